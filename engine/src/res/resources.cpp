@@ -1,0 +1,139 @@
+#include "engine/res/resources.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "engine/res/assets.h"
+
+namespace engine {
+
+namespace {
+
+template <class T>
+std::unordered_map<std::string, std::shared_ptr<T>>& Cache() {
+  static std::unordered_map<std::string, std::shared_ptr<T>> c;
+  return c;
+}
+
+std::string ReadAll(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+float ParseLength(const std::string& v) {
+  try {
+    return std::stof(v);
+  } catch (...) {
+    return 0;
+  }
+}
+
+Vec2 SvgSize(const std::string& file) {
+  std::string head = ReadAll(file).substr(0, 4096);
+  std::smatch m;
+  float w = 0, h = 0;
+  static const std::regex svgTag(R"(<svg[^>]*>)");
+  if (!std::regex_search(head, m, svgTag)) return {0, 0};
+  std::string tag = m.str();
+  static const std::regex width(R"(\bwidth\s*=\s*"([0-9.]+))"), height(R"(\bheight\s*=\s*"([0-9.]+))");
+  static const std::regex viewBox(R"(viewBox\s*=\s*"\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+))");
+  if (std::regex_search(tag, m, width)) w = ParseLength(m[1]);
+  if (std::regex_search(tag, m, height)) h = ParseLength(m[1]);
+  if ((w <= 0 || h <= 0) && std::regex_search(tag, m, viewBox)) {
+    w = ParseLength(m[1]);
+    h = ParseLength(m[2]);
+  }
+  return {w, h};
+}
+
+Vec2 PngSize(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char b[24] = {};
+  in.read(reinterpret_cast<char*>(b), sizeof b);
+  if (in.gcount() < 24) return {0, 0};
+  auto be = [&](int o) { return (b[o] << 24) | (b[o + 1] << 16) | (b[o + 2] << 8) | b[o + 3]; };
+  return {static_cast<float>(be(16)), static_cast<float>(be(20))};
+}
+
+// Length of a PCM WAV file from its header; 0 when it cannot tell.
+double WavLength(const std::string& file) {
+  std::string d = ReadAll(file);
+  if (d.size() < 12 || d.compare(0, 4, "RIFF") != 0 || d.compare(8, 4, "WAVE") != 0) return 0;
+  auto u32 = [&](std::size_t o) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(d[o])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d[o + 1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d[o + 2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(d[o + 3])) << 24;
+  };
+  std::uint32_t byteRate = 0;
+  for (std::size_t o = 12; o + 8 <= d.size();) {
+    std::string id = d.substr(o, 4);
+    std::uint32_t size = u32(o + 4);
+    if (id == "fmt " && o + 16 <= d.size()) byteRate = u32(o + 8 + 8);
+    if (id == "data") return byteRate ? static_cast<double>(size) / byteRate : 0;
+    o += 8 + size + (size & 1);
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::string Resources::Locate(const std::string& path, std::initializer_list<const char*> extensions) {
+  if (path.empty() || path.find("..") != std::string::npos) return {};
+  for (const std::string& root : ResourceRoots())
+    for (const char* ext : extensions) {
+      std::string f = root + "/" + path + ext;
+      std::error_code ec;
+      if (std::filesystem::is_regular_file(f, ec)) return f;
+    }
+  return {};
+}
+
+template <>
+std::shared_ptr<Sprite> Resources::Load<Sprite>(const std::string& path) {
+  auto& c = Cache<Sprite>();
+  if (auto it = c.find(path); it != c.end()) return it->second;
+  std::string file = Locate(path, {".svg", ".png"});
+  if (file.empty()) return nullptr;
+  bool svg = file.size() > 4 && file.compare(file.size() - 4, 4, ".svg") == 0;
+  auto s = std::make_shared<Sprite>(path, file, svg ? SvgSize(file) : PngSize(file), svg);
+  c[path] = s;
+  return s;
+}
+
+template <>
+std::shared_ptr<AudioClip> Resources::Load<AudioClip>(const std::string& path) {
+  auto& c = Cache<AudioClip>();
+  if (auto it = c.find(path); it != c.end()) return it->second;
+  std::string file = Locate(path, {".wav", ".ogg"});
+  if (file.empty()) return nullptr;
+  std::string name = std::filesystem::path(path).filename().string();
+  bool wav = file.size() > 4 && file.compare(file.size() - 4, 4, ".wav") == 0;
+  auto a = std::make_shared<AudioClip>(name, file, wav ? WavLength(file) : 0.0);
+  c[path] = a;
+  return a;
+}
+
+template <>
+std::shared_ptr<TextAsset> Resources::Load<TextAsset>(const std::string& path) {
+  auto& c = Cache<TextAsset>();
+  if (auto it = c.find(path); it != c.end()) return it->second;
+  std::string file = Locate(path, {".txt", ".json"});
+  if (file.empty()) return nullptr;
+  auto t = std::make_shared<TextAsset>(ReadAll(file));
+  c[path] = t;
+  return t;
+}
+
+void Resources::ClearCache() {
+  Cache<Sprite>().clear();
+  Cache<AudioClip>().clear();
+  Cache<TextAsset>().clear();
+}
+
+}  // namespace engine

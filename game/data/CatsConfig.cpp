@@ -1,0 +1,65 @@
+#include "game/data/CatsConfig.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/services/settings.h"
+
+namespace CatsConfig {
+
+namespace {
+
+struct AppSettings {
+  std::string requestUrl;
+  std::string requestSalt;
+  std::string privacyPolicyUrl;
+  std::string googlePlayLink;
+  std::string adsAppKey;
+};
+
+[[noreturn]] void Refuse(const engine::Settings& s, const std::string& key, const std::string& env,
+                         const std::string& rule) {
+  // The value is left out on purpose: some settings are secrets.
+  throw engine::SettingsError("settings file " + s.path() + ": \"" + key + "\" (or " + env + ") " + rule);
+}
+
+bool All(const std::string& v, int (*pred)(int)) {
+  return std::all_of(v.begin(), v.end(), [pred](char c) { return pred(static_cast<unsigned char>(c)) != 0; });
+}
+
+int IsLowerHex(int c) { return std::isdigit(c) || (c >= 'a' && c <= 'f'); }
+
+// All five settings are read and checked together, the first time any is asked for.
+const AppSettings& Load() {
+  static const AppSettings settings = [] {
+    const engine::Settings& s = engine::Settings::Default();
+    AppSettings a;
+    a.requestUrl = s.Get("backend_url", "KNOTTY_PAWS_BACKEND_URL");
+    while (!a.requestUrl.empty() && a.requestUrl.back() == '/') a.requestUrl.pop_back();
+    if (a.requestUrl.rfind("http://", 0) != 0 && a.requestUrl.rfind("https://", 0) != 0)
+      Refuse(s, "backend_url", "KNOTTY_PAWS_BACKEND_URL", "must start with http://");
+
+    a.requestSalt = s.Get("request_salt", "KNOTTY_PAWS_REQUEST_SALT");
+    if (a.requestSalt.size() != 11 || !All(a.requestSalt, std::isalnum))
+      Refuse(s, "request_salt", "KNOTTY_PAWS_REQUEST_SALT", "must be 11 ASCII letters and digits");
+
+    a.privacyPolicyUrl = s.Get("privacy_policy_url", "KNOTTY_PAWS_PRIVACY_POLICY_URL");
+    a.googlePlayLink = s.Get("google_play_link", "KNOTTY_PAWS_GOOGLE_PLAY_LINK");
+
+    a.adsAppKey = s.Get("ads_app_key", "KNOTTY_PAWS_ADS_APP_KEY");
+    if (a.adsAppKey.size() != 8 || !All(a.adsAppKey, IsLowerHex))
+      Refuse(s, "ads_app_key", "KNOTTY_PAWS_ADS_APP_KEY", "must be 8 lowercase hexadecimal characters");
+    return a;
+  }();
+  return settings;
+}
+
+}  // namespace
+
+const std::string& App::REQUEST_URL() { return Load().requestUrl; }
+const std::string& App::REQUEST_SALT() { return Load().requestSalt; }
+const std::string& App::PRIVACY_POLICY_URL() { return Load().privacyPolicyUrl; }
+const std::string& App::GOOGLE_PLAY_LINK() { return Load().googlePlayLink; }
+const std::string& App::ADS_APP_KEY() { return Load().adsAppKey; }
+
+}  // namespace CatsConfig

@@ -1,0 +1,35 @@
+#include "game/data/UserHavenContainer.h"
+
+#include "game/app/GameEventsManager.h"
+#include "game/data/ConfigHavensContainer.h"
+#include "game/shelter/ShelterLevelUp.h"
+
+void UserHavenContainer::SetModel(const UserHavenModel& model) {
+  level = model.level;
+  catsSavedOnLevel = model.cats_saved_on_level;
+  additionalSlots = model.add_slots;
+}
+
+std::shared_ptr<UserHavenModel> UserHavenContainer::GetModel() const {
+  return std::make_shared<UserHavenModel>(UserHavenModel{level, catsSavedOnLevel, additionalSlots});
+}
+
+void UserHavenContainer::SetLevel(int value) {
+  if (value <= 0) return;
+  level = value;
+  catsSavedOnLevel = 0;
+  GameEventsManager::TriggerOnHavenLevelChanged(value);
+}
+
+void UserHavenContainer::SetAdditionalSlots(int count) {
+  if (count > 0) additionalSlots = count;
+}
+
+void UserHavenContainer::IncreaseCatsSavedOnLevel() {
+  ++catsSavedOnLevel;
+  const int capacity = ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->level_capacity;
+  GameEventsManager::TriggerOnCatSaved();
+  if (catsSavedOnLevel < capacity) return;
+  SetLevel(level + 1);
+  ShelterLevelUp::showLevelUp = level + 1;
+}
