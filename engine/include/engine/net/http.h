@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/time/routine.h"
+
 namespace engine {
 
 struct HttpRequest {
@@ -58,7 +60,11 @@ struct HttpClient::Awaiter {
   HttpRequest request;
   std::shared_ptr<HttpResponse> response = std::make_shared<HttpResponse>();
   bool await_ready() const noexcept { return false; }
-  void await_suspend(std::coroutine_handle<> h);
+  template <class P>
+  void await_suspend(std::coroutine_handle<P> h) {
+    Begin(detail::Park(h.promise()));
+  }
+  void Begin(detail::Waker waker);
   HttpResponse await_resume() { return std::move(*response); }
 };
 
