@@ -38,7 +38,7 @@ struct BackendOptions {
   int readTimeoutSeconds = 5;
   // Milliseconds since the Unix epoch (UTC) for first/last seen; empty means
   // the system clock.
-  std::function<std::int64_t()> clock;
+  std::function<std::int64_t()> clock = nullptr;
 };
 
 // Reads the configuration text to serve. Throws BackendError naming the file

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "engine/core/log.h"
+#include "engine/scene/scene_loader.h"
 
 namespace engine {
 
@@ -129,6 +130,22 @@ GameObject* Scene::FindActive(std::string_view nameOrPath) const {
   };
   return walk(*root_);
 }
+
+GameObject* Scene::LoadTemplate(const std::string& assetPath) {
+  try {
+    return &SceneLoader::LoadTemplate(*this, assetPath);
+  } catch (const SceneLoadError& e) {
+    Log::Error(e.what());
+    return nullptr;
+  }
+}
+
+GameObject* Scene::FindTemplate(const std::string& assetPath) const {
+  auto it = templateFiles_.find(assetPath);
+  return it == templateFiles_.end() ? nullptr : it->second.get();
+}
+
+void Scene::RememberTemplate(const std::string& assetPath, GameObject* root) { templateFiles_[assetPath] = Ref<GameObject>(root); }
 
 namespace Helper {
 void Objects::Clear(GameObject& container) {

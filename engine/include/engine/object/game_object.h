@@ -172,7 +172,7 @@ void FieldTraits<Ref<T>>::Load(Ref<T>& v, const nlohmann::json& j, LoadContext& 
   if (!j.is_string()) detail::FieldTypeError(ctx, "a reference path or null", j);
   std::string path = j.get<std::string>();
   Ref<T>* slot = &v;
-  ctx.ResolveObject(path, [slot, path, &ctx](GameObject* o) {
+  ctx.ResolveObject(path, [slot, path](GameObject* o, LoadContext& ctx) {
     if constexpr (std::is_same_v<T, GameObject>) {
       slot->Reset(o);
     } else {

@@ -51,6 +51,8 @@ class Scene {
   // Template files ("templates/cat_dot" → <assets>/templates/cat_dot.json),
   // loaded once into the template holder.
   GameObject* LoadTemplate(const std::string& assetPath);
+  GameObject* FindTemplate(const std::string& assetPath) const;
+  void RememberTemplate(const std::string& assetPath, GameObject* root);
 
  private:
   Runtime* runtime_;

@@ -36,7 +36,7 @@ class LoadContext {
   // Throws a load error naming the file and the object path.
   [[noreturn]] virtual void Fail(const std::string& message) = 0;
   // References resolve after the whole file is built; `set` receives the target.
-  virtual void ResolveObject(const std::string& path, std::function<void(GameObject*)> set) = 0;
+  virtual void ResolveObject(const std::string& path, std::function<void(GameObject*, LoadContext&)> set) = 0;
 };
 
 // Original → copy, for every object and component of an instantiated subtree.

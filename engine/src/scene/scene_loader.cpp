@@ -1,0 +1,263 @@
+#include "engine/scene/scene_loader.h"
+
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/object/scene.h"
+#include "engine/res/assets.h"
+
+namespace engine {
+
+namespace {
+
+using nlohmann::json;
+
+std::string ReadAsset(const std::string& assetPath, std::string& fileOut) {
+  if (assetPath.find("..") != std::string::npos) throw SceneLoadError(assetPath + ": paths may not leave the assets folder");
+  fileOut = AssetsRoot() + "/" + assetPath + ".json";
+  std::ifstream in(fileOut, std::ios::binary);
+  if (!in) throw SceneLoadError(fileOut + ": file not found");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+json Parse(const std::string& text, const std::string& file) {
+  try {
+    return json::parse(text);
+  } catch (const json::exception& e) {
+    throw SceneLoadError(file + ": not valid JSON: " + e.what());
+  }
+}
+
+struct Pending {
+  std::string file;
+  std::string where;  // object path + field, for errors
+  GameObject* fileRoot;
+  std::string path;
+  std::function<void(GameObject*, LoadContext&)> set;
+};
+
+// One load: builds objects detached, then resolves every reference.
+class Session {
+ public:
+  explicit Session(Scene& scene) : scene_(scene) {}
+
+  std::unique_ptr<GameObject> Build(const json& j, const std::string& file, GameObject* fileRoot, const std::string& parentPath) {
+    if (!j.is_object()) throw SceneLoadError(file + ": " + parentPath + ": an object must be a JSON object");
+    if (j.contains("include")) return Include(j, file, parentPath);
+    std::string name = j.value("name", std::string("GameObject"));
+    std::string where = parentPath.empty() ? name : parentPath + "/" + name;
+    auto obj = std::make_unique<GameObject>(&scene_, name);
+    GameObject* root = fileRoot ? fileRoot : obj.get();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "name" || k == "components" || k == "children") continue;
+      if (k == "tag") {
+        obj->SetTag(it.value().get<std::string>());
+      } else if (k == "active") {
+        if (!it.value().is_boolean()) throw SceneLoadError(file + ": " + where + ": \"active\" must be true or false");
+        if (!it.value().get<bool>()) obj->SetActive(false);
+      } else if (k == "rect") {
+        LoadRect(*obj, it.value(), file, where);
+      } else {
+        throw SceneLoadError(file + ": " + where + ": unknown key \"" + k + "\"");
+      }
+    }
+    if (auto c = j.find("components"); c != j.end()) {
+      if (!c->is_array()) throw SceneLoadError(file + ": " + where + ": \"components\" must be an array");
+      for (const json& cj : *c) LoadComponent(*obj, cj, file, where, root);
+    }
+    if (auto ch = j.find("children"); ch != j.end()) {
+      if (!ch->is_array()) throw SceneLoadError(file + ": " + where + ": \"children\" must be an array");
+      for (const json& cj : *ch) obj->AdoptChildUnattached(Build(cj, file, root, where));
+    }
+    return obj;
+  }
+
+  void Resolve() {
+    // Resolving may load templates, which run sessions of their own.
+    for (std::size_t i = 0; i < pending_.size(); ++i) {
+      Pending p = pending_[i];
+      GameObject* target = Lookup(p);
+      if (!target) throw SceneLoadError(p.file + ": " + p.where + ": reference \"" + p.path + "\" does not resolve");
+      Ctx ctx(p.file, p.where, *this, p.fileRoot);
+      p.set(target, ctx);
+    }
+    pending_.clear();
+  }
+
+  void SetAbsoluteBase(GameObject* base) { absoluteBase_ = base; }
+
+ private:
+  class Ctx final : public LoadContext {
+   public:
+    Ctx(std::string file, std::string where, Session& s, GameObject* root)
+        : file_(std::move(file)), where_(std::move(where)), s_(s), root_(root) {}
+    [[noreturn]] void Fail(const std::string& message) override { throw SceneLoadError(file_ + ": " + where_ + ": " + message); }
+    void ResolveObject(const std::string& path, std::function<void(GameObject*, LoadContext&)> set) override {
+      s_.pending_.push_back({file_, where_, root_, path, std::move(set)});
+    }
+
+   private:
+    std::string file_, where_;
+    Session& s_;
+    GameObject* root_;
+  };
+
+  std::unique_ptr<GameObject> Include(const json& j, const std::string& file, const std::string& parentPath) {
+    std::string inc = j["include"].get<std::string>();
+    std::string incFile;
+    json body = Parse(ReadAsset(inc, incFile), incFile);
+    auto obj = Build(body, incFile, nullptr, parentPath);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      if (it.key() == "include") continue;
+      if (it.key() == "name") obj->SetName(it.value().get<std::string>());
+      else if (it.key() == "active") obj->SetActive(it.value().get<bool>());
+      else throw SceneLoadError(file + ": " + parentPath + ": an include takes only \"name\" and \"active\"");
+    }
+    return obj;
+  }
+
+  static Vec2 V2(const json& v, const std::string& file, const std::string& where, const char* key) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
+      throw SceneLoadError(file + ": " + where + ": rect \"" + key + "\" must be [x, y]");
+    return {v[0].get<float>(), v[1].get<float>()};
+  }
+
+  static void LoadRect(GameObject& o, const json& r, const std::string& file, const std::string& where) {
+    if (!r.is_object()) throw SceneLoadError(file + ": " + where + ": \"rect\" must be an object");
+    auto& t = o.transform();
+    for (auto it = r.begin(); it != r.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      if (k == "anchors") {
+        std::string a = v.is_string() ? v.get<std::string>() : "";
+        if (a == "stretch") {
+          t.anchorMin = {0, 0};
+          t.anchorMax = {1, 1};
+          t.sizeDelta = {0, 0};
+        } else {
+          static const std::pair<const char*, Vec2> named[] = {
+              {"center", {0.5f, 0.5f}}, {"bottom-left", {0, 0}}, {"bottom", {0.5f, 0}}, {"bottom-right", {1, 0}},
+              {"left", {0, 0.5f}},      {"right", {1, 0.5f}},     {"top-left", {0, 1}}, {"top", {0.5f, 1}},
+              {"top-right", {1, 1}}};
+          bool found = false;
+          for (auto& [n, p] : named)
+            if (a == n) {
+              t.anchorMin = t.anchorMax = p;
+              found = true;
+            }
+          if (!found) throw SceneLoadError(file + ": " + where + ": unknown anchors \"" + v.dump() + "\"");
+        }
+      } else if (k == "anchorMin") t.anchorMin = V2(v, file, where, "anchorMin");
+      else if (k == "anchorMax") t.anchorMax = V2(v, file, where, "anchorMax");
+      else if (k == "pivot") t.pivot = V2(v, file, where, "pivot");
+      else if (k == "pos" || k == "anchoredPosition") t.anchoredPosition = V2(v, file, where, "pos");
+      else if (k == "size" || k == "sizeDelta") t.sizeDelta = V2(v, file, where, "size");
+      else if (k == "scale" || k == "localScale") {
+        if (v.is_number()) t.localScale = {v.get<float>(), v.get<float>()};
+        else t.localScale = V2(v, file, where, "scale");
+      } else if (k == "rotation") {
+        if (!v.is_number()) throw SceneLoadError(file + ": " + where + ": rect \"rotation\" must be a number");
+        t.localRotation = v.get<float>();
+      } else {
+        throw SceneLoadError(file + ": " + where + ": unknown rect key \"" + k + "\"");
+      }
+    }
+  }
+
+  void LoadComponent(GameObject& o, const json& cj, const std::string& file, const std::string& where, GameObject* root) {
+    if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+      throw SceneLoadError(file + ": " + where + ": a component needs a \"type\"");
+    std::string typeName = cj["type"].get<std::string>();
+    const TypeInfo* t = TypeRegistry::Find(typeName);
+    if (!t || !t->create) throw SceneLoadError(file + ": " + where + ": unknown component type \"" + typeName + "\"");
+    auto c = t->create();
+    for (auto it = cj.begin(); it != cj.end(); ++it) {
+      if (it.key() == "type") continue;
+      const FieldInfo* f = t->FindField(it.key());
+      std::string fieldWhere = where + " " + typeName + "." + it.key();
+      if (!f) throw SceneLoadError(file + ": " + where + ": " + typeName + " has no field \"" + it.key() + "\"");
+      Ctx ctx(file, fieldWhere, *this, root);
+      f->load(c.get(), it.value(), ctx);
+    }
+    o.AddComponentUnattached(std::move(c));
+  }
+
+  GameObject* Lookup(const Pending& p) {
+    std::string path = p.path;
+    if (auto colon = path.find(':'); colon != std::string::npos) path = path.substr(0, colon);
+    if (!path.empty() && path[0] == '@') return &SceneLoader::LoadTemplate(scene_, path.substr(1));
+    if (path == ".") return p.fileRoot;
+    if (!path.empty() && path[0] == '/') {
+      std::string rest = path.substr(1);
+      if (absoluteBase_)
+        if (GameObject* o = absoluteBase_->Find(rest)) return o;
+      return scene_.root().Find(rest);
+    }
+    return p.fileRoot ? p.fileRoot->Find(path) : nullptr;
+  }
+
+  Scene& scene_;
+  std::vector<Pending> pending_;
+  GameObject* absoluteBase_ = nullptr;
+};
+
+void AddSceneObjects(Scene& scene, const json& body, const std::string& file) {
+  if (!body.is_object() || !body.contains("objects") || !body["objects"].is_array())
+    throw SceneLoadError(file + ": a scene file holds {\"objects\": [...]}");
+  for (auto it = body.begin(); it != body.end(); ++it)
+    if (it.key() != "objects") throw SceneLoadError(file + ": unknown key \"" + it.key() + "\"");
+  Session s(scene);
+  // Build every top-level object detached under a holder, resolve, then attach
+  // them to the root in order, so they wake with their references set.
+  GameObject holder(&scene, "");
+  for (const json& oj : body["objects"]) holder.AdoptChildUnattached(s.Build(oj, file, nullptr, ""));
+  s.SetAbsoluteBase(&holder);
+  // Relative references inside a top-level object are relative to it; a
+  // scene's objects may also refer to one another with absolute paths.
+  s.Resolve();
+  while (holder.childCount() > 0) holder.GetChild(0)->SetParent(&scene.root());
+}
+
+}  // namespace
+
+void SceneLoader::LoadSceneText(Scene& scene, const std::string& text, const std::string& fileName) {
+  AddSceneObjects(scene, Parse(text, fileName), fileName);
+}
+
+void SceneLoader::LoadScene(Scene& scene, const std::string& assetPath) {
+  std::string file;
+  std::string text = ReadAsset(assetPath, file);
+  LoadSceneText(scene, text, file);
+}
+
+GameObject& SceneLoader::LoadObjectText(Scene& scene, const std::string& text, const std::string& fileName,
+                                         GameObject* parent) {
+  Session s(scene);
+  auto obj = s.Build(Parse(text, fileName), fileName, nullptr, "");
+  s.Resolve();
+  GameObject* raw = obj.get();
+  GameObject holder(&scene, "");
+  holder.AdoptChildUnattached(std::move(obj));
+  raw->SetParent(parent ? parent : &scene.root());
+  return *raw;
+}
+
+GameObject& SceneLoader::LoadTemplate(Scene& scene, const std::string& assetPath) {
+  if (GameObject* cached = scene.FindTemplate(assetPath)) return *cached;
+  std::string file;
+  json body = Parse(ReadAsset(assetPath, file), file);
+  Session s(scene);
+  auto obj = s.Build(body, file, nullptr, "");
+  GameObject* raw = obj.get();
+  scene.templates().AdoptChildUnattached(std::move(obj));
+  scene.RememberTemplate(assetPath, raw);  // before resolving: templates may refer to each other
+  s.Resolve();
+  return *raw;
+}
+
+}  // namespace engine
