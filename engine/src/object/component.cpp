@@ -34,9 +34,13 @@ Coroutine Behaviour::StartCoroutine(Routine routine) {
     return {};
   }
   std::erase_if(fibers_, [](const std::shared_ptr<detail::Fiber>& f) { return !f->handle || f->finished; });
-  auto f = Scheduler::Current().StartRoutine(std::move(routine));
-  if (!f) return {};
-  if (f->handle && !f->finished) fibers_.push_back(f);
+  // Registered before it first runs, so a routine can stop itself at once.
+  Scheduler& s = Scheduler::Current();
+  auto h = routine.Release();
+  if (!h) return {};
+  auto f = s.Adopt(h, h.promise());
+  fibers_.push_back(f);
+  s.Resume(f);
   return Coroutine(f);
 }
 

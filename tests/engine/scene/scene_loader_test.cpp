@@ -1,0 +1,154 @@
+#include "engine/scene/scene_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/object/scene.h"
+#include "engine/res/assets.h"
+#include "engine/runner.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+#include "support/recorder.h"
+
+using engine::GameObject;
+using engine::HeadlessRunner;
+using engine::Ref;
+using engine::SceneLoader;
+using engine::SceneLoadError;
+
+namespace {
+
+struct Group {
+  int count = 0;
+  Ref<GameObject> target;
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    f("count", &Group::count);
+    f("target", &Group::target);
+  }
+};
+
+class Wiring : public engine::Behaviour {
+  ENGINE_COMPONENT(Wiring)
+ public:
+  float speed = 0;
+  std::string title;
+  std::vector<int> steps;
+  Ref<GameObject> child;
+  Ref<GameObject> sibling;
+  Ref<engine::Text> label;
+  Ref<GameObject> prefab;
+  Group group;
+  bool sawChildInAwake = false;
+  void Awake() override { sawChildInAwake = static_cast<bool>(child); }
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    f("speed", &Wiring::speed);
+    f("title", &Wiring::title);
+    f("steps", &Wiring::steps);
+    f("child", &Wiring::child);
+    f("sibling", &Wiring::sibling);
+    f("label", &Wiring::label);
+    f("prefab", &Wiring::prefab);
+    f("group", &Wiring::group);
+  }
+};
+
+class SceneFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::TypeRegistry::Add<Wiring>();
+    engine::TypeRegistry::Add<test::Recorder>();
+    dir_ = std::filesystem::temp_directory_path() / ("kp-scenes-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_ / "templates");
+    std::filesystem::create_directories(dir_ / "scenes");
+    engine::SetAssetsRoot(dir_.string());
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  void Write(const std::string& rel, const std::string& text) { std::ofstream(dir_ / rel) << text; }
+  std::filesystem::path dir_;
+};
+
+TEST_F(SceneFiles, BuildsObjectsFieldsReferencesIncludesAndTemplates) {
+  Write("templates/dot.json", R"({"name": "Dot", "tag": "catdot", "children": [{"name": "Face"}],
+                                  "components": [{"type": "Recorder", "label": "dot"}]})");
+  Write("scenes/panel.json", R"({"name": "Panel", "rect": {"anchors": "stretch"},
+                                 "children": [{"name": "Label", "components": [{"type": "Text", "text": "Привет", "fontSize": 60}]}]})");
+  Write("scenes/main.json", R"({"objects": [
+      {"name": "Root", "rect": {"anchors": "bottom-left", "pivot": [0, 0], "pos": [10, 20], "size": [300, 200], "rotation": 15},
+       "components": [{"type": "Wiring", "speed": 2.5, "title": "Кэттаун", "steps": [1, 2, 3],
+                       "child": "Box/Inner", "sibling": "/Other", "label": "Ui/Label:Text",
+                       "prefab": "@templates/dot", "group": {"count": 4, "target": "."}}],
+       "children": [{"name": "Box", "active": false, "children": [{"name": "Inner"}]},
+                    {"include": "scenes/panel", "name": "Ui"}]},
+      {"name": "Other", "components": [{"type": "Image", "color": "#ff000080"}]}]})");
+  HeadlessRunner r;
+  SceneLoader::LoadScene(r.scene(), "scenes/main");
+  GameObject* root = r.scene().root().Find("Root");
+  ASSERT_NE(root, nullptr);
+  auto* w = root->GetComponent<Wiring>();
+  ASSERT_NE(w, nullptr);
+  EXPECT_FLOAT_EQ(w->speed, 2.5f);
+  EXPECT_EQ(w->title, "Кэттаун");
+  EXPECT_EQ(w->steps, (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(w->child.get(), root->Find("Box/Inner"));
+  EXPECT_TRUE(w->sawChildInAwake) << "references are set before anything wakes";
+  EXPECT_EQ(w->sibling.get(), r.scene().root().Find("Other"));
+  ASSERT_TRUE(w->label);
+  EXPECT_EQ(w->label->text, "Привет");
+  EXPECT_EQ(w->label->fontSize, 60);
+  ASSERT_TRUE(w->prefab);
+  EXPECT_EQ(w->prefab->tag(), "catdot");
+  EXPECT_FALSE(w->prefab->activeInHierarchy()) << "templates stay out of the live tree";
+  EXPECT_EQ(w->group.count, 4);
+  EXPECT_EQ(w->group.target.get(), root);
+  EXPECT_FLOAT_EQ(root->transform().localRotation, 15);
+  EXPECT_EQ(root->transform().anchoredPosition, (engine::Vec2{10, 20}));
+  EXPECT_FALSE(root->Find("Box")->activeSelf());
+  auto* img = r.scene().root().Find("Other")->GetComponent<engine::Image>();
+  EXPECT_NEAR(img->color.a, 128 / 255.0f, 1e-4);
+
+  // The template can be instantiated and its copy wakes.
+  test::Journal().clear();
+  GameObject& dot = r.scene().Instantiate(*w->prefab);
+  EXPECT_NE(dot.Find("Face"), nullptr);
+  EXPECT_EQ(test::Journal().front(), "dot.Awake");
+}
+
+TEST_F(SceneFiles, ErrorsNameTheFileAndThePath) {
+  struct Case {
+    const char* body;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "unknown component type \"Nope\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Wiring", "sped": 1}]}]})", "Wiring has no field \"sped\""},
+      {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Wiring", "child": "Missing"}]}]}]})",
+       "A/B Wiring.child: reference \"Missing\" does not resolve"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Wiring", "speed": "fast"}]}]})", "A Wiring.speed: expected a number"},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Wiring", "label": "."}]}]})", "has no component of the field's type"},
+      {R"({"objects": [{"name": "A", "colour": 1}]})", "A: unknown key \"colour\""},
+      {R"({"objects": [{"name": "A", "components": [{"type": "Image", "sprite": "Sprites/none"}]}]})",
+       "resource \"Sprites/none\" not found"},
+      {R"({"objects": [ {"name": )", "not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner r;
+    try {
+      SceneLoader::LoadSceneText(r.scene(), c.body, "bad.json");
+      ADD_FAILURE() << "no error for " << c.body;
+    } catch (const SceneLoadError& e) {
+      std::string what = e.what();
+      EXPECT_NE(what.find("bad.json"), std::string::npos) << what;
+      EXPECT_NE(what.find(c.expect), std::string::npos) << what;
+    }
+    EXPECT_EQ(r.scene().root().childCount(), 0u) << "a failed load adds nothing";
+  }
+  HeadlessRunner r;
+  EXPECT_THROW(SceneLoader::LoadScene(r.scene(), "scenes/absent"), SceneLoadError);
+  EXPECT_THROW(SceneLoader::LoadScene(r.scene(), "../outside"), SceneLoadError);
+}
+
+}  // namespace

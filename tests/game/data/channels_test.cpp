@@ -1,0 +1,106 @@
+#include "game/app/GameEventsManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Each Trigger raises its own channel and no other, passing the payload through.
+TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
+  std::vector<std::string> heard;
+  int receiver = 0;
+  using G = GameEventsManager;
+  const char* names[] = {"OnGameDataLoadingFinished", "OnRopesAreNotInCollision", "OnCoreGameTimerTick",
+                         "OnBoosterTimerClick",       "OnUserStarPointsChange",   "OnTimerPauseChange",
+                         "OnCatSatisfactionChanged",  "OnCatSaved",               "OnShelterHasNoSpace",
+                         "OnRopeIsNotInCollision",    "OnRopeIsInCollision",      "OnRopeIsMustBeDestroyed",
+                         "OnResourceCountChanged",    "OnBoosterCountChanged",    "OnHavenLevelChanged",
+                         "OnCityUnlocked",            "OnCoreGameClosed",         "OnSoundChanged"};
+  auto empty = [&](engine::Channel<>& ch, const char* n) { ch.Subscribe(&receiver, n, [&heard, n] { heard.push_back(n); }); };
+  auto rope = [&](engine::Channel<engine::GameObject*>& ch, const char* n) {
+    ch.Subscribe(&receiver, n, [&heard, n](engine::GameObject* o) {
+      heard.push_back(std::string(n) + (o == reinterpret_cast<engine::GameObject*>(&heard) ? " rope" : " ?"));
+    });
+  };
+  auto pair = [&](engine::Channel<int, int>& ch, const char* n) {
+    ch.Subscribe(&receiver, n, [&heard, n](int a, int b) {
+      heard.push_back(std::string(n) + " " + std::to_string(a) + "," + std::to_string(b));
+    });
+  };
+  auto one = [&](engine::Channel<int>& ch, const char* n) {
+    ch.Subscribe(&receiver, n, [&heard, n](int a) { heard.push_back(std::string(n) + " " + std::to_string(a)); });
+  };
+  empty(G::OnGameDataLoadingFinished, names[0]);
+  empty(G::OnRopesAreNotInCollision, names[1]);
+  empty(G::OnCoreGameTimerTick, names[2]);
+  empty(G::OnBoosterTimerClick, names[3]);
+  empty(G::OnUserStarPointsChange, names[4]);
+  empty(G::OnTimerPauseChange, names[5]);
+  empty(G::OnCatSatisfactionChanged, names[6]);
+  empty(G::OnCatSaved, names[7]);
+  empty(G::OnShelterHasNoSpace, names[8]);
+  rope(G::OnRopeIsNotInCollision, names[9]);
+  rope(G::OnRopeIsInCollision, names[10]);
+  rope(G::OnRopeIsMustBeDestroyed, names[11]);
+  pair(G::OnResourceCountChanged, names[12]);
+  pair(G::OnBoosterCountChanged, names[13]);
+  one(G::OnHavenLevelChanged, names[14]);
+  one(G::OnCityUnlocked, names[15]);
+  empty(G::OnCoreGameClosed, names[16]);
+  G::OnSoundChanged.Subscribe(&receiver, names[17], [&heard](bool on) {
+    heard.push_back(std::string("OnSoundChanged ") + (on ? "on" : "off"));
+  });
+
+  auto* theRope = reinterpret_cast<engine::GameObject*>(&heard);  // never dereferenced
+  G::TriggerOnGameDataLoadingFinished();
+  G::TriggerOnRopesAreNotInCollision();
+  G::TriggerOnCoreGameTimerTick();
+  G::TriggerOnBoosterTimerClick();
+  G::TriggerOnUserStarPointsChange();
+  G::TriggerOnTimerPauseChange();
+  G::TriggerOnCatSatisfactionChanged();
+  G::TriggerOnCatSaved();
+  G::TriggerOnShelterHasNoSpace();
+  G::TriggerOnRopeIsNotInCollision(theRope);
+  G::TriggerOnRopeIsInCollision(theRope);
+  G::TriggerOnRopeIsMustBeDestroyed(theRope);
+  G::TriggerOnResourceCountChanged(3, -1);
+  G::TriggerOnBoosterCountChanged(2, 5);
+  G::TriggerOnHavenLevelChanged(4);
+  G::TriggerOnCityUnlocked(2);
+  G::TriggerOnCoreGameClosed();
+  G::TriggerOnSoundChanged(false);
+
+  G::OnGameDataLoadingFinished.Unsubscribe(&receiver, names[0]);
+  G::OnRopesAreNotInCollision.Unsubscribe(&receiver, names[1]);
+  G::OnCoreGameTimerTick.Unsubscribe(&receiver, names[2]);
+  G::OnBoosterTimerClick.Unsubscribe(&receiver, names[3]);
+  G::OnUserStarPointsChange.Unsubscribe(&receiver, names[4]);
+  G::OnTimerPauseChange.Unsubscribe(&receiver, names[5]);
+  G::OnCatSatisfactionChanged.Unsubscribe(&receiver, names[6]);
+  G::OnCatSaved.Unsubscribe(&receiver, names[7]);
+  G::OnShelterHasNoSpace.Unsubscribe(&receiver, names[8]);
+  G::OnRopeIsNotInCollision.Unsubscribe(&receiver, names[9]);
+  G::OnRopeIsInCollision.Unsubscribe(&receiver, names[10]);
+  G::OnRopeIsMustBeDestroyed.Unsubscribe(&receiver, names[11]);
+  G::OnResourceCountChanged.Unsubscribe(&receiver, names[12]);
+  G::OnBoosterCountChanged.Unsubscribe(&receiver, names[13]);
+  G::OnHavenLevelChanged.Unsubscribe(&receiver, names[14]);
+  G::OnCityUnlocked.Unsubscribe(&receiver, names[15]);
+  G::OnCoreGameClosed.Unsubscribe(&receiver, names[16]);
+  G::OnSoundChanged.Unsubscribe(&receiver, names[17]);
+  G::TriggerOnCatSaved();  // nothing is left registered
+
+  EXPECT_EQ(heard, (std::vector<std::string>{
+                       "OnGameDataLoadingFinished", "OnRopesAreNotInCollision", "OnCoreGameTimerTick",
+                       "OnBoosterTimerClick", "OnUserStarPointsChange", "OnTimerPauseChange",
+                       "OnCatSatisfactionChanged", "OnCatSaved", "OnShelterHasNoSpace",
+                       "OnRopeIsNotInCollision rope", "OnRopeIsInCollision rope", "OnRopeIsMustBeDestroyed rope",
+                       "OnResourceCountChanged 3,-1", "OnBoosterCountChanged 2,5", "OnHavenLevelChanged 4",
+                       "OnCityUnlocked 2", "OnCoreGameClosed", "OnSoundChanged off"}));
+}
+
+}  // namespace
