@@ -1,0 +1,386 @@
+#include "game/core/CoreGameLogicHandler.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/object/scene.h"
+#include "engine/runtime.h"
+#include "engine/services/services.h"
+#include "engine/ui/image.h"
+#include "game/app/GameEventsManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/CatFigure.h"
+#include "game/core/DragNDropHandler.h"
+#include "game/core/DrugNDropTriggers.h"
+#include "game/core/RopeHandler.h"
+#include "game/data/CatsConfig.h"
+
+using engine::GameObject;
+using engine::Vec2;
+using DragNDropFunctional::DrugNDropTriggers;
+
+namespace {
+
+template <class V>
+V* FindIn(std::vector<std::pair<engine::Ref<GameObject>, V>>& m, const GameObject* key) {
+  for (auto& [k, v] : m)
+    if (k.raw() == key) return &v;
+  return nullptr;
+}
+
+bool IsCatDot(const GameObject* o) { return o && LowerTag(o->tag()) == RopeHandler::TAG_CAT_DOT; }
+
+int RandomBit() { return engine::Services::Current().random->Range(0, 2); }
+
+}  // namespace
+
+CoreGameLogicHandler::CoreGameLogicHandler(Config c)
+    : maxRopesOnCatDot(c.maxRopesOnCatDot),
+      needRopesCount(c.needRopesCount),
+      catDotBaseObject(c.catDotBaseObject),
+      ropeBaseObject(c.ropeBaseObject),
+      ropesAreal(c.ropesAreal),
+      catsDotsAreal(c.catsDotsAreal),
+      wowEffectAnimator(c.wowEffectAnimator),
+      wowEffectSprites(std::move(c.wowEffectSprites)),
+      catDotsScaleConfig(std::move(c.catDotsScaleConfig)),
+      catDotsCountScaleConfig(std::move(c.catDotsCountScaleConfig)),
+      ropeColliderCoeficient(c.ropeColliderCoeficient) {}
+
+CoreGameLogicHandler::~CoreGameLogicHandler() { KillListeners(); }
+
+float CoreGameLogicHandler::ScreenCoef() { return engine::Screen::width() / 720.0f; }
+
+// --- setup -------------------------------------------------------------------
+
+void CoreGameLogicHandler::InitializeGame(const LevelModel& level) {
+  if (wowEffectAnimator) wowEffectAnimator->SetActive(false);
+  gameFinished = false;
+  FlushOldBoardObjects();
+  InitializeCatDots(level);
+  InitializeRopes(level);
+  CountNewScale();
+  BuildRopesByAvailableVariants();
+  PrepareBoardObjectsScales();
+  InitializeListeners();
+}
+
+void CoreGameLogicHandler::FlushOldBoardObjects() {
+  for (auto& [dot, ropes] : catDotsWithRopes) {
+    for (auto& [rope, other] : ropes) {
+      if (GameObject* r = rope.get()) r->scene().Destroy(r);
+      if (GameObject* o = other.get()) o->scene().Destroy(o);
+    }
+  }
+  for (auto& [rope, status] : ropesWithIsInCollision)
+    if (GameObject* r = rope.get()) r->scene().Destroy(r);
+  // Cat dots without any rope would be left behind by the rule above; the
+  // board owns every cat dot it made, so those go too.
+  for (auto& dot : catDotsList)
+    if (GameObject* d = dot.get()) d->scene().Destroy(d);
+  catDotsList.clear();
+  availableVariants.clear();
+  catDotsWithRopes.clear();
+  ropesWithIsInCollision.clear();
+}
+
+void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
+  GameObject* area = catsDotsAreal.get();
+  if (!catDotBaseObject || !area) return;
+  const engine::Rect areaRect = area->transform().rect();
+  for (const auto& sphere : level.base_cats_spheres_models) {
+    if (!sphere) continue;
+    float x = sphere->position.size() > 0 ? static_cast<float>(sphere->position[0]) : 0;
+    float y = sphere->position.size() > 1 ? static_cast<float>(sphere->position[1]) : 0;
+    GameObject& dot = area->scene().Instantiate(*catDotBaseObject, area);
+    // The area's origin is the lower-left corner of the design screen; level
+    // positions count y downward from the top.
+    dot.transform().SetLocalPosition(areaRect.min() + Vec2{x, defaultScreenHeight - y});
+    catDotsList.emplace_back(&dot);
+  }
+}
+
+void CoreGameLogicHandler::InitializeRopes(const LevelModel& level) {
+  for (const auto& rope : level.base_ropes_models) {
+    if (!rope || rope->from_to.size() < 2) continue;
+    availableVariants.push_back({{rope->from_to[0], rope->from_to[1]}});
+  }
+}
+
+void CoreGameLogicHandler::CountNewScale() {
+  if (catDotsCountScaleConfig.empty() || catDotsScaleConfig.empty()) return;
+  const int cats = static_cast<int>(catDotsList.size());
+  const std::size_t n = std::min(catDotsCountScaleConfig.size(), catDotsScaleConfig.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    newBoardObjectsScale = catDotsScaleConfig[k];
+    if (catDotsCountScaleConfig[k] >= cats || k + 1 == n) break;
+  }
+}
+
+void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
+  GameObject* area = ropesAreal.get();
+  if (!ropeBaseObject || !area) return;
+  std::map<int, int> ropesOn;
+  int built = 0;
+  const int cats = static_cast<int>(catDotsList.size());
+  for (const auto& variant : availableVariants) {
+    const auto [a, b] = *variant.begin();
+    if (a < 0 || b < 0 || a >= cats || b >= cats) continue;
+    if (ropesOn[a] >= maxRopesOnCatDot || ropesOn[b] >= maxRopesOnCatDot) continue;
+    GameObject* dotA = catDotsList[a].get();
+    GameObject* dotB = catDotsList[b].get();
+    if (!dotA || !dotB) continue;
+    GameObject& rope = area->scene().Instantiate(*ropeBaseObject, area);
+    // The copy already sits in the ropes area, so it is laid with that area's scale.
+    UpdateRopePositionBeetweenCatDots(&rope, dotA, dotB, ScreenCoef());
+    auto* mapA = FindIn(catDotsWithRopes, dotA);
+    if (!mapA) {
+      catDotsWithRopes.push_back({ObjRef(dotA), {}});
+      mapA = &catDotsWithRopes.back().second;
+    }
+    mapA->push_back({ObjRef(&rope), ObjRef(dotB)});
+    auto* mapB = FindIn(catDotsWithRopes, dotB);
+    if (!mapB) {
+      catDotsWithRopes.push_back({ObjRef(dotB), {}});
+      mapB = &catDotsWithRopes.back().second;
+    }
+    mapB->push_back({ObjRef(&rope), ObjRef(dotA)});
+    ++ropesOn[a];
+    ++ropesOn[b];
+    if (++built >= needRopesCount) break;
+  }
+}
+
+GameObject* CoreGameLogicHandler::UpdateRopePositionBeetweenCatDots(GameObject* rope, GameObject* catDot1,
+                                                                     GameObject* catDot2, float screenCoef) {
+  if (!rope || !catDot1 || !catDot2) return rope;
+  const Vec2 p1 = catDot1->transform().position(), p2 = catDot2->transform().position();
+  const float dx = p2.x - p1.x, dy = p2.y - p1.y;
+  const float d = std::sqrt(dx * dx + dy * dy);
+  auto nearly = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)}); };
+  int q;
+  if (dx > 0 && dy > 0) q = 0;
+  else if (dx < 0 && dy > 0) q = 1;
+  else if (dx < 0 && dy < 0) q = 2;
+  else if (dx > 0 && dy < 0) q = 3;
+  else if (nearly(p2.x, p1.x)) q = 0;
+  else if (nearly(p2.y, p1.y)) q = 3;
+  else q = 0;
+
+  auto& t = rope->transform();
+  t.SetPosition((p1 + p2) * 0.5f);
+  const float s = t.localScale.x;
+  const float unit = s * screenCoef;
+  const float L = unit != 0 ? d / unit : 0;
+  const engine::Vec2 size = t.rect().size();
+  t.SetSize({L, size.y});
+  const float opposite = (q == 0 || q == 2) ? std::fabs(dy) : std::fabs(dx);
+  const float angle = d > 0 ? std::asin(std::clamp(opposite / d, 0.0f, 1.0f)) * 180.0f / 3.1415927f : 0.0f;
+  t.localRotation = angle + quadrantAddAngles[q];
+  if (auto* box = rope->GetComponent<engine::BoxCollider2D>()) {
+    // The collision box is the rope shortened by the coefficient (pixels),
+    // half at each end, converted into the rope's own units like its length.
+    const float shorten = unit != 0 ? ropeColliderCoeficient / unit : 0;
+    box->size = {std::max(0.0f, L - shorten), box->size.y};
+  }
+  return rope;
+}
+
+void CoreGameLogicHandler::PrepareBoardObjectsScales() {
+  const float S = newBoardObjectsScale;
+  for (auto& ref : catDotsList) {
+    GameObject* dot = ref.get();
+    if (!dot) continue;
+    dot->transform().localScale = {S, S};
+    if (GameObject* bg = dot->Find("Background")) bg->transform().localScale = {S, S};
+    CatDotBackGroundHandler(dot, CoreCatAnimationStates::Idle);
+  }
+  for (GameObject* rope : ropes()) rope->transform().localScale.y = S;
+}
+
+std::vector<GameObject*> CoreGameLogicHandler::ropes() const {
+  std::vector<GameObject*> out;
+  for (auto& [dot, rs] : catDotsWithRopes)
+    for (auto& [rope, other] : rs)
+      if (GameObject* r = rope.get(); r && std::find(out.begin(), out.end(), r) == out.end()) out.push_back(r);
+  return out;
+}
+
+// --- listeners ---------------------------------------------------------------
+
+void CoreGameLogicHandler::InitializeListeners() {
+  KillListeners();
+  listening_ = true;
+  GameEventsManager::OnRopeIsInCollision.Subscribe(this, &CoreGameLogicHandler::OnRopeIsInCollision);
+  GameEventsManager::OnRopeIsNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
+  GameEventsManager::OnRopesAreNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnFinishGame);
+  GameEventsManager::OnRopeIsMustBeDestroyed.Subscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
+  DrugNDropTriggers::OnPointerDownObject.Subscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
+  DrugNDropTriggers::OnPointerUpObject.Subscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
+  DrugNDropTriggers::OnBeginDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
+  DrugNDropTriggers::OnDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnDragCatDotHandler);
+  DrugNDropTriggers::OnFinishDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnFinishDragCatDotHandler);
+}
+
+void CoreGameLogicHandler::KillListeners() {
+  if (!listening_) return;
+  listening_ = false;
+  GameEventsManager::OnRopeIsInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnRopeIsInCollision);
+  GameEventsManager::OnRopeIsNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
+  GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnFinishGame);
+  GameEventsManager::OnRopeIsMustBeDestroyed.Unsubscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
+  DrugNDropTriggers::OnPointerDownObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
+  DrugNDropTriggers::OnPointerUpObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
+  DrugNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
+  DrugNDropTriggers::OnDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnDragCatDotHandler);
+  DrugNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnFinishDragCatDotHandler);
+}
+
+// --- crossings -----------------------------------------------------------------
+
+void CoreGameLogicHandler::OnRopeIsInCollision(GameObject* rope) {
+  if (bool* s = FindIn(ropesWithIsInCollision, rope))
+    *s = true;
+  else
+    ropesWithIsInCollision.push_back({ObjRef(rope), true});
+  if (oldColisionsCount == -1) oldColisionsCount = CountRopeCollisionsCount();
+}
+
+void CoreGameLogicHandler::OnRopeIsNotInCollision(GameObject* rope) {
+  if (bool* s = FindIn(ropesWithIsInCollision, rope))
+    *s = false;
+  else
+    ropesWithIsInCollision.push_back({ObjRef(rope), false});
+}
+
+int CoreGameLogicHandler::CountRopeCollisionsCount() const {
+  return static_cast<int>(std::count_if(ropesWithIsInCollision.begin(), ropesWithIsInCollision.end(),
+                                        [](const auto& e) { return e.second; }));
+}
+
+std::optional<bool> CoreGameLogicHandler::RopeStatus(GameObject* rope) const {
+  for (auto& [r, s] : ropesWithIsInCollision)
+    if (r.raw() == rope) return s;
+  return std::nullopt;
+}
+
+void CoreGameLogicHandler::OnFinishDragCatDotHandler(GameObject* catDot) {
+  if (gameFinished) return;
+  if (IsCatDot(catDot)) CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Idle);
+  const int count = CountRopeCollisionsCount();
+  if (count < oldColisionsCount && RandomBit() == 0) WowEffectAnimationHandler();
+  oldColisionsCount = count;
+  if (count > 0) return;
+  GameEventsManager::TriggerOnRopesAreNotInCollision();
+  gameFinished = true;
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::CORE_VICTORY);
+}
+
+void CoreGameLogicHandler::WowEffectAnimationHandler() {
+  GameObject* wow = wowEffectAnimator.get();
+  if (!wow) return;
+  if (!wowEffectSprites.empty()) {
+    int i = engine::Services::Current().random->Range(0, static_cast<int>(wowEffectSprites.size()));
+    if (auto* img = wow->GetComponent<engine::Image>()) img->sprite = wowEffectSprites[static_cast<std::size_t>(i)];
+  }
+  wow->SetActive(false);
+  wow->SetActive(true);
+}
+
+void CoreGameLogicHandler::OnFinishGame() {
+  for (auto& [dotRef, rs] : catDotsWithRopes) {
+    GameObject* dot = dotRef.get();
+    if (!dot) continue;
+    CatDotBackGroundHandler(dot, CoreCatAnimationStates::Free);
+    if (auto* drag = dot->GetComponent<DragNDropFunctional::DragNDropHandler>()) drag->SetEnabled(false);
+    for (auto& [rope, other] : rs)
+      if (GameObject* r = rope.get()) r->SetActive(false);
+  }
+}
+
+void CoreGameLogicHandler::OnRopeDestroy(GameObject* destroyedRope) {
+  bool* status = FindIn(ropesWithIsInCollision, destroyedRope);
+  if (!status) return;
+  *status = false;
+  // Hiding the rope ends its contacts at once, so ropes that crossed only this
+  // one are free before the drop check of the same drop.
+  destroyedRope->SetActive(false);
+}
+
+// --- the cats' looks -----------------------------------------------------------
+
+void CoreGameLogicHandler::PlayIdle(GameObject* figure) {
+  const char* name = RandomBit() == 0 ? "ClubokSadEyesTear" : "ClubokSadEyes";
+  if (CatFigure::HasAnimation(figure, name)) {
+    CatFigure::Play(figure, name, false, 1.0f);
+  }
+}
+
+void CoreGameLogicHandler::CatDotBackGroundHandler(GameObject* catDot, CoreCatAnimationStates state) {
+  if (gameFinished || !catDot) return;
+  GameObject* still = catDot->Find("SpineCat");
+  GameObject* free = catDot->Find("SpineCatFree");
+  const bool calm = state == CoreCatAnimationStates::Idle || state == CoreCatAnimationStates::Pressed;
+  if (still) still->SetActive(calm);
+  if (free) free->SetActive(!calm);
+  GameObject* working = calm ? still : free;
+  if (working) {
+    if (!isCatScaleCalculated) {
+      catScaleCalculated = working->transform().localScale.x * newBoardObjectsScale;
+      isCatScaleCalculated = true;
+    }
+    working->transform().localScale = {catScaleCalculated, catScaleCalculated};
+    switch (state) {
+      case CoreCatAnimationStates::Idle: {
+        const char* name = RandomBit() == 0 ? "ClubokSadEyesTear" : "ClubokSadEyes";
+        if (CatFigure::HasAnimation(working, name)) {
+          CatFigure::Play(working, name, false, 1.0f);
+          AudioManager::Instance().PlaySFX(CatsConfig::Sound::CAT_DRAG_TO_IDLE);
+        }
+        break;
+      }
+      case CoreCatAnimationStates::Pressed: {
+        const char* name = RandomBit() == 0 ? "ClubokIdle" : "ClubokEyes";
+        if (CatFigure::HasAnimation(working, name)) CatFigure::Play(working, name, true, 1.0f);
+        break;
+      }
+      case CoreCatAnimationStates::Drag: CatFigure::Play(working, "CatWinStage", true, 1.0f); break;
+      case CoreCatAnimationStates::Free: CatFigure::Play(working, "CatWin", true, 1.5f); break;
+    }
+    if (still && std::none_of(animationListenerObjects.begin(), animationListenerObjects.end(),
+                              [still](const ObjRef& r) { return r.raw() == still; })) {
+      engine::Ref<GameObject> figure(working);
+      CatFigure::OnComplete(working, [this, figure] {
+        if (currentAnimationState == CoreCatAnimationStates::Idle && figure) PlayIdle(figure.get());
+      });
+      animationListenerObjects.emplace_back(still);
+    }
+  }
+  currentAnimationState = state;
+}
+
+// --- drag handlers -------------------------------------------------------------
+
+void CoreGameLogicHandler::OnPointerDownObject(GameObject* catDot) {
+  if (!IsCatDot(catDot)) return;
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::CAT_TAP);
+  CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Pressed);
+}
+
+void CoreGameLogicHandler::OnPointerUpObject(GameObject* catDot) {
+  if (!IsCatDot(catDot)) return;
+  CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Idle);
+}
+
+void CoreGameLogicHandler::OnBeginDraggedCatDotHandler(GameObject* catDot) {
+  if (!IsCatDot(catDot)) return;
+  CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Drag);
+}
+
+void CoreGameLogicHandler::OnDragCatDotHandler(GameObject* catDot) {
+  if (!IsCatDot(catDot)) return;
+  auto* rs = FindIn(catDotsWithRopes, catDot);
+  if (!rs) return;
+  for (auto& [rope, other] : *rs)
+    if (rope && other) UpdateRopePositionBeetweenCatDots(rope.get(), catDot, other.get(), ScreenCoef());
+}

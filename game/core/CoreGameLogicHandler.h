@@ -1,0 +1,111 @@
+#pragma once
+// The board of one level: cat dots placed from the level record, ropes laid
+// between them, the crossing statuses the ropes report, the drop check that
+// declares the board solved, and the cats' visual states.
+#include <map>
+#include <optional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "engine/object/game_object.h"
+#include "engine/res/resources.h"
+#include "game/data/ConfigModels.h"
+
+enum class CoreCatAnimationStates { Idle = 0, Pressed = 1, Drag = 2, Free = 3 };
+
+class CoreGameLogicHandler {
+ public:
+  using ObjRef = engine::Ref<engine::GameObject>;
+
+  struct Config {
+    int maxRopesOnCatDot = 4;
+    int needRopesCount = 100;
+    ObjRef catDotBaseObject;
+    ObjRef ropeBaseObject;
+    ObjRef ropesAreal;
+    ObjRef catsDotsAreal;
+    ObjRef wowEffectAnimator;
+    std::vector<std::shared_ptr<engine::Sprite>> wowEffectSprites;
+    std::vector<float> catDotsScaleConfig;
+    std::vector<int> catDotsCountScaleConfig;
+    float ropeColliderCoeficient = 0;  // screen pixels
+  };
+
+  explicit CoreGameLogicHandler(Config config);
+  ~CoreGameLogicHandler();
+  CoreGameLogicHandler(const CoreGameLogicHandler&) = delete;
+  CoreGameLogicHandler& operator=(const CoreGameLogicHandler&) = delete;
+
+  // Board setup.
+  void InitializeGame(const LevelModel& level);
+  engine::GameObject* UpdateRopePositionBeetweenCatDots(engine::GameObject* rope, engine::GameObject* catDot1,
+                                                        engine::GameObject* catDot2, float screenCoef);
+  void InitializeListeners();
+  void KillListeners();
+
+  // Crossings and the solved board.
+  void OnRopeIsInCollision(engine::GameObject* rope);
+  void OnRopeIsNotInCollision(engine::GameObject* rope);
+  int CountRopeCollisionsCount() const;
+  void OnFinishDragCatDotHandler(engine::GameObject* catDot);
+  void WowEffectAnimationHandler();
+  void OnFinishGame();
+  void OnRopeDestroy(engine::GameObject* destroyedRope);
+  void CatDotBackGroundHandler(engine::GameObject* catDot, CoreCatAnimationStates state);
+
+  // Drag handlers.
+  void OnPointerDownObject(engine::GameObject* catDot);
+  void OnPointerUpObject(engine::GameObject* catDot);
+  void OnBeginDraggedCatDotHandler(engine::GameObject* catDot);
+  void OnDragCatDotHandler(engine::GameObject* catDot);
+
+  // Read by the tutorials and the tools.
+  const std::vector<ObjRef>& catDots() const { return catDotsList; }
+  std::vector<engine::GameObject*> ropes() const;
+  // The rope's status, or none when it never reported.
+  std::optional<bool> RopeStatus(engine::GameObject* rope) const;
+  bool isGameFinished() const { return gameFinished; }
+  float boardScale() const { return newBoardObjectsScale; }
+  CoreCatAnimationStates animationState() const { return currentAnimationState; }
+
+ private:
+  template <class K, class V>
+  using Ordered = std::vector<std::pair<K, V>>;  // insertion-ordered map of a few entries
+
+  void FlushOldBoardObjects();
+  void InitializeCatDots(const LevelModel& level);
+  void InitializeRopes(const LevelModel& level);
+  void CountNewScale();
+  void BuildRopesByAvailableVariants();
+  void PrepareBoardObjectsScales();
+  void PlayIdle(engine::GameObject* figure);
+  static float ScreenCoef();
+
+  std::vector<ObjRef> catDotsList;
+  int maxRopesOnCatDot;
+  int needRopesCount;
+  ObjRef catDotBaseObject;
+  ObjRef ropeBaseObject;
+  ObjRef ropesAreal;
+  ObjRef catsDotsAreal;
+  ObjRef wowEffectAnimator;
+  std::vector<std::shared_ptr<engine::Sprite>> wowEffectSprites;
+  std::vector<float> catDotsScaleConfig;
+  std::vector<int> catDotsCountScaleConfig;
+  std::vector<ObjRef> animationListenerObjects;
+  std::vector<std::map<int, int>> availableVariants;
+  Ordered<ObjRef, Ordered<ObjRef, ObjRef>> catDotsWithRopes;
+  Ordered<ObjRef, bool> ropesWithIsInCollision;
+  const float quadrantAddAngles[4] = {0, 90, 180, 270};
+  int oldColisionsCount = -1;
+  float ropeColliderCoeficient;
+  float newBoardObjectsScale = 1;
+  const float defaultScreenWidth = 720;
+  const float defaultScreenHeight = 1280;
+  bool gameFinished = false;
+  float catScaleCalculated = 1;
+  bool isCatScaleCalculated = false;
+  CoreCatAnimationStates currentAnimationState = CoreCatAnimationStates::Idle;
+  bool listening_ = false;
+};

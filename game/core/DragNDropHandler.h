@@ -1,0 +1,76 @@
+#pragma once
+// The general drag component of cat dots and the cut booster: keeps the object
+// inside a margin of the screen, can put it back where it started, notices an
+// accepting object under it, and reports every step on DrugNDropTriggers.
+#include <string>
+#include <vector>
+
+#include "engine/input/pointer.h"
+#include "engine/object/component.h"
+#include "engine/object/game_object.h"
+#include "engine/physics/collider.h"
+
+namespace DragNDropFunctional {
+
+enum class CollidersType { BOX_COLLIDER = 0, CIRCLE_COLLIDER = 1 };
+
+class DragNDropHandler : public engine::Behaviour,
+                         public engine::IPointerDownHandler,
+                         public engine::IPointerUpHandler,
+                         public engine::IBeginDragHandler,
+                         public engine::IDragHandler,
+                         public engine::IEndDragHandler {
+  ENGINE_COMPONENT(DragNDropHandler)
+ public:
+  // Scene values.
+  std::vector<std::string> collisionsTagLists;  // tags that accept this object, compared exactly
+  bool needToResetWithoutCollision = true;
+  bool needToResetWithAlways = true;
+  bool isKinematic = true;
+  std::vector<float> availablePlacing;  // margins in design units: left, top, right, bottom
+  float circleColliderRadius = 50;
+  engine::Vec2 boxColliderSize{100, 100};
+  engine::Vec2 defaultScreenSize{720, 1280};
+  std::vector<float> availableXYMaxPositions{0, 0, 0, 0};  // pixels: min x, max y, max x, min y
+  bool isAvailablrPlacingReady = false;
+  CollidersType colliderType = CollidersType::CIRCLE_COLLIDER;
+
+  // State.
+  engine::Ref<engine::Collider2D> usedCollider;
+  engine::Vec2 objectStartPosition;
+  float objectStartRotation = 0;
+  engine::Vec2 objectStartSizeDelta;
+  engine::Ref<engine::Rigidbody2D> rigidBodySettings;
+  engine::Ref<engine::GameObject> rightCollisionObject;
+
+  void OnEnable() override;
+  void OnPointerDown(engine::PointerEventData& e) override;
+  void OnPointerUp(engine::PointerEventData& e) override;
+  void OnBeginDrag(engine::PointerEventData& e) override;
+  void OnDrag(engine::PointerEventData& e) override;
+  void OnEndDrag(engine::PointerEventData& e) override;
+  void OnTriggerEnter2D(engine::Collider2D& other) override;
+  void OnTriggerExit2D(engine::Collider2D& other) override;
+
+  // The drag steps, callable without a pointer (the bot and tests use them).
+  void DragTo(engine::Vec2 pointerPixels);
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    f("collisionsTagLists", &DragNDropHandler::collisionsTagLists);
+    f("needToResetWithoutCollision", &DragNDropHandler::needToResetWithoutCollision);
+    f("needToResetWithAlways", &DragNDropHandler::needToResetWithAlways);
+    f("isKinematic", &DragNDropHandler::isKinematic);
+    f("availablePlacing", &DragNDropHandler::availablePlacing);
+    f("circleColliderRadius", &DragNDropHandler::circleColliderRadius);
+    f("boxColliderSize", &DragNDropHandler::boxColliderSize);
+    f("defaultScreenSize", &DragNDropHandler::defaultScreenSize);
+    f("availableXYMaxPositions", &DragNDropHandler::availableXYMaxPositions);
+    f("colliderType", &DragNDropHandler::colliderType);
+  }
+
+ private:
+  void ComputeBounds();
+};
+
+}  // namespace DragNDropFunctional

@@ -1,0 +1,45 @@
+#pragma once
+// One rope's contact reporting: while its shortened collision box overlaps
+// another rope, a cat dot or the dragged cut booster, the rope is reported in
+// collision on every physics step and shows its crossing (or cut) picture; when
+// a contact ends it is reported free and shows its plain picture.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/object/component.h"
+#include "engine/physics/collider.h"
+#include "engine/res/resources.h"
+#include "engine/ui/image.h"
+
+class RopeHandler : public engine::Behaviour {
+  ENGINE_COMPONENT(RopeHandler)
+ public:
+  static inline const std::string TAG_ROPE = "rope";
+  static inline const std::string TAG_BOOSTER_ROPE = "boosterrope";
+  static inline const std::string TAG_CAT_DOT = "catdot";
+
+  engine::Ref<engine::Image> background;
+  // 0 plain, 1 crossing, 2 touched by the cut booster.
+  std::vector<std::shared_ptr<engine::Sprite>> backgrounds;
+  std::vector<std::string> availableTagsToWork;
+
+  void Awake() override;
+  void OnTriggerEnter2D(engine::Collider2D& other) override { OnContact(other); }
+  void OnTriggerStay2D(engine::Collider2D& other) override { OnContact(other); }
+  void OnTriggerExit2D(engine::Collider2D& other) override;
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    f("background", &RopeHandler::background);
+    f("backgrounds", &RopeHandler::backgrounds);
+  }
+
+ private:
+  void OnContact(engine::Collider2D& other);
+  bool Counts(const engine::Collider2D& other) const;
+  void Show(std::size_t sprite);
+};
+
+// Tags compare lower-cased.
+std::string LowerTag(const std::string& tag);

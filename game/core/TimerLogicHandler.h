@@ -1,0 +1,65 @@
+#pragma once
+// The round's countdown: the time left, shown as a filling bar with star marks
+// at the thresholds; each star is lit while its threshold is still reached.
+// The round controller ticks it every 0.05 s and reads the stars at the end.
+#include <memory>
+#include <vector>
+
+#include "engine/object/game_object.h"
+#include "engine/res/resources.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+class TimerLogicHandler {
+ public:
+  static inline TimerLogicHandler* Instance = nullptr;  // the most recently created timer
+  static constexpr float TIMER_FREEQUANCY = 0.05f;
+
+  engine::Ref<engine::GameObject> timerObject;
+  engine::Ref<engine::GameObject> timerAnimationObject;
+  std::vector<engine::Ref<engine::Image>> timerStarsImages;
+  std::vector<std::shared_ptr<engine::Sprite>> defaultStarsSprites;
+  std::vector<int> timerStarsDisablingConfig;
+  engine::Ref<engine::Button> timerPauseButton;
+  int timerCapacity = 60;
+  engine::Ref<engine::Image> timerFillImage;
+  std::vector<std::shared_ptr<engine::Sprite>> starDisableSprite;
+  engine::Ref<engine::Text> bonusTimeText;
+  float timeLeft = 0;
+  bool isPaused = false;
+
+  TimerLogicHandler() { Instance = this; }
+  ~TimerLogicHandler();
+  TimerLogicHandler(const TimerLogicHandler&) = delete;
+  TimerLogicHandler& operator=(const TimerLogicHandler&) = delete;
+
+  void InitializeGameTimer();
+  void InitializeListeners();
+  void KillListeners();
+  void SetPause(bool isPausedToSet);
+  void Unpause() { SetPause(false); }
+  bool IsTimerPaused() const { return isPaused; }
+  float GetTimeLeft() const { return timeLeft; }
+  void SetTimeLeft(float timeToSet) { timeLeft = timeToSet; }
+  int GetCurStarsCount() const;
+  void SetStarsAvailability();
+  void OnTimerTickHandler();
+  void OnBoosterTimerClickHandler();
+  void OnTimerAnimationEnd();
+
+ private:
+  void SetStarsPositions();
+  void UpdateFill();
+  int pauseListener_ = 0;
+};
+
+// The star total shown during a level.
+class PlayerStarsPointsLogicHandler {
+ public:
+  engine::Ref<engine::Text> playerStarsPointsCountText;
+  void SetUserStarsCount(int starsCount);
+  void InitializeListeners();
+  void KillListeners();
+  void OnUserStarPointsChangeHandler() {}
+};

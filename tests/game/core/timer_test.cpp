@@ -1,0 +1,106 @@
+#include "game/core/TimerLogicHandler.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/runner.h"
+#include "game/app/GameEventsManager.h"
+#include "game/app/GameTypes.h"
+#include "game/app/PausePopupController.h"
+#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/UserBoostersContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+
+namespace {
+
+struct TimerRig {
+  engine::HeadlessRunner runner;
+  std::unique_ptr<TimerLogicHandler> timer = std::make_unique<TimerLogicHandler>();
+  engine::GameObject* panel;
+  engine::GameObject* bar;
+
+  explicit TimerRig(std::vector<int> thresholds = {40, 20, 0}, int capacity = 60) {
+    RegisterGameTypes();
+    auto level = std::make_shared<LevelModel>();
+    level->id = 9;
+    level->time_capacity = capacity;
+    level->time_limit_config = thresholds;
+    ConfigLevelsContainer::Instance().SetModels({level});
+    UserCoreProgressContainer::Instance().SetNewActiveLevel(9);
+    panel = &runner.scene().CreateObject("Timer");
+    bar = &panel->AddChild("Bar");
+    bar->transform().sizeDelta = {500, 30};
+    auto* fill = bar->AddComponent<engine::Image>();
+    fill->imageType = engine::Image::Type::Filled;
+    timer->timerObject = panel;
+    timer->timerFillImage = fill;
+    for (std::size_t i = 0; i < thresholds.size(); ++i) {
+      engine::GameObject& star = panel->AddChild("StarTier" + std::to_string(i + 1));
+      star.transform().anchoredPosition = {0, 40};
+      timer->timerStarsImages.emplace_back(star.AddComponent<engine::Image>());
+      timer->defaultStarsSprites.push_back(std::make_shared<engine::Sprite>("on", "", engine::Vec2{}, true));
+      timer->starDisableSprite.push_back(std::make_shared<engine::Sprite>("off", "", engine::Vec2{}, true));
+    }
+    engine::GameObject& bonus = panel->AddChild("Bonus");
+    timer->bonusTimeText = bonus.AddComponent<engine::Text>();
+    timer->InitializeListeners();
+    timer->InitializeGameTimer();
+  }
+  void Tick(int n) {
+    for (int i = 0; i < n; ++i) GameEventsManager::TriggerOnCoreGameTimerTick();
+  }
+};
+
+TEST(Timer, FourHundredTicksLeaveFortySecondsAndThreeStars) {
+  TimerRig r;
+  r.Tick(400);
+  EXPECT_NEAR(r.timer->GetTimeLeft(), 40.0f, 1e-3);
+  EXPECT_EQ(r.timer->GetCurStarsCount(), 3);
+  EXPECT_NEAR(r.timer->timerFillImage->fillAmount(), 40.0f / 60, 1e-4);
+  r.Tick(1);
+  EXPECT_EQ(r.timer->GetCurStarsCount(), 2);
+  EXPECT_EQ(r.timer->timerStarsImages[0]->sprite->path(), "off");
+  EXPECT_EQ(r.timer->timerStarsImages[1]->sprite->path(), "on");
+}
+
+TEST(Timer, StarsSitWhereTheBarEndsAtTheirThreshold) {
+  TimerRig r({40, 20, -1});
+  float left = r.bar->transform().LocalToWorld().Apply({r.bar->transform().rect().x, 0}).x;
+  EXPECT_NEAR(r.timer->timerStarsImages[0]->transform().position().x, left + 500 * 40 / 60.0f, 1e-3);
+  EXPECT_NEAR(r.timer->timerStarsImages[2]->transform().position().x, left, 1e-3) << "a negative threshold sits at the left end";
+  EXPECT_NEAR(r.timer->timerStarsImages[0]->transform().anchoredPosition.y, 40, 1e-3) << "stars keep their height";
+  r.Tick(1201);  // one tick past the end, as the clock stops: the -1 threshold is still reached
+  EXPECT_LT(r.timer->GetTimeLeft(), 0);
+  EXPECT_EQ(r.timer->GetCurStarsCount(), 1);
+}
+
+TEST(Timer, BoosterRefillsToCapacityMinusTheOneTickAndSpendsOne) {
+  TimerRig r;
+  UserBoostersContainer::Instance().SetModels({});
+  UserBoostersContainer::Instance().ChangeBoosterCountById(2, 2);
+  r.timer->SetTimeLeft(5);
+  GameEventsManager::TriggerOnBoosterTimerClick();
+  EXPECT_NEAR(r.timer->GetTimeLeft(), 60 - 0.05f, 1e-4);
+  EXPECT_EQ(r.timer->bonusTimeText->text, "+60 сек.");
+  EXPECT_TRUE(r.timer->bonusTimeText->gameObject().activeSelf());
+  EXPECT_TRUE(r.timer->IsTimerPaused());
+  EXPECT_FALSE(r.panel->activeSelf());
+  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(2), 1);
+  r.Tick(10);
+  EXPECT_NEAR(r.timer->GetTimeLeft(), 60 - 0.05f, 1e-4) << "a tick while paused changes nothing";
+  r.timer->OnTimerAnimationEnd();
+  EXPECT_TRUE(r.panel->activeSelf());
+  EXPECT_FALSE(r.timer->IsTimerPaused());
+}
+
+TEST(Timer, UnpauseIsRefusedWhileThePausePopupIsShown) {
+  TimerRig r;
+  auto* popup = r.runner.scene().CreateObject("PausePopup").AddComponent<PausePopupController>();
+  r.timer->SetPause(true);
+  r.timer->SetPause(false);
+  EXPECT_TRUE(r.timer->IsTimerPaused());
+  popup->Close();
+  EXPECT_FALSE(popup->gameObject().activeSelf());
+  EXPECT_FALSE(r.timer->IsTimerPaused());
+}
+
+}  // namespace
