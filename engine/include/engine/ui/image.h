@@ -31,7 +31,7 @@ class Image : public Graphic {
   static void Describe(Fields<Self>& f) {
     Graphic::Describe(f);
     f("sprite", &Image::sprite);
-    f("type", &Image::imageType);
+    f("imageType", &Image::imageType);
     f("fillMethod", &Image::fillMethod);
     f("fillOrigin", &Image::fillOrigin);
     f("fillClockwise", &Image::fillClockwise);

@@ -1,0 +1,148 @@
+// The board on the shipped templates: cat dots with their figures, ropes with
+// their pictures, the timer panel and the "wow" effect.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "board_fixture.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/skeleton_animation.h"
+#include "engine/audio/audio_device.h"
+#include "engine/res/assets.h"
+#include "engine/scene/scene_loader.h"
+#include "game/app/GameEventsManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/TimerLogicHandler.h"
+
+using engine::GameObject;
+
+namespace {
+
+struct ShippedBoard {
+  engine::HeadlessRunner runner;
+  std::unique_ptr<CoreGameLogicHandler> logic;
+  AudioManager* audio = nullptr;
+
+  ShippedBoard() {
+    RegisterGameTypes();
+    engine::Scene& s = runner.scene();
+    GameObject& audioObject = s.CreateObject("AudioManager");
+    audioObject.SetActive(false);
+    audio = audioObject.AddComponent<AudioManager>();
+    audio->Clips = {std::make_shared<engine::AudioClip>("cat_tap", "", 0.3),
+                    std::make_shared<engine::AudioClip>("core_victory", "", 1.0)};
+    audioObject.SetActive(true);
+    auto area = [&](const char* name) {
+      GameObject& a = s.CreateObject(name);
+      a.transform().anchorMin = {0, 0};
+      a.transform().anchorMax = {1, 1};
+      a.transform().pivot = {0, 0};
+      a.transform().sizeDelta = {0, 0};
+      return &a;
+    };
+    CoreGameLogicHandler::Config c;
+    c.ropesAreal = area("Ropes");
+    c.catsDotsAreal = area("Cats");
+    c.catDotBaseObject = &engine::SceneLoader::LoadTemplate(s, "templates/cat_dot");
+    c.ropeBaseObject = &engine::SceneLoader::LoadTemplate(s, "templates/rope");
+    c.wowEffectAnimator = &s.Instantiate(engine::SceneLoader::LoadTemplate(s, "templates/wow_effect"));
+    c.ropeColliderCoeficient = 110;
+    c.catDotsCountScaleConfig = {6, 9, 12, 15};
+    c.catDotsScaleConfig = {1.0f, 0.92f, 0.86f, 0.8f};
+    logic = std::make_unique<CoreGameLogicHandler>(c);
+  }
+  int Voices(const std::string& clip) {
+    int n = 0;
+    for (auto& [id, v] : static_cast<const engine::NullAudioDevice&>(runner.runtime().audio()).voices())
+      n += v.clip->name() == clip;
+    return n;
+  }
+};
+
+TEST(ShippedBoard, SolvingFreesEveryCatWhichPlaysItsWinAnimation) {
+  ShippedBoard b;
+  auto level = test::MakeLevel({{150, 300}, {570, 900}, {150, 900}, {570, 300}}, {{0, 1}, {2, 3}});
+  b.logic->InitializeGame(*level);
+  b.runner.Step();
+  b.runner.Step();
+  ASSERT_EQ(b.logic->CountRopeCollisionsCount(), 2);
+  GameObject* cat = b.logic->catDots()[3].get();
+  // The touch target is the cat's Background; the drag goes through the pointer path.
+  b.runner.Drag(cat->transform().position(), {570, 1280 - 1060}, 12);
+  b.runner.Step();
+  ASSERT_TRUE(b.logic->isGameFinished());
+  for (auto& dot : b.logic->catDots()) {
+    GameObject* free = dot->Find("SpineCatFree");
+    ASSERT_TRUE(free->activeSelf());
+    auto* sk = free->GetComponent<engine::SkeletonAnimation>();
+    EXPECT_EQ(sk->CurrentAnimationName(0), "CatWin");
+    EXPECT_FLOAT_EQ(sk->GetCurrent(0)->timeScale, 1.5f);
+    EXPECT_TRUE(sk->GetCurrent(0)->loop);
+    EXPECT_FALSE(dot->Find("SpineCat")->activeSelf());
+  }
+  for (GameObject* rope : b.logic->ropes()) EXPECT_FALSE(rope->activeSelf());
+  EXPECT_EQ(b.Voices("core_victory"), 1);
+}
+
+TEST(ShippedBoard, PressAndReleaseGiveOneTapSoundAndTheCalmFigure) {
+  ShippedBoard b;
+  b.logic->InitializeGame(*test::MakeLevel({{200, 640}, {520, 640}}, {{0, 1}}));
+  b.runner.Step();
+  GameObject* cat = b.logic->catDots()[0].get();
+  b.runner.PointerDown(cat->transform().position());
+  b.runner.Step();
+  EXPECT_EQ(b.Voices("cat_tap"), 1);
+  auto* sk = cat->Find("SpineCat")->GetComponent<engine::SkeletonAnimation>();
+  std::string pressed = sk->CurrentAnimationName(0);
+  EXPECT_TRUE(pressed == "ClubokIdle" || pressed == "ClubokEyes") << pressed;
+  b.runner.PointerUp(cat->transform().position());
+  b.runner.Step();
+  std::string idle = sk->CurrentAnimationName(0);
+  EXPECT_TRUE(idle == "ClubokSadEyes" || idle == "ClubokSadEyesTear") << idle;
+  EXPECT_LE(b.Voices("cat_tap"), 1);
+}
+
+// An idle cat keeps playing sad-eyes animations one after another.
+TEST(ShippedBoard, AnIdleCatChainsSadAnimations) {
+  ShippedBoard b;
+  b.logic->InitializeGame(*test::MakeLevel({{360, 640}}, {}));
+  auto* sk = b.logic->catDots()[0]->Find("SpineCat")->GetComponent<engine::SkeletonAnimation>();
+  b.runner.Advance(10);
+  ASSERT_NE(sk->GetCurrent(0), nullptr);
+  EXPECT_FALSE(sk->GetCurrent(0)->isComplete()) << "a new sad animation follows each completion";
+}
+
+TEST(ShippedTimerPanel, RefillAnimationCallsTheTimerBackWhenItEnds) {
+  engine::HeadlessRunner runner;
+  RegisterGameTypes();
+  GameObject& panel = runner.scene().Instantiate(engine::SceneLoader::LoadTemplate(runner.scene(), "templates/timer_panel"));
+  TimerLogicHandler timer;
+  GameObject* inner = panel.Find("TimerPanel");
+  timer.timerObject = inner;
+  timer.timerAnimationObject = panel.Find("Refill");
+  // The booster hides the panel and restarts the refill, which lives beside it.
+  timer.SetPause(true);
+  inner->SetActive(false);
+  timer.timerAnimationObject->SetActive(true);
+  runner.Advance(1.0);
+  EXPECT_TRUE(timer.IsTimerPaused());
+  runner.Advance(0.4);
+  EXPECT_FALSE(timer.IsTimerPaused());
+  EXPECT_TRUE(inner->activeSelf());
+}
+
+// Every shipped template and animator loads.
+TEST(ShippedAssets, EveryTemplateLoads) {
+  engine::HeadlessRunner runner;
+  RegisterGameTypes();
+  int count = 0;
+  for (auto& f : std::filesystem::directory_iterator(engine::AssetsRoot() + "/templates")) {
+    if (f.path().extension() != ".json") continue;
+    std::string path = "templates/" + f.path().stem().string();
+    EXPECT_NO_THROW(engine::SceneLoader::LoadTemplate(runner.scene(), path)) << path;
+    ++count;
+  }
+  EXPECT_GE(count, 4);
+}
+
+}  // namespace
