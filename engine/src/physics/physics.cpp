@@ -1,14 +1,17 @@
 #include "engine/physics/physics.h"
 
-#include <box2d/b2_collision.h>
 #include <box2d/b2_circle_shape.h>
+#include <box2d/b2_collision.h>
+#include <box2d/b2_dynamic_tree.h>
 #include <box2d/b2_polygon_shape.h>
 
 #include <algorithm>
 #include <cmath>
-#include <set>
-#include <unordered_map>
+#include <exception>
+#include <limits>
+#include <string>
 
+#include "engine/core/log.h"
 #include "engine/object/game_object.h"
 #include "engine/object/scene.h"
 #include "engine/physics/collider.h"
@@ -16,163 +19,426 @@
 
 namespace engine {
 
-struct Physics2D::Impl {
-  std::uint64_t nextId = 1;
-  std::unordered_map<std::uint64_t, Collider2D*> colliders;  // by id
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> contacts;  // sorted, first < second
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> next;
-  std::vector<Collider2D*> sorted;
-};
-
-Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
-Physics2D::~Physics2D() = default;
-
-std::size_t Physics2D::ColliderCount() const { return impl_->colliders.size(); }
-std::size_t Physics2D::ContactCount() const { return impl_->contacts.size(); }
-
-void Physics2D::Add(Collider2D* c) {
-  if (c->id_ == 0) c->id_ = impl_->nextId++;
-  impl_->colliders[c->id_] = c;
-}
-
 namespace {
 
-void Notify(Collider2D& a, Collider2D& b, int kind) {
-  // Both objects' behaviours hear of it; a handler may hide or destroy things,
-  // so each side is looked up again through a weak reference.
-  Ref<Collider2D> ra(&a), rb(&b);
-  auto send = [kind](Ref<Collider2D>& self, Ref<Collider2D>& other) {
-    if (!self || !other) return;
-    GameObject& o = self->gameObject();
-    std::vector<Ref<Behaviour>> bs;
-    for (std::size_t i = 0; i < o.componentCount(); ++i)
-      if (auto* bh = dynamic_cast<Behaviour*>(o.GetComponentAt(i))) bs.emplace_back(bh);
-    for (auto& bh : bs) {
-      if (!bh || !other) continue;
-      if (kind == 0)
-        bh->OnTriggerEnter2D(*other);
-      else if (kind == 1)
-        bh->OnTriggerStay2D(*other);
-      else
-        bh->OnTriggerExit2D(*other);
+enum class EventKind : std::uint8_t { Exit, Enter, Stay };
+
+// An event of the step being sent.
+struct Event {
+  ContactPair pair;
+  EventKind kind;
+  bool done;          // being sent or sent, or taken over by a removal
+  std::uint8_t told;  // enter: sides already told (1: a, 2: b)
+};
+
+// An exit owed because a collider left. Both sides are held by weak
+// reference: the exits' handlers may destroy either.
+struct Ending {
+  ContactPair pair;
+  Ref<Collider2D> a, b;
+  std::uint8_t tell;  // sides to tell (1: a, 2: b): only those that heard the enter
+  bool done;
+};
+
+// A collider's shape for the running step, in world space.
+struct StepShape {
+  bool valid = false;
+  bool circle = false;
+  b2CircleShape disc;
+  b2PolygonShape poly;
+  const b2Shape* shape() const { return circle ? static_cast<const b2Shape*>(&disc) : &poly; }
+};
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+bool Finite(Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// An inverted box: the bounding-box test rejects it against anything, so the
+// pair loops need no separate check for empty shapes.
+b2AABB EmptyBounds() {
+  b2AABB b;
+  b.lowerBound.Set(kInf, kInf);
+  b.upperBound.Set(-kInf, -kInf);
+  return b;
+}
+
+bool BoundsOverlap(const b2AABB& p, const b2AABB& q) {
+  return !(p.lowerBound.x > q.upperBound.x || q.lowerBound.x > p.upperBound.x || p.lowerBound.y > q.upperBound.y ||
+           q.lowerBound.y > p.upperBound.y);
+}
+
+// Fills the polygon straight from the four transformed corners (a
+// parallelogram: rotation, scale per axis and skew from the parents all keep
+// it one), wound counterclockwise as Box2D expects even when the transform
+// mirrors. No hull computation, and exact for any orientation.
+bool SetParallelogram(const std::array<Vec2, 4>& k, b2PolygonShape& poly, b2AABB& bounds) {
+  for (const Vec2& p : k)
+    if (!Finite(p)) return false;
+  const Vec2 e0 = k[1] - k[0], e1 = k[3] - k[0];
+  const float cross = e0.x * e1.y - e0.y * e1.x;
+  if (!(std::fabs(cross) > 1e-6f)) return false;  // flattened by a zero scale
+  static constexpr int kCounterclockwise[4] = {0, 1, 2, 3};
+  static constexpr int kClockwise[4] = {0, 3, 2, 1};
+  const int* order = cross > 0 ? kCounterclockwise : kClockwise;
+  poly.m_count = 4;
+  b2Vec2 sum(0, 0);
+  bounds.lowerBound.Set(kInf, kInf);
+  bounds.upperBound.Set(-kInf, -kInf);
+  for (int i = 0; i < 4; ++i) {
+    const Vec2 p = k[order[i]];
+    poly.m_vertices[i].Set(p.x, p.y);
+    sum += poly.m_vertices[i];
+    bounds.lowerBound = b2Min(bounds.lowerBound, poly.m_vertices[i]);
+    bounds.upperBound = b2Max(bounds.upperBound, poly.m_vertices[i]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    b2Vec2 n = b2Cross(poly.m_vertices[(i + 1) % 4] - poly.m_vertices[i], 1.0f);
+    n.Normalize();
+    poly.m_normals[i] = n;
+  }
+  poly.m_centroid = 0.25f * sum;
+  return true;
+}
+
+void BuildShape(const Collider2D& c, StepShape& s, b2AABB& bounds) {
+  s.valid = false;
+  bounds = EmptyBounds();
+  const WorldShape2D w = c.WorldShape();
+  if (w.kind == WorldShape2D::Kind::Circle) {
+    if (!(w.radius > 0) || !std::isfinite(w.radius) || !Finite(w.center)) return;
+    s.circle = true;
+    s.disc.m_p.Set(w.center.x, w.center.y);
+    s.disc.m_radius = w.radius;
+    bounds.lowerBound.Set(w.center.x - w.radius, w.center.y - w.radius);
+    bounds.upperBound.Set(w.center.x + w.radius, w.center.y + w.radius);
+    s.valid = true;
+  } else if (w.kind == WorldShape2D::Kind::Box) {
+    s.circle = false;
+    s.valid = SetParallelogram(w.corners, s.poly, bounds);
+    if (!s.valid) bounds = EmptyBounds();
+  }
+}
+
+bool Touch(const StepShape& p, const StepShape& q) {
+  static const b2Transform kIdentity(b2Vec2(0, 0), b2Rot(0));
+  return b2TestOverlap(p.shape(), 0, q.shape(), 0, kIdentity, kIdentity);
+}
+
+bool Involves(const ContactPair& p, std::uint64_t id) { return p.a == id || p.b == id; }
+
+// Tells the behaviours of `self`'s object, in component order, of a contact
+// with `other`. Each call re-checks that both sides are alive and, for enter
+// and stay, that the contact still holds (`holds`), since any handler may
+// hide or destroy either object.
+template <class Holds>
+void Tell(Collider2D& self, Collider2D& other, EventKind kind, const Holds& holds) {
+  Ref<GameObject> object(&self.gameObject());
+  Ref<Collider2D> otherRef(&other);
+  for (std::size_t i = 0;; ++i) {
+    GameObject* o = object.get();
+    if (!o || !otherRef || i >= o->componentCount()) return;
+    auto* b = dynamic_cast<Behaviour*>(o->GetComponentAt(i));
+    if (!b || !b->enabled()) continue;
+    if (!holds()) return;
+    try {
+      switch (kind) {
+        case EventKind::Enter: b->OnTriggerEnter2D(other); break;
+        case EventKind::Stay: b->OnTriggerStay2D(other); break;
+        case EventKind::Exit: b->OnTriggerExit2D(other); break;
+      }
+    } catch (const std::exception& e) {
+      Log::Exception(std::string("Uncaught exception in ") + b->type().name + " contact handler: " + e.what());
     }
-  };
-  send(ra, rb);
-  send(rb, ra);
-}
-
-bool ShapeOf(const Collider2D& c, b2CircleShape& circle, b2PolygonShape& box, const b2Shape*& out) {
-  if (auto* cc = dynamic_cast<const CircleCollider2D*>(&c)) {
-    float r = cc->WorldRadius();
-    if (!(r > 0)) return false;
-    Vec2 p = cc->WorldCenter();
-    circle.m_p.Set(p.x, p.y);
-    circle.m_radius = r;
-    out = &circle;
-    return true;
   }
-  if (auto* bc = dynamic_cast<const BoxCollider2D*>(&c)) {
-    auto k = bc->WorldCorners();
-    Vec2 e0 = k[1] - k[0], e1 = k[3] - k[0];
-    if (e0.Length() < 1e-4f || e1.Length() < 1e-4f) return false;
-    b2Vec2 pts[4] = {{k[0].x, k[0].y}, {k[1].x, k[1].y}, {k[2].x, k[2].y}, {k[3].x, k[3].y}};
-    box.Set(pts, 4);
-    out = &box;
-    return true;
-  }
-  return false;
-}
-
-bool Overlap(const Collider2D& a, const Collider2D& b) {
-  b2CircleShape ca, cb;
-  b2PolygonShape pa, pb;
-  const b2Shape* sa = nullptr;
-  const b2Shape* sb = nullptr;
-  if (!ShapeOf(a, ca, pa, sa) || !ShapeOf(b, cb, pb, sb)) return false;
-  b2Transform id;
-  id.SetIdentity();
-  return b2TestOverlap(sa, 0, sb, 0, id, id);
 }
 
 }  // namespace
 
-void Physics2D::Remove(Collider2D* c) {
-  auto it = impl_->colliders.find(c->id_);
-  if (it == impl_->colliders.end()) return;
-  impl_->colliders.erase(it);
-  // Contacts of a collider that goes end now, with exit on both sides.
-  std::vector<std::pair<std::uint64_t, std::uint64_t>> ended;
-  std::erase_if(impl_->contacts, [&](auto& p) {
-    bool hit = p.first == c->id_ || p.second == c->id_;
-    if (hit) ended.push_back(p);
-    return hit;
-  });
-  for (auto& p : ended) {
-    Collider2D* other = impl_->colliders.count(p.first) ? impl_->colliders[p.first]
-                        : impl_->colliders.count(p.second) ? impl_->colliders[p.second] : nullptr;
-    if (other) Notify(*c, *other, 2);
+struct Physics2D::Impl {
+  struct Entry {
+    std::uint64_t id;
+    Collider2D* collider;
+  };
+
+  std::uint64_t nextId = 1;
+  std::vector<Entry> registry;  // sorted by id
+  std::vector<ContactPair> contacts, scratch;  // scratch: the other set of the step's comparison
+  std::vector<Event> events;     // of the step being sent
+  std::vector<Ending> endings;   // of the removals in progress
+  int removing = 0;              // depth of nested removals
+  bool sending = false;
+  BroadPhase mode = BroadPhase::Auto;
+
+  // Step buffers, kept across steps.
+  b2DynamicTree tree;
+  std::vector<StepShape> shapes;
+  std::vector<b2AABB> bounds;
+  std::vector<std::uint32_t> candidates;
+  std::vector<std::uint32_t> slotOfProxy;  // proxy id → index in the step's shape list
+  std::uint32_t querying = 0;
+
+  std::vector<Entry>::iterator Lower(std::uint64_t id) {
+    return std::lower_bound(registry.begin(), registry.end(), id, [](const Entry& e, std::uint64_t v) { return e.id < v; });
   }
+  Collider2D* Find(std::uint64_t id) {
+    auto it = Lower(id);
+    return it != registry.end() && it->id == id ? it->collider : nullptr;
+  }
+  bool Holds(const ContactPair& p) const { return std::binary_search(contacts.begin(), contacts.end(), p); }
+
+  // Called by the tree for each proxy whose fat box meets the queried one.
+  bool QueryCallback(std::int32_t proxy) {
+    const std::uint32_t j = slotOfProxy[static_cast<std::size_t>(proxy)];
+    if (j > querying) candidates.push_back(j);
+    return true;
+  }
+
+  void Gather() {
+    const std::size_t n = registry.size();
+    if (shapes.size() < n) shapes.resize(n);
+    bounds.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      Collider2D* c = registry[i].collider;
+      BuildShape(*c, shapes[i], bounds[i]);
+    }
+  }
+
+  void Confirm(std::size_t i, std::size_t j, std::vector<ContactPair>& out) const {
+    if (BoundsOverlap(bounds[i], bounds[j]) && Touch(shapes[i], shapes[j])) out.push_back({registry[i].id, registry[j].id});
+  }
+
+  // Registry order is id order and j > i, so pairs come out sorted.
+  void AllPairs(std::vector<ContactPair>& out) const {
+    const std::size_t n = registry.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!shapes[i].valid) continue;
+      for (std::size_t j = i + 1; j < n; ++j) Confirm(i, j, out);
+    }
+  }
+
+  void TreePairs(std::vector<ContactPair>& out) {
+    const std::size_t n = registry.size();
+    // Proxies follow the shapes; a proxy moves in the tree only when its
+    // shape has left the slightly enlarged box it was filed under.
+    for (std::size_t i = 0; i < n; ++i) {
+      Collider2D* c = registry[i].collider;
+      if (!shapes[i].valid) {
+        if (c->proxy_ >= 0) tree.DestroyProxy(c->proxy_);
+        c->proxy_ = -1;
+        continue;
+      }
+      if (c->proxy_ < 0)
+        c->proxy_ = tree.CreateProxy(bounds[i], c);
+      else
+        tree.MoveProxy(c->proxy_, bounds[i], b2Vec2(0, 0));
+      const auto proxy = static_cast<std::size_t>(c->proxy_);
+      if (slotOfProxy.size() <= proxy) slotOfProxy.resize(std::max(proxy + 1, 2 * slotOfProxy.size()));
+      slotOfProxy[proxy] = static_cast<std::uint32_t>(i);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!shapes[i].valid) continue;
+      candidates.clear();
+      querying = static_cast<std::uint32_t>(i);
+      tree.Query(this, bounds[i]);
+      std::sort(candidates.begin(), candidates.end());
+      for (std::uint32_t j : candidates) Confirm(i, j, out);
+    }
+  }
+
+  // Drops a collider from the registry, the tree, the contacts and the
+  // events still to send.
+  void Drop(Collider2D* c) {
+    auto it = Lower(c->id_);
+    if (it != registry.end() && it->collider == c) registry.erase(it);
+    if (c->proxy_ >= 0) tree.DestroyProxy(c->proxy_);
+    c->proxy_ = -1;
+    c->world_ = nullptr;
+    std::erase_if(contacts, [id = c->id_](const ContactPair& p) { return Involves(p, id); });
+    for (Event& e : events)
+      if (Involves(e.pair, c->id_)) e.done = true;
+  }
+};
+
+Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
+
+Physics2D::~Physics2D() {
+  for (auto& e : impl_->registry) {
+    e.collider->world_ = nullptr;
+    e.collider->proxy_ = -1;
+  }
+}
+
+std::size_t Physics2D::ColliderCount() const { return impl_->registry.size(); }
+std::size_t Physics2D::ContactCount() const { return impl_->contacts.size(); }
+const std::vector<ContactPair>& Physics2D::contacts() const { return impl_->contacts; }
+void Physics2D::SetBroadPhase(BroadPhase mode) { impl_->mode = mode; }
+Physics2D::BroadPhase Physics2D::broadPhase() const { return impl_->mode; }
+
+void Physics2D::Add(Collider2D* c) {
+  if (!c || c->world_ == this) return;
+  if (c->world_) c->world_->Forget(c);
+  auto& im = *impl_;
+  if (c->id_ == 0) c->id_ = im.nextId++;
+  im.registry.insert(im.Lower(c->id_), Impl::Entry{c->id_, c});
+  c->world_ = this;
+  c->proxy_ = -1;
+}
+
+void Physics2D::Forget(Collider2D* c) {
+  if (c && c->world_ == this) impl_->Drop(c);
+}
+
+void Physics2D::Remove(Collider2D* c) {
+  if (!c || c->world_ != this) return;
+  auto& im = *impl_;
+  const std::uint64_t id = c->id_;
+  ++im.removing;
+  const std::size_t first = im.endings.size();
+  // Its contacts end now. A contact whose enter this step has not reached a
+  // side yet ends without telling that side.
+  for (const ContactPair& p : im.contacts) {
+    if (!Involves(p, id)) continue;
+    std::uint8_t tell = 3;
+    for (Event& e : im.events)
+      if (e.pair == p && e.kind != EventKind::Exit) {
+        if (e.kind == EventKind::Enter) tell = e.told;
+        e.done = true;
+      }
+    if (tell) im.endings.push_back(Ending{p, im.Find(p.a), im.Find(p.b), tell, false});
+  }
+  // So do the exits of this step not sent yet: sent now, while it is here.
+  for (Event& e : im.events)
+    if (!e.done && e.kind == EventKind::Exit && Involves(e.pair, id)) {
+      e.done = true;
+      im.endings.push_back(Ending{e.pair, im.Find(e.pair.a), im.Find(e.pair.b), 3, false});
+    }
+  std::sort(im.endings.begin() + static_cast<std::ptrdiff_t>(first), im.endings.end(),
+            [](const Ending& x, const Ending& y) { return x.pair < y.pair; });
+  im.Drop(c);
+  // Send every owed exit of this collider, including those of a removal in
+  // progress further up (its handler hid or destroyed this one).
+  auto always = [] { return true; };
+  for (std::size_t k = 0; k < im.endings.size(); ++k) {
+    if (im.endings[k].done || !Involves(im.endings[k].pair, id)) continue;
+    im.endings[k].done = true;
+    const Ref<Collider2D> a = im.endings[k].a, b = im.endings[k].b;
+    const std::uint8_t tell = im.endings[k].tell;
+    if ((tell & 1) && a && b) Tell(*a, *b, EventKind::Exit, always);
+    if ((tell & 2) && a && b) Tell(*b, *a, EventKind::Exit, always);
+  }
+  if (--im.removing == 0) im.endings.clear();
+}
+
+void Physics2D::FindOverlaps(BroadPhase mode, std::vector<ContactPair>& out) {
+  auto& im = *impl_;
+  out.clear();
+  im.Gather();
+  if (mode == BroadPhase::Auto) mode = im.registry.size() > kTreeThreshold ? BroadPhase::Tree : BroadPhase::AllPairs;
+  if (mode == BroadPhase::Tree)
+    im.TreePairs(out);
+  else
+    im.AllPairs(out);
 }
 
 void Physics2D::Step() {
   auto& im = *impl_;
-  im.sorted.clear();
-  for (auto& [id, c] : im.colliders) im.sorted.push_back(c);
-  std::sort(im.sorted.begin(), im.sorted.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
-  const std::size_t n = im.sorted.size();
-  std::vector<Vec2> lo(n), hi(n);
-  for (std::size_t i = 0; i < n; ++i) im.sorted[i]->WorldBounds(lo[i], hi[i]);
-  im.next.clear();
-  for (std::size_t i = 0; i < n; ++i)
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if (lo[i].x > hi[j].x || lo[j].x > hi[i].x || lo[i].y > hi[j].y || lo[j].y > hi[i].y) continue;
-      if (Overlap(*im.sorted[i], *im.sorted[j])) im.next.emplace_back(im.sorted[i]->id(), im.sorted[j]->id());
+  if (im.sending) {
+    Log::Error("Physics2D::Step called from a contact handler; ignored");
+    return;
+  }
+  FindOverlaps(im.mode, im.scratch);
+  std::swap(im.contacts, im.scratch);
+  const auto& now = im.contacts;
+  const auto& before = im.scratch;
+
+  // Exit for pairs that ended, enter for new ones, stay for lasting ones.
+  im.events.clear();
+  const std::size_t most = before.size() + now.size();
+  if (im.events.capacity() < most) im.events.reserve(most + most / 2);
+  auto add = [&im](const std::vector<ContactPair>& from, const std::vector<ContactPair>& against, EventKind kind,
+                   bool wantShared) {
+    std::size_t j = 0;
+    for (const ContactPair& p : from) {
+      while (j < against.size() && against[j] < p) ++j;
+      const bool shared = j < against.size() && against[j] == p;
+      if (shared == wantShared) im.events.push_back(Event{p, kind, false, 0});
     }
-  std::sort(im.next.begin(), im.next.end());
-  auto previous = std::move(im.contacts);
-  im.contacts = im.next;
-  // Events after the whole test, in id order: enter for new pairs, stay for
-  // lasting ones, exit for ended ones.
-  std::size_t a = 0, b = 0;
-  std::vector<std::pair<std::pair<std::uint64_t, std::uint64_t>, int>> events;
-  while (a < previous.size() || b < im.contacts.size()) {
-    if (b == im.contacts.size() || (a < previous.size() && previous[a] < im.contacts[b])) {
-      events.push_back({previous[a++], 2});
-    } else if (a == previous.size() || im.contacts[b] < previous[a]) {
-      events.push_back({im.contacts[b++], 0});
+  };
+  add(before, now, EventKind::Exit, false);
+  add(now, before, EventKind::Enter, false);
+  add(now, before, EventKind::Stay, true);
+
+  im.sending = true;
+  auto always = [] { return true; };
+  for (std::size_t i = 0; i < im.events.size(); ++i) {
+    if (im.events[i].done) continue;
+    im.events[i].done = true;
+    const ContactPair pair = im.events[i].pair;
+    const EventKind kind = im.events[i].kind;
+    Collider2D* a = im.Find(pair.a);
+    Collider2D* b = im.Find(pair.b);
+    if (!a || !b) continue;
+    Ref<Collider2D> ra(a), rb(b);
+    if (kind == EventKind::Exit) {
+      Tell(*a, *b, kind, always);
+      if (ra && rb) Tell(*b, *a, kind, always);
     } else {
-      events.push_back({im.contacts[b++], 1});
-      ++a;
+      auto holds = [&im, pair] { return im.Holds(pair); };
+      im.events[i].told |= 1;
+      Tell(*a, *b, kind, holds);
+      im.events[i].told |= 2;
+      if (ra && rb) Tell(*b, *a, kind, holds);
     }
   }
-  for (auto& [pair, kind] : events) {
-    auto ia = im.colliders.find(pair.first), ib = im.colliders.find(pair.second);
-    if (ia == im.colliders.end() || ib == im.colliders.end()) continue;
-    Notify(*ia->second, *ib->second, kind);
-  }
+  im.events.clear();
+  im.sending = false;
 }
 
 std::vector<Collider2D*> Physics2D::OverlapPoint(float x, float y) const {
   std::vector<Collider2D*> out;
-  for (auto& [id, c] : impl_->colliders)
-    if (c->OverlapPoint({x, y})) out.push_back(c);
+  for (auto& e : impl_->registry)
+    if (e.collider->OverlapPoint({x, y})) out.push_back(e.collider);
   return out;
 }
 
 // --- colliders --------------------------------------------------------------
 
+Collider2D::~Collider2D() {
+  if (world_) world_->Forget(this);
+}
+
 void Collider2D::OnEnable() {
   if (Runtime* r = gameObject().scene().runtime()) r->physics().Add(this);
 }
+
 void Collider2D::OnDisable() {
-  if (Runtime* r = gameObject().scene().runtime()) r->physics().Remove(this);
+  if (world_) world_->Remove(this);
 }
+
+namespace {
+std::array<Vec2, 4> BoxCorners(const Affine& m, Vec2 offset, Vec2 size) {
+  const Vec2 h = size * 0.5f;
+  return {m.Apply(offset + Vec2{-h.x, -h.y}), m.Apply(offset + Vec2{h.x, -h.y}), m.Apply(offset + Vec2{h.x, h.y}),
+          m.Apply(offset + Vec2{-h.x, h.y})};
+}
+}  // namespace
 
 Vec2 CircleCollider2D::WorldCenter() const { return transform().LocalToWorld().Apply(offset); }
 
 float CircleCollider2D::WorldRadius() const {
   Vec2 s = transform().lossyScale();
-  return radius * std::max(std::fabs(s.x), std::fabs(s.y));
+  return radius * std::max(s.x, s.y);
+}
+
+WorldShape2D CircleCollider2D::WorldShape() const {
+  WorldShape2D s;
+  if (!(radius > 0)) return s;
+  const Affine m = transform().LocalToWorld();
+  const Vec2 k = m.ScaleFactors();
+  s.kind = WorldShape2D::Kind::Circle;
+  s.center = m.Apply(offset);
+  s.radius = radius * std::max(k.x, k.y);
+  return s;
 }
 
 bool CircleCollider2D::OverlapPoint(Vec2 w) const {
@@ -182,16 +448,19 @@ bool CircleCollider2D::OverlapPoint(Vec2 w) const {
 
 void CircleCollider2D::WorldBounds(Vec2& lo, Vec2& hi) const {
   Vec2 c = WorldCenter();
-  float r = WorldRadius();
+  float r = std::max(WorldRadius(), 0.0f);
   lo = {c.x - r, c.y - r};
   hi = {c.x + r, c.y + r};
 }
 
-std::array<Vec2, 4> BoxCollider2D::WorldCorners() const {
-  Affine m = transform().LocalToWorld();
-  Vec2 h = size * 0.5f;
-  return {m.Apply(offset + Vec2{-h.x, -h.y}), m.Apply(offset + Vec2{h.x, -h.y}), m.Apply(offset + Vec2{h.x, h.y}),
-          m.Apply(offset + Vec2{-h.x, h.y})};
+std::array<Vec2, 4> BoxCollider2D::WorldCorners() const { return BoxCorners(transform().LocalToWorld(), offset, size); }
+
+WorldShape2D BoxCollider2D::WorldShape() const {
+  WorldShape2D s;
+  if (!(size.x > 0 && size.y > 0)) return s;
+  s.kind = WorldShape2D::Kind::Box;
+  s.corners = WorldCorners();
+  return s;
 }
 
 bool BoxCollider2D::OverlapPoint(Vec2 w) const {
