@@ -1,0 +1,56 @@
+#pragma once
+// The desktop application: command line, window or offscreen run, the frame
+// loop, input, lifecycle notices and screenshots. A program's main only says
+// what to put in the scene:
+//
+//   int main(int argc, char** argv) {
+//     return sdl::App("Knotty Paws").Run(argc, argv, [](engine::Runtime& rt) { ... });
+//   }
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace engine {
+class Runtime;
+}
+
+namespace sdl {
+
+struct AppOptions {
+  std::string dataDir;             // empty: SDL's per-user folder
+  int width = 0, height = 0;       // 0: from the display (window) or 720 × 1280 (offscreen)
+  bool headless = false;           // no window, no sound device, virtual 60 fps
+  std::optional<double> runSeconds;  // quit after this much game time
+  std::string screenshot;          // PNG file to write offscreen, then quit
+  double screenshotAt = 0;         // game time of the screenshot
+  int fps = 0;                     // frame cap in the window; 0: the display's refresh (vsync)
+  std::optional<std::uint32_t> seed;
+  bool showFps = false;
+  std::string assets;              // assets root; empty: the build's default
+
+  bool offscreen() const { return headless || !screenshot.empty(); }
+};
+
+// Reads the command line into `out`. Returns an exit code when the program
+// must stop at once (--help, --version, a bad option), nothing to go on.
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOptions& out,
+                                    const std::string& programName = "knotty-paws");
+
+class App {
+ public:
+  // Called once the runtime exists, to build or load the first scene.
+  using Setup = std::function<void(engine::Runtime&)>;
+
+  explicit App(std::string title = "Knotty Paws");
+
+  int Run(int argc, char** argv, const Setup& setup);
+  int Run(const AppOptions& options, const Setup& setup);
+
+ private:
+  int RunWindow(const AppOptions& o, const Setup& setup);
+  int RunOffscreen(const AppOptions& o, const Setup& setup);
+  std::string title_;
+};
+
+}  // namespace sdl

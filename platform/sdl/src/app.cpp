@@ -1,0 +1,326 @@
+#include "platform/sdl/app.h"
+
+#include <SDL.h>
+
+#include <CLI/CLI.hpp>
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/object/scene.h"
+#include "engine/res/assets.h"
+#include "engine/runner.h"
+#include "engine/runtime.h"
+#include "engine/ui/input_field.h"
+#include "platform/sdl/desktop_services.h"
+#include "platform/sdl/event_translator.h"
+#include "platform/sdl/mixer_audio_device.h"
+#include "platform/sdl/offscreen.h"
+#include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/viewport.h"
+
+namespace sdl {
+
+namespace {
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  const auto x = s.find_first_of("xX");
+  if (x == std::string::npos || x == 0 || x + 1 >= s.size()) return false;
+  const std::string a = s.substr(0, x), b = s.substr(x + 1);
+  if (a.find_first_not_of("0123456789") != std::string::npos || b.find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  if (a.size() > 5 || b.size() > 5) return false;
+  w = std::stoi(a);
+  h = std::stoi(b);
+  return w > 0 && h > 0;
+}
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void OnInterrupt(int) { g_interrupted = 1; }
+
+// Everything a run shares, whatever it draws to.
+struct Session {
+  std::unique_ptr<engine::Runtime> runtime;
+
+  bool Start(const AppOptions& o, engine::Vec2 screen, std::shared_ptr<engine::Renderer> renderer,
+             std::shared_ptr<engine::AudioDevice> audio, const App::Setup& setup) {
+    if (!o.assets.empty()) engine::SetAssetsRoot(o.assets);
+    const std::string data = ResolveDataFolder(o.dataDir);
+    if (data.empty()) return false;
+    const std::uint32_t seed = o.seed ? *o.seed : std::random_device{}();
+    engine::Log::Info("Data folder " + data + ", seed " + std::to_string(seed));
+    engine::Runtime::Options ro;
+    ro.screen = screen;
+    ro.services = MakeDesktopServices(data, seed);
+    ro.renderer = std::move(renderer);
+    ro.audio = std::move(audio);
+    runtime = std::make_unique<engine::Runtime>(std::move(ro));
+    engine::RegisterEngineTypes();
+    if (setup) setup(*runtime);
+    return true;
+  }
+};
+
+// Frames per second over the last whole second of real time.
+class FpsMeter {
+ public:
+  // Returns true when a new figure is ready.
+  bool Tick(Uint64 now, Uint64 freq) {
+    if (!start_) start_ = now;
+    ++frames_;
+    const double elapsed = static_cast<double>(now - start_) / static_cast<double>(freq);
+    if (elapsed < 1.0) return false;
+    rate_ = frames_ / elapsed;
+    frames_ = 0;
+    start_ = now;
+    return true;
+  }
+  double rate() const { return rate_; }
+  std::string Label() const {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f fps", rate_);
+    return buf;
+  }
+
+ private:
+  Uint64 start_ = 0;
+  int frames_ = 0;
+  double rate_ = 0;
+};
+
+}  // namespace
+
+std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOptions& out, const std::string& programName) {
+  CLI::App cli{"Knotty Paws, a puzzle game about cats tangled in ropes.", programName};
+  cli.set_version_flag("--version", programName + " " + KP_VERSION);
+  std::string size;
+  double runSeconds = 0;
+  std::uint32_t seed = 0;
+  cli.add_option("--data-dir", out.dataDir, "Folder for the player's data (default: the per-user folder)");
+  cli.add_option("--size", size, "Window size, or the virtual screen with --headless / --screenshot (WxH)")
+      ->check(CLI::Validator(
+          [](std::string& s) {
+            int w = 0, h = 0;
+            return ParseSize(s, w, h) ? std::string() : std::string("expected WxH, e.g. 720x1280");
+          },
+          "WxH"));
+  cli.add_flag("--headless", out.headless, "No window and no sound; virtual 60 frames per second, as fast as it can");
+  auto* run = cli.add_option("--run-seconds", runSeconds, "Quit after this many seconds of game time")
+                  ->check(CLI::NonNegativeNumber);
+  auto* shot = cli.add_option("--screenshot", out.screenshot, "Render offscreen into this PNG file, then quit");
+  cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, in seconds")
+      ->check(CLI::NonNegativeNumber)
+      ->needs(shot);
+  cli.add_option("--fps", out.fps, "Frame cap in the window (default: the display's refresh)")
+      ->check(CLI::Range(1, 1000));
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
+  cli.add_flag("--show-fps", out.showFps, "Draw an FPS counter and print the rate once a second");
+  cli.add_option("--assets", out.assets, "Assets folder")->check(CLI::ExistingDirectory);
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return cli.exit(e);
+  }
+  if (!size.empty()) ParseSize(size, out.width, out.height);
+  if (run->count()) out.runSeconds = runSeconds;
+  if (seedOpt->count()) out.seed = seed;
+  return std::nullopt;
+}
+
+App::App(std::string title) : title_(std::move(title)) {}
+
+int App::Run(int argc, char** argv, const Setup& setup) {
+  AppOptions o;
+  if (auto code = ParseCommandLine(argc, argv, o)) return *code;
+  return Run(o, setup);
+}
+
+int App::Run(const AppOptions& o, const Setup& setup) { return o.offscreen() ? RunOffscreen(o, setup) : RunWindow(o, setup); }
+
+int App::RunOffscreen(const AppOptions& o, const Setup& setup) {
+  const int w = o.width > 0 ? o.width : 720, h = o.height > 0 ? o.height : 1280;
+  const Viewport vp = ComputeViewport(w, h);
+  std::unique_ptr<OffscreenTarget> target;
+  std::shared_ptr<SdlRenderer> drawer;
+  if (!o.screenshot.empty()) {
+    target = std::make_unique<OffscreenTarget>(w, h);
+    if (!target->ok()) return 1;
+    drawer = std::make_shared<SdlRenderer>(target->renderer());
+    drawer->SetViewport(vp);
+  }
+  int code = 0;
+  {
+    // Frames run with the null renderer; only the screenshot is drawn.
+    Session s;
+    if (!s.Start(o, {static_cast<float>(vp.w), static_cast<float>(vp.h)}, nullptr, nullptr, setup)) return 1;
+    engine::Runtime& rt = *s.runtime;
+    g_interrupted = 0;
+    auto previousInt = std::signal(SIGINT, OnInterrupt);
+    auto previousTerm = std::signal(SIGTERM, OnInterrupt);
+    FpsMeter meter;
+    bool shotTaken = o.screenshot.empty();
+    const double dt = 1.0 / 60;
+    for (;;) {
+      rt.Frame(dt);
+      if (o.showFps && meter.Tick(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()))
+        engine::Log::Info(meter.Label() + " (virtual 60 fps)");
+      if (!shotTaken && rt.frameTime() >= o.screenshotAt - 1e-9) {
+        if (o.showFps && meter.rate() > 0) drawer->SetOverlayText(meter.Label());
+        drawer->Render(rt.scene());
+        if (target->SavePng(o.screenshot))
+          engine::Log::Info("Screenshot " + o.screenshot + " at " + std::to_string(rt.frameTime()) + " s");
+        else
+          code = 1;
+        shotTaken = true;
+        if (!o.runSeconds) break;
+      }
+      if (o.runSeconds && rt.frameTime() >= *o.runSeconds - 1e-9) break;
+      if (g_interrupted) break;
+    }
+    if (!shotTaken) {
+      engine::Log::Error("The run ended before the screenshot time");
+      code = 1;
+    }
+    rt.NotifyQuit();
+    std::signal(SIGINT, previousInt);
+    std::signal(SIGTERM, previousTerm);
+  }
+  drawer.reset();
+  target.reset();
+  return code;
+}
+
+int App::RunWindow(const AppOptions& o, const Setup& setup) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    engine::Log::Error(std::string("No window: ") + SDL_GetError() + " (try --headless or --screenshot)");
+    return 1;
+  }
+  // Portrait at about 80 % of the display's height, 9:16, within the usable area.
+  int w = o.width, h = o.height;
+  int refresh = 60;
+  SDL_DisplayMode mode;
+  if (SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+    if (mode.refresh_rate > 0) refresh = mode.refresh_rate;
+    if (w <= 0 || h <= 0) {
+      h = mode.h * 4 / 5;
+      SDL_Rect usable;
+      if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) h = std::min(h, usable.h * 19 / 20);
+      w = h * 9 / 16;
+    }
+  }
+  if (w <= 0 || h <= 0) {
+    w = 450;
+    h = 800;
+  }
+  SDL_Window* window = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    engine::Log::Error(std::string("No window: ") + SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+  SDL_SetWindowMinimumSize(window, 180, 320);
+  const Uint32 vsync = o.fps > 0 ? 0 : SDL_RENDERER_PRESENTVSYNC;
+  SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+  if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdlRenderer) {
+    engine::Log::Error(std::string("No renderer: ") + SDL_GetError());
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(sdlRenderer, &info) == 0)
+    engine::Log::Info(std::string("Renderer ") + info.name + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+
+  auto drawer = std::make_shared<SdlRenderer>(sdlRenderer);
+  auto audio = CreateAudioDevice();
+  EventTranslator translator;
+  int code = 0;
+  {
+    ScreenMapping mapping;
+    auto refreshMapping = [&](engine::Runtime* rt) {
+      int ww = 0, wh = 0, dw = 0, dh = 0;
+      SDL_GetWindowSize(window, &ww, &wh);
+      SDL_GetRendererOutputSize(sdlRenderer, &dw, &dh);
+      const ScreenMapping m = ScreenMapping::For(ww, wh, dw, dh);
+      if (rt && m.windowW == mapping.windowW && m.windowH == mapping.windowH && m.drawableW == mapping.drawableW &&
+          m.drawableH == mapping.drawableH)
+        return;
+      mapping = m;
+      translator.SetMapping(m);
+      drawer->SetViewport(m.viewport);
+      if (rt && m.viewport.w > 0 && m.viewport.h > 0) rt->SetScreenSize(m.screenSize());
+    };
+    refreshMapping(nullptr);
+    Session s;
+    if (!s.Start(o, mapping.screenSize(), drawer, audio, setup)) {
+      code = 1;
+    } else {
+      engine::Runtime& rt = *s.runtime;
+      const Uint64 freq = SDL_GetPerformanceFrequency();
+      const double budget = 1.0 / (o.fps > 0 ? o.fps : refresh);
+      // With vsync the display paces the loop; the cap only stops a runaway
+      // rate where vsync does nothing (as under Xvfb), so it sits a little above.
+      const double cap = o.fps > 0 ? budget : budget * 0.95;
+      Uint64 last = SDL_GetPerformanceCounter();
+      FpsMeter meter;
+      bool fullscreen = false, running = true, first = true;
+      while (running) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+          switch (translator.Translate(e, rt.input())) {
+            case AppAction::Quit: running = false; break;
+            case AppAction::Pause: rt.NotifyPause(true); break;
+            case AppAction::Resume: rt.NotifyPause(false); break;
+            case AppAction::ToggleFullscreen:
+              fullscreen = !fullscreen;
+              SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+              break;
+            case AppAction::Resized: refreshMapping(&rt); break;
+            case AppAction::None: break;
+          }
+        }
+        if (!running) break;
+        refreshMapping(&rt);  // high-DPI and full-screen switches do not always announce themselves
+        const Uint64 now = SDL_GetPerformanceCounter();
+        // A stall (a dragged window, a debugger) must not become one huge step.
+        const double dt = first ? budget : std::min(0.1, static_cast<double>(now - last) / static_cast<double>(freq));
+        last = now;
+        first = false;
+        rt.Frame(dt);
+        SDL_RenderPresent(sdlRenderer);
+        // Text input (and a phone's on-screen keyboard) only while a field has the focus.
+        const bool typing = engine::InputField::Focused() != nullptr;
+        if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) typing ? SDL_StartTextInput() : SDL_StopTextInput();
+        if (meter.Tick(SDL_GetPerformanceCounter(), freq) && o.showFps) {
+          engine::Log::Info(meter.Label());
+          drawer->SetOverlayText(meter.Label());
+        }
+        if (o.runSeconds && rt.frameTime() >= *o.runSeconds - 1e-9) running = false;
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq);
+        double wait = cap - spent;
+        if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) wait = std::max(wait, 0.03);
+        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
+        while (static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq) < cap) {
+        }
+      }
+      rt.NotifyQuit();
+    }
+  }
+  audio.reset();
+  drawer.reset();
+  SDL_DestroyRenderer(sdlRenderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace sdl
