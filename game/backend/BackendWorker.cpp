@@ -1,0 +1,64 @@
+#include "game/backend/BackendWorker.h"
+
+#include <exception>
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/services/services.h"
+#include "game/backend/BackendRequests.h"
+
+BackendWorker::~BackendWorker() { Unsubscribe(); }
+
+void BackendWorker::Start() {
+  if (!subscribed_) {
+    BackendWorkerEventManager::OnNeedGetQuery.Subscribe(this, &BackendWorker::WebGETQuery);
+    BackendWorkerEventManager::OnNeedPostQuery.Subscribe(this, &BackendWorker::WebPOSTQuery);
+    subscribed_ = true;
+  }
+  BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+}
+
+void BackendWorker::OnDestroy() { Unsubscribe(); }
+
+void BackendWorker::Unsubscribe() {
+  if (!subscribed_) return;
+  BackendWorkerEventManager::OnNeedGetQuery.Unsubscribe(this, &BackendWorker::WebGETQuery);
+  BackendWorkerEventManager::OnNeedPostQuery.Unsubscribe(this, &BackendWorker::WebPOSTQuery);
+  subscribed_ = false;
+}
+
+void BackendWorker::WebGETQuery(const std::string& url, const BackendParams& /*queryParamsAsDictionary*/,
+                                const std::string& queryParamsAsString, const BackendQueryAnswer& delegateCallback,
+                                const BackendQueryAnswer& errorCallback) {
+  Send(engine::HttpRequest::Get("http://" + url + queryParamsAsString), delegateCallback, errorCallback);
+}
+
+void BackendWorker::WebPOSTQuery(const std::string& url, const BackendParams& queryParamsAsDictionary,
+                                 const std::string& queryParamsAsString, const BackendQueryAnswer& delegateCallback,
+                                 const BackendQueryAnswer& errorCallback) {
+  Send(engine::HttpRequest::PostForm("http://" + url + queryParamsAsString, queryParamsAsDictionary),
+       delegateCallback, errorCallback);
+}
+
+void BackendWorker::Send(engine::HttpRequest request, BackendQueryAnswer delegateCallback,
+                         BackendQueryAnswer errorCallback) {
+  BackendRequests::AddSignatureHeaders(request);
+  const auto& http = engine::Services::Current().http;
+  if (!http) {
+    engine::Log::Error("Backend query without an HTTP client: " + request.url);
+    if (errorCallback) errorCallback("no HTTP client");
+    return;
+  }
+  http->Start(std::move(request), [delegateCallback, errorCallback](const engine::HttpResponse& response) {
+    try {
+      if (response.ok()) {
+        if (delegateCallback) delegateCallback(response.body);
+        return;
+      }
+      engine::Log::Error("Backend query failed: " + response.error);
+      if (errorCallback) errorCallback(response.error);
+    } catch (const std::exception& e) {
+      engine::Log::Error(std::string("A backend answer handler failed: ") + e.what());
+    }
+  });
+}

@@ -1,0 +1,58 @@
+#pragma once
+// Turns the seven start-up texts into filled stores, then asks the backend for a
+// newer configuration.
+//
+// Start-up (StartDataDistributing, on OnDataLoaded): each text is read into its
+// record and handed to its store. A text that cannot be read (not JSON, a value
+// that does not fit) or holds no record is not fatal: a damaged device file is
+// copied to "<name>.txt.bad" for inspection, the shipped default of its type is
+// used instead (a record at its defaults if that fails too) and an "errors"
+// analytics event is sent; the game starts.
+//
+// Refresh (GetConfigsFromBackend, on OnBackendAnswerLoadGame): a GET of
+// "/config" that repeats until it succeeds. A valid answer is applied when the
+// device copy is missing or older (config_version), and the configuration is
+// then written to the device either way. An answer that cannot be read or does
+// not pass FindConfigFault is neither applied nor written and sends ("errors",
+// "invalid_json_from_backend"). Every handled answer, and every failed attempt,
+// raises GameEventsManager::OnGameDataLoadingFinished.
+//
+// Create with Create(): the request callbacks hold the provider weakly, so one
+// that is gone when an answer arrives is simply skipped.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "game/data/ConfigModels.h"
+
+class LoadingDataProvider : public std::enable_shared_from_this<LoadingDataProvider> {
+ public:
+  // False when the start-up texts are distributed; true once a backend answer was handled.
+  static inline bool backendDataLoaded = false;
+
+  // A new provider, subscribed to OnDataLoaded and OnBackendAnswerLoadGame.
+  static std::shared_ptr<LoadingDataProvider> Create();
+  ~LoadingDataProvider();
+  LoadingDataProvider(const LoadingDataProvider&) = delete;
+  LoadingDataProvider& operator=(const LoadingDataProvider&) = delete;
+
+  void StartDataDistributing(const std::string& configData, const std::string& userData,
+                             const std::string& coreData, const std::string& catData, const std::string& havenData,
+                             const std::string& resourcesData, const std::string& boostersData);
+  // Resources, boosters, cities, havens, cats, levels: each array to its store.
+  static void SetConfig(const ConfigDataModel& config);
+  // Starts one configuration refresh; the argument is not read.
+  void GetConfigsFromBackend(const std::string& data);
+  // The device's configuration file, as it is.
+  static std::string GetCurrentConfig();
+
+  // Empty when the configuration can be used; otherwise what is wrong with it:
+  // every id positive, every cat position two numbers, every rope joining two
+  // different cats of its level, every city holding levels that exist.
+  static std::string FindConfigFault(const ConfigDataModel& config);
+
+ private:
+  LoadingDataProvider();
+  void OnConfigAnswer(std::optional<int> prevVersion, const std::string& text);
+  void OnConfigError(const std::string& error);
+};

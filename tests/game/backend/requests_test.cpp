@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backend_fixture.h"
+#include "engine/services/push.h"
+#include "game/backend/BackendRequests.h"
+#include "game/backend/BackendWorker.h"
+#include "game/backend/BackendWorkerEventManager.h"
+#include "game/backend/PushTokenController.h"
+#include "game/backend/Tech.h"
+
+namespace {
+
+using kp_test::Answer;
+
+TEST(Tech, Md5AgreesWithTheRfc1321TestSuite) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "d41d8cd98f00b204e9800998ecf8427e"},
+      {"a", "0cc175b9c0f1b6a831c399e269772661"},
+      {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+      {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+      {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+      {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+       "57edf4a22be3c955ac49da2e2107b67a"},
+  };
+  for (const auto& [text, digest] : cases) EXPECT_EQ(Tech::MD5(text), digest) << '"' << text << '"';
+}
+
+TEST(Tech, TimestampIsTheMillisecondPartWithoutLeadingZeros) {
+  engine::ServicesScope services(engine::Services::TestDoubles());
+  auto& clock = static_cast<engine::ManualClock&>(*services.get().clock);
+  const std::pair<std::int64_t, const char*> cases[] = {
+      {1'700'000'000'007, "7"}, {1'700'000'000'000, "0"},  {1'700'000'000'010, "10"},
+      {1'700'000'000'999, "999"}, {1'700'000'001'120, "120"},
+  };
+  for (const auto& [ms, expected] : cases) {
+    clock.Set(ms);
+    EXPECT_EQ(Tech::Timestamp(), expected) << ms;
+  }
+}
+
+// A backend front in a running game, talking to a loopback server.
+struct Requests : ::testing::Test {
+  kp_test::Backend backend;
+  kp_test::GameFolders folders{backend.base()};
+  std::shared_ptr<kp_test::TimedHttp> http;
+  std::shared_ptr<engine::FakePush> push = std::make_shared<engine::FakePush>();
+  engine::HeadlessRunner runner{Options()};
+  engine::GameObject& front = runner.scene().CreateObject("Backend");
+
+  std::vector<std::string> successes, errors;
+  BackendQueryAnswer onSuccess = [this](const std::string& body) { successes.push_back(body); };
+  BackendQueryAnswer onError = [this](const std::string& error) { errors.push_back(error); };
+
+  engine::Runtime::Options Options() {
+    auto opt = folders.Options(true);
+    http = std::make_shared<kp_test::TimedHttp>(opt.services.http);
+    opt.services.http = http;
+    opt.services.push = push;
+    return opt;
+  }
+  void SetUp() override {
+    front.AddComponent<BackendRequests>();
+    runner.Step();
+  }
+  bool Pump(const std::function<bool()>& done, double gameSeconds = 30) {
+    return kp_test::Pump(runner, done, gameSeconds);
+  }
+  // The headers the backend checks, as it checks them.
+  static void ExpectSigned(const httplib::Request& r) {
+    const std::string hardware = r.get_header_value("AuthorizationHardware");
+    EXPECT_EQ(r.get_header_value("deviceUniqueIdentifier"), "test-device");
+    EXPECT_EQ(hardware.size(), 32u);
+    EXPECT_EQ(r.get_header_value("AuthorizationUser"), Tech::MD5(kp_test::kSalt + "test-device" + hardware));
+  }
+};
+
+TEST_F(Requests, AGetGoesToTheVersionedRouteWithTheSignatureHeaders) {
+  static_cast<engine::ManualClock&>(*runner.runtime().services().clock).Set(1'700'000'000'007);
+  EXPECT_EQ(BackendRequests::MakeUrl("/config"), backend.base() + "/v1/config");
+  backend.Script("/v1/config", {{200, "hello"}});
+
+  BackendRequests::Get(BackendRequests::MakeUrl("/config"), onSuccess, onError);
+  ASSERT_TRUE(Pump([&] { return !successes.empty(); }));
+  EXPECT_EQ(successes, std::vector<std::string>{"hello"});
+  ASSERT_EQ(backend.Requests().size(), 1u);
+  const auto r = backend.Requests()[0];
+  EXPECT_EQ(r.method, "GET");
+  EXPECT_EQ(r.path, "/v1/config");
+  ExpectSigned(r);
+  EXPECT_EQ(r.get_header_value("AuthorizationHardware"), Tech::MD5(kp_test::kSalt + "7"));
+}
+
+TEST_F(Requests, AFailedAttemptIsRetriedEveryTwoSecondsOfGameTimeUntilOneSucceeds) {
+  backend.Script("/v1/config", {{500, ""}, {500, ""}, {200, "ok"}});
+  BackendRequests::Get(BackendRequests::MakeUrl("/config"), onSuccess, onError);
+  ASSERT_TRUE(Pump([&] { return !successes.empty(); }));
+
+  EXPECT_EQ(errors, std::vector<std::string>(2, "HTTP/1.1 500 Internal Server Error"));
+  EXPECT_EQ(successes, std::vector<std::string>{"ok"});
+  ASSERT_EQ(http->starts.size(), 3u);
+  EXPECT_NEAR(http->starts[1] - http->starts[0], 2.0, 0.05);
+  EXPECT_NEAR(http->starts[2] - http->starts[0], 4.0, 0.05);
+
+  Pump([] { return false; }, 6);
+  EXPECT_EQ(http->starts.size(), 3u);
+}
+
+TEST_F(Requests, PostBodiesAreFormEscapedOnBothFronts) {
+  backend.Script("/v1/echo", {{200, "taken"}});
+  const BackendParams fields{{"note", "a b&c=d"}, {"n", "1"}};
+  BackendRequests::Post(BackendRequests::MakeUrl("/echo"), fields, onSuccess, onError);
+  front.AddComponent<BackendWorker>();
+  runner.Step();
+  BackendWorkerEventManager::TriggerOnNeedPostQueryEvent(backend.hostAndPort() + "/v1/echo", fields, "", onSuccess,
+                                                         onError);
+  ASSERT_TRUE(Pump([&] { return successes.size() == 2; }));
+
+  EXPECT_EQ(successes, std::vector<std::string>(2, "taken"));
+  const auto seen = backend.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  for (const auto& r : seen) {
+    EXPECT_EQ(r.method, "POST");
+    EXPECT_EQ(r.body, "note=a+b%26c%3Dd&n=1");
+    EXPECT_EQ(r.get_param_value("note"), "a b&c=d");
+    EXPECT_FALSE(r.has_param("c"));
+    ExpectSigned(r);
+  }
+}
+
+TEST_F(Requests, TheWorkerAnswersQueriesOnceWithTheBodyOrTheErrorText) {
+  front.AddComponent<BackendWorker>();
+  runner.Step();
+  backend.Script("/v1/echo", {{200, "found"}});
+  BackendWorkerEventManager::TriggerOnNeedGetQueryEvent(backend.hostAndPort() + "/v1/echo", {}, "?x=1&y=2",
+                                                        onSuccess, onError);
+  BackendWorkerEventManager::TriggerOnNeedGetQueryEvent(backend.hostAndPort() + "/v1/missing", {}, "", onSuccess,
+                                                        onError);
+  ASSERT_TRUE(Pump([&] { return successes.size() + errors.size() == 2; }));
+  EXPECT_EQ(successes, std::vector<std::string>{"found"});
+  EXPECT_EQ(errors, std::vector<std::string>{"HTTP/1.1 404 Not Found"});
+
+  Pump([] { return false; }, 5);  // no retry
+  const auto seen = backend.Requests();
+  ASSERT_EQ(seen.size(), 2u);
+  const auto& get = seen[0].path == "/v1/echo" ? seen[0] : seen[1];
+  EXPECT_EQ(get.get_param_value("y"), "2");
+  ExpectSigned(get);
+}
+
+TEST_F(Requests, WithoutAFrontARequestEndsAtOnceWithoutCallbacks) {
+  runner.scene().DestroyImmediate(&front);
+  ASSERT_FALSE(BackendRequests::IsClassReady());
+  backend.Script("/v1/config", {{200, "hello"}});
+  BackendRequests::Get(backend.base() + "/v1/config", onSuccess, onError);
+  Pump([] { return false; }, 3);
+  EXPECT_TRUE(successes.empty());
+  EXPECT_TRUE(errors.empty());
+  EXPECT_TRUE(backend.Requests().empty());
+}
+
+TEST_F(Requests, EveryReportedPushTokenIsPostedAndTheDeviceJoinsTopicAll) {
+  runner.scene().CreateObject("Push").AddComponent<PushTokenController>();
+  runner.Step();
+  backend.Script("/v1/firebase", {{500, ""}, {200, ""}});
+  push->Deliver("tok en&1");
+  push->Deliver("tok en&1");
+  ASSERT_TRUE(Pump([&] { return backend.Requests().size() >= 3; }));
+  Pump([] { return false; }, 5);
+
+  // One of the two was refused once and sent again 2 s later; both got through.
+  const auto seen = backend.Requests();
+  ASSERT_EQ(seen.size(), 3u);
+  for (const auto& r : seen) {
+    EXPECT_EQ(r.path, "/v1/firebase");
+    EXPECT_EQ(r.body, "token=tok+en%261");
+    ExpectSigned(r);
+  }
+  EXPECT_EQ(push->topics, (std::vector<std::string>{"all", "all"}));
+}
+
+}  // namespace
