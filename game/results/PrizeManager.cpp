@@ -1,0 +1,22 @@
+#include "game/results/PrizeManager.h"
+
+#include "game/data/CatsConfig.h"
+#include "game/data/UserBoostersContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserResourcesContainer.h"
+
+void PrizeManager::HandlePrize(const PrizeModel& prize) {
+  using Types = CatsConfig::PrizeTypes;
+  if (prize.entity_type == Types::PRIZE_TYPE_BOOSTERS) {
+    UserBoostersContainer::Instance().ChangeBoosterCountById(prize.entity_id, prize.count);
+  } else if (prize.entity_type == Types::PRIZE_TYPE_STARS) {
+    UserCoreProgressContainer::Instance().AddFreeStars(prize.count);
+  } else if (prize.entity_type == Types::PRIZE_TYPE_RESOURCES) {
+    UserResourcesContainer::Instance().IncreaseResourceById(prize.entity_id, prize.count);
+  }
+}
+
+void PrizeManager::AddPrizes(const RecordList<PrizeModel>& prizes) {
+  for (const auto& prize : prizes)
+    if (prize) HandlePrize(*prize);
+}

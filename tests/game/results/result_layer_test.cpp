@@ -1,0 +1,338 @@
+// The result layer on the headless engine: which screen starts, what it
+// credits, and where its buttons lead (checked as the layer requests raised).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/runner.h"
+#include "engine/services/analytics.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/app/GameTypes.h"
+#include "game/app/ScreenManagerEventManager.h"
+#include "game/data/ConfigCitiesContainer.h"
+#include "game/data/ConfigHavensContainer.h"
+#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/UserBoostersContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserResourcesContainer.h"
+#include "game/results/VictoryScreen_SceneController.h"
+#include "game/results/VictoryScreens.h"
+#include "../data/fixtures.h"
+
+namespace {
+
+using C = VictoryScreen_SceneController;
+
+// The layer requests and splash calls raised, in order: "hide 3 +0.75", "splash".
+struct LayerRequests {
+  std::vector<std::string> log;
+  LayerRequests() {
+    ScreenManagerEventManager::OnScreenLayerUpadte.Subscribe(this, &LayerRequests::Layer);
+    ScreenManagerEventManager::OnSplashScreenNeeded.Subscribe(this, &LayerRequests::Splash);
+  }
+  ~LayerRequests() {
+    ScreenManagerEventManager::OnScreenLayerUpadte.Unsubscribe(this, &LayerRequests::Layer);
+    ScreenManagerEventManager::OnSplashScreenNeeded.Unsubscribe(this, &LayerRequests::Splash);
+  }
+  LayerRequests(const LayerRequests&) = delete;
+  LayerRequests& operator=(const LayerRequests&) = delete;
+  void Layer(int index, ScreenManagerParamsModel p) {
+    char delay[16];
+    std::snprintf(delay, sizeof delay, "%.2f", p.delaySeconds);
+    log.push_back(std::string(p.isActive ? "show " : "hide ") + std::to_string(index) + " +" + delay);
+  }
+  void Splash() { log.push_back("splash"); }
+  std::vector<std::string> Take() { return std::exchange(log, {}); }
+};
+
+using Log = std::vector<std::string>;
+const Log kToMap{"hide 3 +0.75", "show 1 +0.75", "splash"};
+const Log kToNextLevel{"hide 3 +0.00", "show 2 +0.00"};
+
+std::shared_ptr<PrizeModel> Prize(const std::string& type, int id, int count) {
+  return std::make_shared<PrizeModel>(PrizeModel{type, id, count});
+}
+
+// A result layer as the scene holds it: the controller and eight screen roots,
+// each with every button (hidden) and a score text. The roots are left active,
+// so only the controller's choice keeps the other seven from starting.
+struct ResultLayer : ::testing::Test {
+  engine::HeadlessRunner runner;
+  LayerRequests requests;
+  engine::GameObject* layer = nullptr;
+  C* controller = nullptr;
+  std::map<int, VictoryScreen_Base*> screens;  // by state
+
+  ResultLayer() {
+    RegisterGameTypes();
+    layer = &runner.scene().CreateObject("VictoryLayer");
+    layer->SetActive(false);
+    controller = layer->AddComponent<C>();
+    AddScreen<VictoryScreen_3stars>("3stars", &C::canvas3stars, C::State3stars);
+    AddScreen<VictoryScreen_3starsTutorial>("3starsTutorial", &C::canvas3starsTutorial, C::State3starsTutorial);
+    AddScreen<VictoryScreen_3starsNoSpace>("3starsNoSpace", &C::canvas3starsNoSpace, C::State3starsNoSpace);
+    AddScreen<VictoryScreen_2stars>("2stars", &C::canvas2stars, C::State2stars);
+    AddScreen<VictoryScreen_1star>("1star", &C::canvas1star, C::State1star);
+    AddScreen<VictoryScreen_2starsNoRewards>("2starsNoRewards", &C::canvas2starsNoRewards, C::State2starsNoRewards);
+    AddScreen<VictoryScreen_3starsNoRewards>("3starsNoRewards", &C::canvas3starsNoRewards, C::State3starsNoRewards);
+    AddScreen<VictoryScreen_3starsNoCatInHaven>("3starsNoCatInHaven", &C::canvas3starsNoCatInHaven,
+                                                C::State3starsNoCatInHaven);
+    // City 1 holds levels 1..30, city 2 levels 31..60.
+    std::vector<int> first, second;
+    for (int i = 1; i <= 30; ++i) first.push_back(i), second.push_back(30 + i);
+    ConfigCitiesContainer::Instance().SetModels({fixtures::City(1, 0, first), fixtures::City(2, 220, second)});
+  }
+
+  template <class Screen>
+  void AddScreen(const std::string& name, engine::Ref<engine::GameObject> C::*field, C::States state) {
+    engine::GameObject& root = runner.scene().CreateObject(name, layer);
+    auto* screen = root.AddComponent<Screen>();
+    auto button = [&](const char* n) {
+      engine::GameObject& b = runner.scene().CreateObject(n, &root);
+      b.AddComponent<engine::Button>();
+      b.SetActive(false);
+      return &b;
+    };
+    screen->nextButton = button("Next");
+    screen->playButton = button("Play");
+    screen->reloadButton = button("Reload");
+    screen->mapButton = button("Map");
+    screen->shelter = button("Shelter");
+    screen->scoreText = runner.scene().CreateObject("Score", &root).AddComponent<engine::Text>();
+    controller->*field = &root;
+    screens[state] = screen;
+  }
+
+  void Progress(int activeLevel, int maxLevel, int activeCity = 1, int openedCity = 1, bool rerun = false) {
+    UserCoreProgressModel m;
+    m.active_level = activeLevel;
+    m.max_level = maxLevel;
+    m.active_city_id = activeCity;
+    m.opened_city = openedCity;
+    m.free_stars = 40;
+    auto& progress = UserCoreProgressContainer::Instance();
+    progress.SetUserModel(m);
+    progress.SetRerun(rerun);
+  }
+  void Show(C::States state) {
+    C::activeScenario = state;
+    layer->SetActive(true);
+  }
+  void Hide() { layer->SetActive(false); }
+
+  VictoryScreen_Base& Screen(C::States state) { return *screens.at(state); }
+  static bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
+  static void Press(const engine::Ref<engine::GameObject>& o) {
+    ASSERT_TRUE(Shown(o)) << o->name() << " is not shown";
+    o->GetComponent<engine::Button>()->Press();
+  }
+  std::vector<std::string> ShownRoots() const {
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < layer->childCount(); ++i)
+      if (layer->GetChild(i)->activeSelf()) out.push_back(layer->GetChild(i)->name());
+    return out;
+  }
+  engine::RecordingAnalytics& analytics() {
+    return static_cast<engine::RecordingAnalytics&>(*runner.runtime().services().analytics);
+  }
+  int Sent(const std::string& name) {
+    int n = 0;
+    for (const auto& e : analytics().events) n += e.params.ToJson().find("\"" + name + "\"") != std::string::npos;
+    return n;
+  }
+};
+
+TEST_F(ResultLayer, EachStateShowsItsOwnScreenAndNoOther) {
+  // Before any round the tutorial screen is the one chosen.
+  layer->SetActive(true);
+  EXPECT_EQ(ShownRoots(), (std::vector<std::string>{"3starsTutorial"}));
+  Hide();
+  const std::map<int, std::vector<std::string>> expected{
+      {0, {"3stars"}},          {1, {"3starsTutorial"}},  {2, {"3starsNoSpace"}},
+      {3, {"2stars"}},          {4, {"1star"}},           {5, {"2starsNoRewards"}},
+      {6, {"3starsNoRewards"}}, {7, {"3starsNoCatInHaven"}}, {8, {}}, {-1, {}},
+  };
+  for (const auto& [state, roots] : expected) {
+    SCOPED_TRACE("state " + std::to_string(state));
+    Show(static_cast<C::States>(state));
+    EXPECT_EQ(ShownRoots(), roots);
+    Hide();
+  }
+  EXPECT_EQ(Sent("result_scene_opened"), 11);
+  EXPECT_EQ(controller->canvases.size(), 8u);
+}
+
+TEST_F(ResultLayer, ShowingTakesTheReplayFlagAndHidingClearsTheCarriedFlags) {
+  Progress(7, 8, 1, 1, /*rerun=*/true);
+  Show(C::State1star);
+  EXPECT_TRUE(C::isRerun);
+  EXPECT_EQ(C::Instance.get(), controller);
+  C::gotCatFromCore = true;
+  Hide();
+  EXPECT_FALSE(C::isRerun);
+  EXPECT_FALSE(C::gotCatFromCore);
+}
+
+TEST_F(ResultLayer, GiftBoostersAreCreditedEachTimeAResultScreenStarts) {
+  auto level = std::make_shared<LevelModel>();
+  level->id = 12;
+  level->drop_boosters = {Prize("boosters", 1, 1), Prize("boosters", 2, 2)};
+  ConfigLevelsContainer::Instance().SetModels({level});
+  auto& boosters = UserBoostersContainer::Instance();
+
+  Progress(12, 13);
+  Show(C::State2stars);
+  EXPECT_EQ(boosters.GetBoostersCountById(1), 1);
+  EXPECT_EQ(boosters.GetBoostersCountById(2), 2);
+  Hide();
+  // A replay of the level, on another screen, credits them again.
+  Progress(12, 13, 1, 1, /*rerun=*/true);
+  Show(C::State1star);
+  EXPECT_EQ(boosters.GetBoostersCountById(1), 2);
+  EXPECT_EQ(boosters.GetBoostersCountById(2), 4);
+}
+
+TEST_F(ResultLayer, LevelPrizesAreResourcesCreditedWhenThePlayerGoesOn) {
+  auto level = std::make_shared<LevelModel>();
+  level->id = 12;
+  // The type of a level prize is not looked at: all of them are resources.
+  level->prizes_models = {Prize("resources", 1, 2), Prize("boosters", 3, 1)};
+  ConfigLevelsContainer::Instance().SetModels({level});
+  auto& resources = UserResourcesContainer::Instance();
+
+  Progress(12, 13);
+  Show(C::State2stars);
+  VictoryScreen_Base& screen = Screen(C::State2stars);
+  EXPECT_EQ(screen.scoreText->text, "40");
+  EXPECT_FALSE(C::rewardsGiven);
+  EXPECT_EQ(resources.GetResourceCountById(1), 0);
+  EXPECT_FALSE(Shown(screen.playButton));
+  Press(screen.nextButton);
+  EXPECT_EQ(resources.GetResourceCountById(1), 2);
+  EXPECT_EQ(resources.GetResourceCountById(3), 1);
+  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(3), 0);
+  EXPECT_TRUE(C::rewardsGiven);
+  EXPECT_EQ(Sent("result_scene_take_button_clicked"), 1);
+  EXPECT_FALSE(Shown(screen.nextButton));
+  EXPECT_TRUE(Shown(screen.playButton) && Shown(screen.reloadButton) && Shown(screen.mapButton));
+  Hide();
+
+  // A one-star screen of the same level has no rewards window and pays none.
+  Show(C::State1star);
+  EXPECT_FALSE(C::rewardsGiven);
+  Press(Screen(C::State1star).nextButton);
+  EXPECT_EQ(resources.GetResourceCountById(1), 2);
+  EXPECT_EQ(Sent("result_scene_take_button_clicked"), 1);
+}
+
+TEST_F(ResultLayer, PlayGoesToTheMapOnTheLastLevelOfACityWhoseSuccessorIsClosed) {
+  struct Case {
+    int active, max, activeCity, openedCity;
+    Log requests;
+    int activeAfter;
+  };
+  const Case cases[] = {
+      {30, 31, 1, 1, kToMap, 30},
+      {30, 31, 1, 2, kToNextLevel, 31},
+      {12, 13, 1, 1, kToNextLevel, 13},
+      {12, 31, 1, 1, kToNextLevel, 31},  // a replay goes on to the highest level
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("level " + std::to_string(c.active) + ", opened city " + std::to_string(c.openedCity));
+    Progress(c.active, c.max, c.activeCity, c.openedCity);
+    Show(C::State1star);
+    VictoryScreen_Base& screen = Screen(C::State1star);
+    Press(screen.nextButton);
+    Press(screen.playButton);
+    EXPECT_EQ(requests.Take(), c.requests);
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), c.activeAfter);
+    Hide();
+  }
+}
+
+TEST_F(ResultLayer, ButtonsLeadToTheirLayersOnceEvenAfterManyShowings) {
+  auto& cats = UserCatsContainer::Instance();
+  cats.SetModels({fixtures::Cat(1, 1)});
+  Progress(12, 13);
+  // Three showings bind the buttons three times; each press still makes one switch.
+  for (int i = 0; i < 3; ++i) {
+    Show(C::State1star);
+    if (i < 2) Hide();
+  }
+  VictoryScreen_Base& screen = Screen(C::State1star);
+  Press(screen.nextButton);
+  EXPECT_EQ(Sent("between_levels_screen_opened"), 1);
+
+  Press(screen.mapButton);
+  EXPECT_EQ(requests.Take(), kToMap);
+  EXPECT_EQ(Sent("between_levels_map_opened"), 1);
+  EXPECT_EQ(Sent("result_scene_map_button_clicked"), 1);
+  Press(screen.reloadButton);
+  EXPECT_EQ(requests.Take(), (Log{"hide 3 +0.75", "show 2 +0.75", "splash"}));
+  EXPECT_EQ(Sent("between_levels_replay_clicked"), 1);
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 12);
+  Press(screen.shelter);
+  EXPECT_EQ(requests.Take(), (Log{"hide 3 +0.75", "show 4 +0.75", "splash"}));
+  EXPECT_EQ(Sent("new_users_victory_screen_to_cat_shelter"), 1);
+}
+
+TEST_F(ResultLayer, ScreensThatLeadStraightOnStartTheHighestLevel) {
+  for (C::States state : {C::State2starsNoRewards, C::State3starsNoRewards, C::State3starsTutorial}) {
+    SCOPED_TRACE("state " + std::to_string(state));
+    Progress(3, 4);
+    Show(state);
+    VictoryScreen_Base& screen = Screen(state);
+    EXPECT_TRUE(Shown(screen.playButton));
+    Press(screen.nextButton);
+    EXPECT_EQ(requests.Take(), kToNextLevel);
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 4);
+    Hide();
+    Progress(3, 4);
+    Show(state);
+    Press(screen.playButton);
+    EXPECT_EQ(requests.Take(), kToNextLevel);
+    Hide();
+  }
+}
+
+TEST_F(ResultLayer, TheFirstCatScreenEndsWithTheShelterButtonAlone) {
+  Progress(4, 5);
+  Show(C::State3stars);
+  VictoryScreen_Base& screen = Screen(C::State3stars);
+  Press(screen.nextButton);
+  EXPECT_TRUE(Shown(screen.shelter));
+  EXPECT_FALSE(Shown(screen.playButton) || Shown(screen.reloadButton) || Shown(screen.mapButton));
+}
+
+TEST(ShelterStatistic, FullOnceTheWaitingCatsReachTheLevelCapacity) {
+  fixtures::Services services;
+  auto haven = std::make_shared<ConfigHavenModel>();
+  haven->level = 1;
+  haven->level_capacity = 7;
+  haven->slots_count = 9;
+  ConfigHavensContainer::Instance().SetModels({haven});
+  struct Case {
+    int waiting, givenAway;
+    const char* expected;
+  };
+  for (const Case& c : {Case{6, 0, "between_levels_haven_opened_not_full"},
+                        Case{6, 2, "between_levels_haven_opened_not_full"},  // given-away cats do not count
+                        Case{7, 0, "between_levels_haven_opened_full"}}) {
+    SCOPED_TRACE(std::to_string(c.waiting) + " cats waiting");
+    RecordList<CatModel> list;
+    for (int i = 1; i <= c.waiting + c.givenAway; ++i) list.push_back(fixtures::Cat(i, i, i > c.waiting));
+    UserCatsContainer::Instance().SetModels(list);
+    services.analytics().events.clear();
+    VictoryScreen_SceneController::SendHavenStat();
+    EXPECT_EQ(services.names(),
+              (std::vector<std::string>{std::string("between_levels {\"") + c.expected + "\":1}",
+                                        R"(new_users {"new_users_victory_screen_to_cat_shelter":1})"}));
+  }
+}
+
+}  // namespace
