@@ -1,0 +1,527 @@
+#include "generate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <numeric>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+
+#include "game/data/CatsConfig.h"
+#include "game/data/JsonMapper.h"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace levelgen {
+
+namespace {
+
+// Units a layout keeps from the drag bounds, between shapes of the witness,
+// and between cats of any layout beyond their collision circles.
+constexpr double kEdge = 10;
+constexpr double kWitnessClearance = 8;
+constexpr double kCatGap = 16;
+constexpr double kMinRope = 150;  // a witness rope: its box is at least 40 long
+constexpr int kWitnessAttempts = 400;
+constexpr int kStartAttempts = 3000;
+constexpr int kStartCandidates = 24;
+
+// splitmix64: the same numbers on every platform and standard library.
+struct Rng {
+  std::uint64_t s;
+  std::uint64_t Next() {
+    std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
+  double Between(double a, double b) { return a + (b - a) * Uniform(); }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+  template <class T>
+  void Shuffle(std::vector<T>& v) {
+    for (int i = static_cast<int>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[Below(i + 1)]);
+  }
+};
+
+Point Rounded(Point p) { return {std::round(p.x), std::round(p.y)}; }
+
+Point ClampInside(Point p) {
+  return {std::clamp(p.x, BoardGeometry::MinX() + kEdge, BoardGeometry::MaxX() - kEdge),
+          std::clamp(p.y, BoardGeometry::MinY() + kEdge, BoardGeometry::MaxY() - kEdge)};
+}
+
+double MinSpacing(const std::vector<Point>& pts) {
+  double best = 1e9;
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    for (std::size_t j = i + 1; j < pts.size(); ++j) best = std::min(best, Distance(pts[i], pts[j]));
+  return best;
+}
+
+// Cat centres on a staggered, jittered grid over the board (a smaller part of
+// it for a few cats), so that near neighbours make a near-triangulation.
+std::vector<Point> WitnessPoints(int n, Rng& rng, double& spacing) {
+  const double fill = std::min(1.0, 0.6 + 0.05 * n);
+  const double x0 = BoardGeometry::MinX() + kEdge, x1 = BoardGeometry::MaxX() - kEdge;
+  const double y0 = BoardGeometry::MinY() + kEdge, y1 = BoardGeometry::MaxY() - kEdge;
+  const double w = (x1 - x0) * fill, h = (y1 - y0) * fill;
+  const double left = (x0 + x1 - w) / 2, top = (y0 + y1 - h) / 2;
+  int cols = 2, rows = 2;
+  double bestScore = 1e9;
+  for (int c = 2; c <= 5; ++c) {
+    const int r = std::max(2, (n + c - 1) / c);
+    const double dx = w / (c - 0.5), dy = h / (r - 1);
+    const double score = std::fabs(std::log(dx * 0.87 / dy)) + 0.6 * (c * r - n) / n;
+    if (score < bestScore) bestScore = score, cols = c, rows = r;
+  }
+  const double dx = w / (cols - 0.5), dy = h / (rows - 1);
+  spacing = std::max(dx, dy);
+  const bool staggerOdd = rng.Below(2) == 0;
+  const double jitter = 0.16 * std::min(dx, dy);
+  std::vector<Point> cells;
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < cols; ++c) {
+      const bool shifted = (r % 2 == 1) == staggerOdd;
+      Point p{left + c * dx + (shifted ? dx / 2 : 0), top + r * dy};
+      p.x += rng.Between(-jitter, jitter);
+      p.y += rng.Between(-jitter, jitter);
+      cells.push_back(Rounded(ClampInside(p)));
+    }
+  rng.Shuffle(cells);
+  cells.resize(static_cast<std::size_t>(n));
+  return cells;
+}
+
+// Ropes between near neighbours, each kept clear of every rope and cat laid
+// before it; nearer pairs first, with some noise so that levels differ.
+bool LayRopes(const std::vector<Point>& pts, int wanted, double scale, double maxLength, Rng& rng,
+              std::vector<Rope>& ropes) {
+  struct Candidate {
+    double key;
+    Rope rope;
+  };
+  std::vector<Candidate> candidates;
+  const int n = static_cast<int>(pts.size());
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j) {
+      const double d = Distance(pts[i], pts[j]);
+      if (d < kMinRope || d > maxLength) continue;
+      candidates.push_back({d * (1 + 0.35 * rng.Uniform()), {i, j}});
+    }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+  std::vector<int> degree(static_cast<std::size_t>(n), 0);
+  ropes.clear();
+  for (const auto& c : candidates) {
+    if (static_cast<int>(ropes.size()) >= wanted) break;
+    auto [a, b] = c.rope;
+    if (degree[a] >= BoardGeometry::kMaxRopesOnCatDot || degree[b] >= BoardGeometry::kMaxRopesOnCatDot) continue;
+    if (!RopeIsClear(pts, c.rope, ropes, scale, kWitnessClearance)) continue;
+    // Alternate the ends so that both orders of from_to occur.
+    ropes.push_back(rng.Below(2) == 0 ? c.rope : Rope{b, a});
+    ++degree[a];
+    ++degree[b];
+  }
+  if (static_cast<int>(ropes.size()) < wanted) return false;
+  return std::all_of(degree.begin(), degree.end(), [](int d) { return d > 0; });
+}
+
+struct Start {
+  std::vector<Point> cats;
+  int crossings = 0;
+};
+
+// The tangle: the witness positions handed round among the cats and shaken a
+// little, kept when the count is certain (the same with every shape grown or
+// shrunk by 2 units) and within the level's limits. Of the first candidates
+// the one nearest the minimum wins, so the curve follows the parameters.
+bool Tangle(const LevelParams& p, const std::vector<Point>& witness, const std::vector<Rope>& ropes, double scale,
+            Rng& rng, Start& out) {
+  const double minGap = 2 * BoardGeometry::kCatRadius * scale + kCatGap;
+  std::vector<int> order(witness.size());
+  std::iota(order.begin(), order.end(), 0);
+  int found = 0;
+  bool have = false;
+  for (int attempt = 0; attempt < kStartAttempts && found < kStartCandidates; ++attempt) {
+    rng.Shuffle(order);
+    std::vector<Point> cats;
+    for (int k : order) {
+      Point q = witness[static_cast<std::size_t>(k)];
+      q.x += rng.Between(-25, 25);
+      q.y += rng.Between(-25, 25);
+      cats.push_back(Rounded(ClampInside(q)));
+    }
+    if (MinSpacing(cats) < minGap) continue;
+    const CollisionCount low = CountCollisions(cats, ropes, scale, -2);
+    const CollisionCount high = CountCollisions(cats, ropes, scale, 2);
+    if (low.ropesInCollision != high.ropesInCollision || low.ropesOnCats != high.ropesOnCats) continue;
+    const int c = low.ropesInCollision;
+    if (c < p.minCrossings || (p.maxCrossings > 0 && c > p.maxCrossings)) continue;
+    if (p.cleanStart && high.ropesOnCats > 0) continue;
+    ++found;
+    if (!have || c < out.crossings) {
+      out = {std::move(cats), c};
+      have = true;
+    }
+  }
+  return have;
+}
+
+std::vector<int> Position(Point p) { return {static_cast<int>(p.x), static_cast<int>(p.y)}; }
+
+RecordList<PrizeModel> CopyPrizes(const RecordList<PrizeModel>& list) {
+  RecordList<PrizeModel> out;
+  for (const auto& r : list) out.push_back(std::make_shared<PrizeModel>(*r));
+  return out;
+}
+
+// --- reading the parameters -------------------------------------------------------
+
+json ReadJsonFile(const fs::path& path) {
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error(path.string() + ": cannot be read");
+  try {
+    return json::parse(in);
+  } catch (const std::exception& e) {
+    throw std::runtime_error(path.string() + ": " + e.what());
+  }
+}
+
+template <class T>
+T RecordFrom(const json& j, const std::string& where) {
+  auto read = JsonMapper::Read<T>(j.dump());
+  if (!read) throw std::runtime_error(where + ": " + read.error().message);
+  if (!read.value()) throw std::runtime_error(where + ": no record");
+  return *read.value();
+}
+
+template <class T>
+RecordList<T> RecordsFrom(const json& j, const std::string& where) {
+  if (!j.is_array()) throw std::runtime_error(where + ": an array is expected");
+  RecordList<T> out;
+  for (std::size_t i = 0; i < j.size(); ++i)
+    out.push_back(std::make_shared<T>(RecordFrom<T>(j[i], where + "[" + std::to_string(i) + "]")));
+  return out;
+}
+
+const json& Member(const json& j, const char* key, const std::string& where) {
+  if (!j.is_object() || !j.contains(key)) throw std::runtime_error(where + ": \"" + key + "\" is missing");
+  return j.at(key);
+}
+
+LevelParams LevelFrom(const json& j, const std::string& where) {
+  LevelParams p;
+  try {
+    p.id = Member(j, "id", where).get<int>();
+    p.cats = Member(j, "cats", where).get<int>();
+    p.ropes = Member(j, "ropes", where).get<int>();
+    p.minCrossings = Member(j, "min_crossings", where).get<int>();
+    p.maxCrossings = j.value("max_crossings", 0);
+    p.cleanStart = j.value("clean_start", false);
+    p.time = Member(j, "time", where).get<int>();
+    p.thresholds = Member(j, "thresholds", where).get<std::vector<int>>();
+    p.prizes = RecordsFrom<PrizeModel>(j.value("prizes", json::array()), where + ".prizes");
+    p.dropBoosters = RecordsFrom<PrizeModel>(j.value("drop_boosters", json::array()), where + ".drop_boosters");
+    p.seed = Member(j, "seed", where).get<std::uint64_t>();
+  } catch (const json::exception& e) {
+    throw std::runtime_error(where + ": " + e.what());
+  }
+  if (p.cats < 2 || p.ropes < 1 || p.ropes > BoardGeometry::kNeedRopesCount)
+    throw std::runtime_error(where + ": cats and ropes out of range");
+  if (p.ropes * 2 > p.cats * BoardGeometry::kMaxRopesOnCatDot)
+    throw std::runtime_error(where + ": more ropes than the cats can hold");
+  if (p.minCrossings < 1) throw std::runtime_error(where + ": a start needs at least one rope in collision");
+  if (p.thresholds.empty() || !std::is_sorted(p.thresholds.rbegin(), p.thresholds.rend()) ||
+      p.thresholds.front() > p.time)
+    throw std::runtime_error(where + ": thresholds must descend from at most the time capacity");
+  return p;
+}
+
+std::string PrizeText(const RecordList<PrizeModel>& prizes) {
+  static const std::map<std::pair<std::string, int>, std::string> names{
+      {{"resources", 1}, "food"},  {{"resources", 2}, "hairbrush"}, {{"resources", 3}, "pill"},
+      {{"boosters", 1}, "cut"},    {{"boosters", 2}, "time"},       {{"stars", 1}, "stars"}};
+  std::string out;
+  for (const auto& p : prizes) {
+    auto it = names.find({p->entity_type, p->entity_id});
+    std::string name =
+        it != names.end() ? it->second : p->entity_type + " " + std::to_string(p->entity_id);
+    out += (out.empty() ? "" : ", ") + name + " ×" + std::to_string(p->count);
+  }
+  return out.empty() ? "—" : out;
+}
+
+std::string Table(const GameParams& params, const std::vector<GeneratedLevel>& levels) {
+  std::ostringstream t;
+  t << "# Levels\n\n"
+       "Written by `levelgen generate` from the design parameters in `content/levels/` (do not edit by hand;\n"
+       "change the parameters and run the tool again). Each level is laid out from its fixed seed: first a\n"
+       "crossing-free witness layout (shipped in `assets/Resources/DataDefaults/level_solutions.json`), then\n"
+       "the tangled start. `levelgen verify` plays every witness on the real board.\n\n"
+       "Start crossings are counted as the board counts them: ropes in collision with another rope or a cat.\n"
+       "Thresholds are seconds of time left for three, two and one star; levels 1 to 3 run no timer, level 4\n"
+       "teaches the time booster (its tutorial lets the timer fall to the mean of the last two thresholds).\n\n"
+       "## Cities\n\n"
+       "| city | title | levels | stars needed |\n| --- | --- | --- | --- |\n";
+  for (const auto& c : params.cities)
+    t << "| " << c.id << " | " << c.title << " | " << c.levels.front().id << "–" << c.levels.back().id << " | "
+      << c.needStars << " |\n";
+  t << "\n## Levels\n\n"
+       "| id | city | cats | ropes | start crossings | time, s | thresholds, s | prizes | drop boosters |\n"
+       "| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+  for (const auto& g : levels) {
+    const LevelModel& l = *g.level;
+    std::string th;
+    for (int v : l.time_limit_config) th += (th.empty() ? "" : ", ") + std::to_string(v);
+    t << "| " << l.id << " | " << l.background_id << " | " << l.base_cats_spheres_models.size() << " | "
+      << l.base_ropes_models.size() << " | " << g.startCrossings << " | " << l.time_capacity << " | " << th
+      << " | " << PrizeText(l.prizes_models) << " | " << PrizeText(l.drop_boosters) << " |\n";
+  }
+  return t.str();
+}
+
+}  // namespace
+
+GameParams LoadParams(const std::string& folder) {
+  GameParams g;
+  const fs::path dir(folder);
+  const fs::path gamePath = dir / "game.json";
+  const json game = ReadJsonFile(gamePath);
+  const std::string w = gamePath.string();
+  try {
+    g.configVersion = Member(game, "config_version", w).get<int>();
+  } catch (const json::exception& e) {
+    throw std::runtime_error(w + ": " + e.what());
+  }
+  g.resources = RecordsFrom<ResourceConfigModel>(Member(game, "resources", w), w + ": resources");
+  g.boosters = RecordsFrom<BoosterConfigModel>(Member(game, "boosters", w), w + ": boosters");
+  g.havens = RecordsFrom<ConfigHavenModel>(Member(game, "havens", w), w + ": havens");
+  g.cats = RecordsFrom<CatConfigModel>(Member(game, "cats", w), w + ": cats");
+  const json& player = Member(game, "player", w);
+  g.user = RecordFrom<UserModel>(Member(player, "user", w), w + ": player.user");
+  g.core = RecordFrom<UserCoreProgressModel>(Member(player, "core", w), w + ": player.core");
+  g.playerCats = RecordFrom<CatsModel>(Member(player, "cats", w), w + ": player.cats");
+  g.haven = RecordFrom<UserHavenModel>(Member(player, "haven", w), w + ": player.haven");
+  g.playerResources = RecordFrom<ResourcesModel>(Member(player, "resources", w), w + ": player.resources");
+  g.playerBoosters = RecordFrom<BoostersModel>(Member(player, "boosters", w), w + ": player.boosters");
+
+  const std::regex cityFile(R"(city_(\d+)\.json)");
+  std::vector<fs::path> cityPaths;
+  for (const auto& e : fs::directory_iterator(dir))
+    if (std::regex_match(e.path().filename().string(), cityFile)) cityPaths.push_back(e.path());
+  for (const auto& path : cityPaths) {
+    const json j = ReadJsonFile(path);
+    const std::string where = path.string();
+    const json& city = Member(j, "city", where);
+    CityParams c;
+    try {
+      c.id = Member(city, "id", where).get<int>();
+      c.title = Member(city, "title", where).get<std::string>();
+      c.needStars = Member(city, "need_stars", where).get<int>();
+    } catch (const json::exception& e) {
+      throw std::runtime_error(where + ": " + e.what());
+    }
+    const json& levels = Member(j, "levels", where);
+    for (std::size_t i = 0; i < levels.size(); ++i)
+      c.levels.push_back(LevelFrom(levels[i], where + ": levels[" + std::to_string(i) + "]"));
+    g.cities.push_back(std::move(c));
+  }
+  std::sort(g.cities.begin(), g.cities.end(), [](const CityParams& a, const CityParams& b) { return a.id < b.id; });
+  // The map shows a city as LEVELS_COUNT_IN_CITY consecutive levels; ids run from 1 over the whole game.
+  const int perCity = CatsConfig::Map::LEVELS_COUNT_IN_CITY;
+  for (std::size_t k = 0; k < g.cities.size(); ++k) {
+    const CityParams& c = g.cities[k];
+    if (c.id != static_cast<int>(k) + 1) throw std::runtime_error("city ids must run 1, 2, …: found " + std::to_string(c.id));
+    if (static_cast<int>(c.levels.size()) != perCity)
+      throw std::runtime_error("city " + std::to_string(c.id) + " must list " + std::to_string(perCity) + " levels");
+    for (int i = 0; i < perCity; ++i)
+      if (c.levels[static_cast<std::size_t>(i)].id != perCity * (c.id - 1) + i + 1)
+        throw std::runtime_error("city " + std::to_string(c.id) + ": level " + std::to_string(i + 1) +
+                                 " has id " + std::to_string(c.levels[static_cast<std::size_t>(i)].id));
+  }
+  if (g.cities.empty()) throw std::runtime_error(folder + ": no city_<k>.json");
+  return g;
+}
+
+GeneratedLevel GenerateLevel(const LevelParams& p) {
+  Rng rng{p.seed};
+  const double scale = BoardGeometry::Scale(p.cats);
+  GeneratedLevel g;
+  std::vector<Rope> ropes;
+  Start start;
+  for (g.attempts = 1; g.attempts <= kWitnessAttempts; ++g.attempts) {
+    double spacing = 0;
+    std::vector<Point> pts = WitnessPoints(p.cats, rng, spacing);
+    if (MinSpacing(pts) < kMinRope) continue;
+    if (!LayRopes(pts, p.ropes, scale, 1.8 * spacing, rng, ropes)) continue;
+    if (!Tangle(p, pts, ropes, scale, rng, start)) continue;
+    g.witness = std::move(pts);
+    break;
+  }
+  if (g.witness.empty())
+    throw std::runtime_error("level " + std::to_string(p.id) + ": no layout with " + std::to_string(p.cats) +
+                             " cats and " + std::to_string(p.ropes) + " ropes fits its parameters");
+  auto level = std::make_shared<LevelModel>();
+  level->id = p.id;
+  level->time_limit_config = p.thresholds;
+  level->time_capacity = p.time;
+  for (const Point& c : start.cats) {
+    auto sphere = std::make_shared<BaseCatSphereModel>();
+    sphere->position = Position(c);
+    level->base_cats_spheres_models.push_back(sphere);
+  }
+  for (auto [a, b] : ropes) {
+    auto rope = std::make_shared<BaseRopeModel>();
+    rope->from_to = {a, b};
+    level->base_ropes_models.push_back(rope);
+  }
+  level->prizes_models = CopyPrizes(p.prizes);
+  level->drop_boosters = CopyPrizes(p.dropBoosters);
+  g.level = level;
+  g.startCrossings = start.crossings;
+  return g;
+}
+
+std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness) {
+  std::vector<std::string> problems;
+  auto fail = [&](const std::string& what) { problems.push_back("level " + std::to_string(level.id) + ": " + what); };
+  std::vector<Point> cats;
+  for (std::size_t i = 0; i < level.base_cats_spheres_models.size(); ++i) {
+    const auto& s = level.base_cats_spheres_models[i];
+    if (!s || s->position.size() != 2) {
+      fail("cat " + std::to_string(i) + " has no position (x, y)");
+      return problems;
+    }
+    cats.push_back({static_cast<double>(s->position[0]), static_cast<double>(s->position[1])});
+  }
+  const int n = static_cast<int>(cats.size());
+  if (n < 2) fail("fewer than two cats");
+  if (static_cast<int>(witness.size()) != n) {
+    fail("the witness has " + std::to_string(witness.size()) + " positions for " + std::to_string(n) + " cats");
+    return problems;
+  }
+  const double scale = BoardGeometry::Scale(n);
+  const double minGap = 2 * BoardGeometry::kCatRadius * scale + kCatGap / 2;
+  const std::vector<Point>* layouts[] = {&cats, &witness};
+  for (const auto* layout : layouts) {
+    const char* name = layout == &cats ? "start" : "witness";
+    for (int i = 0; i < n; ++i)
+      if (!BoardGeometry::Inside((*layout)[i], kEdge / 2))
+        fail(std::string(name) + ": cat " + std::to_string(i) + " outside the board margins");
+    if (n >= 2 && MinSpacing(*layout) < minGap) fail(std::string(name) + ": two cats overlap");
+  }
+  std::vector<Rope> ropes;
+  std::set<std::pair<int, int>> pairs;
+  std::vector<int> degree(static_cast<std::size_t>(n), 0);
+  for (std::size_t i = 0; i < level.base_ropes_models.size(); ++i) {
+    const auto& r = level.base_ropes_models[i];
+    const std::string which = "rope " + std::to_string(i);
+    if (!r || r->from_to.size() != 2) {
+      fail(which + " does not name two cats");
+      continue;
+    }
+    const int a = r->from_to[0], b = r->from_to[1];
+    if (a < 0 || b < 0 || a >= n || b >= n) {
+      fail(which + " names a cat that does not exist");
+      continue;
+    }
+    if (a == b) fail(which + " joins a cat to itself");
+    if (!pairs.insert({std::min(a, b), std::max(a, b)}).second) fail(which + " joins two cats joined already");
+    ++degree[a];
+    ++degree[b];
+    ropes.push_back({a, b});
+  }
+  if (static_cast<int>(ropes.size()) > BoardGeometry::kNeedRopesCount) fail("more ropes than the board builds");
+  for (int i = 0; i < n; ++i)
+    if (degree[i] > BoardGeometry::kMaxRopesOnCatDot) fail("cat " + std::to_string(i) + " holds too many ropes");
+  if (problems.empty()) {
+    if (CountCollisions(witness, ropes, scale, kWitnessClearance / 4).ropesInCollision != 0)
+      fail("the witness has a rope within reach of another rope or a cat");
+    if (CountCollisions(cats, ropes, scale, -2).ropesInCollision == 0) fail("the start has no crossing");
+  }
+  return problems;
+}
+
+std::string SolutionsText(const std::vector<GeneratedLevel>& levels) {
+  std::string out = "{\"levels\": [\n";
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    out += "  {\"id\": " + std::to_string(levels[i].level->id) + ", \"positions\": [";
+    for (std::size_t k = 0; k < levels[i].witness.size(); ++k) {
+      const auto p = Position(levels[i].witness[k]);
+      out += (k ? ", [" : "[") + std::to_string(p[0]) + ", " + std::to_string(p[1]) + "]";
+    }
+    out += i + 1 < levels.size() ? "]},\n" : "]}\n";
+  }
+  return out + "]}\n";
+}
+
+std::map<int, std::vector<Point>> ReadSolutions(const std::string& text) {
+  std::map<int, std::vector<Point>> out;
+  const json j = json::parse(text);
+  for (const auto& level : j.at("levels")) {
+    std::vector<Point> pts;
+    for (const auto& p : level.at("positions")) pts.push_back({p.at(0).get<double>(), p.at(1).get<double>()});
+    out[level.at("id").get<int>()] = std::move(pts);
+  }
+  return out;
+}
+
+Generated GenerateAll(const GameParams& params, const Progress& progress) {
+  Generated g;
+  ConfigDataModel& c = g.config;
+  c.config_version = params.configVersion;
+  c.resources_models = params.resources;
+  c.boosters_models = params.boosters;
+  c.haven_models = params.havens;
+  c.cats_models = params.cats;
+  for (const auto& city : params.cities) {
+    auto model = std::make_shared<CityModel>();
+    model->id = city.id;
+    model->title = city.title;
+    model->need_stars = city.needStars;
+    model->levels_ids.clear();
+    for (const auto& lp : city.levels) {
+      model->levels_ids.push_back(lp.id);
+      GeneratedLevel level = GenerateLevel(lp);
+      level.level->background_id = city.id;
+      for (const auto& problem : CheckLimits(*level.level, level.witness)) throw std::runtime_error(problem);
+      if (progress) {
+        std::ostringstream line;
+        line << "level " << lp.id << " (city " << city.id << "): " << lp.cats << " cats, " << lp.ropes
+             << " ropes, start " << level.startCrossings << " in collision, layout " << level.attempts;
+        progress(line.str());
+      }
+      c.levels_models.push_back(level.level);
+      g.levels.push_back(std::move(level));
+    }
+    c.city_models.push_back(model);
+  }
+  g.files["config_data.txt"] = JsonMapper::Write(c);
+  g.files["user_data.txt"] = JsonMapper::Write(params.user);
+  g.files["core_data.txt"] = JsonMapper::Write(params.core);
+  g.files["cat_data.txt"] = JsonMapper::Write(params.playerCats);
+  g.files["haven_data.txt"] = JsonMapper::Write(params.haven);
+  g.files["resources_data.txt"] = JsonMapper::Write(params.playerResources);
+  g.files["boosters_data.txt"] = JsonMapper::Write(params.playerBoosters);
+  g.files["level_solutions.json"] = SolutionsText(g.levels);
+  g.table = Table(params, g.levels);
+  return g;
+}
+
+void WriteGenerated(const Generated& g, const std::string& outFolder, const std::string& docsFile) {
+  auto write = [](const fs::path& path, const std::string& text) {
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error(path.string() + ": cannot be written");
+  };
+  for (const auto& [name, text] : g.files) write(fs::path(outFolder) / name, text);
+  if (!docsFile.empty()) write(docsFile, g.table);
+}
+
+}  // namespace levelgen

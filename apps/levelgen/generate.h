@@ -1,0 +1,92 @@
+#pragma once
+// Level generation: the design parameters under content/levels (game.json for
+// the shop, the shelter, the cat kinds and a new player's state; city_<k>.json
+// for each city and its levels) become the seven shipped default texts, the
+// witness layouts and the level table.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/data/ConfigModels.h"
+#include "game/data/UserModels.h"
+#include "geometry.h"
+
+namespace levelgen {
+
+struct LevelParams {
+  int id = 0;
+  int cats = 0;
+  int ropes = 0;
+  int minCrossings = 1;  // ropes in collision at the start, as the board counts them
+  int maxCrossings = 0;  // 0: no upper limit
+  bool cleanStart = false;  // the start has crossings only: no rope lies over a cat
+  int time = 60;
+  std::vector<int> thresholds;
+  RecordList<PrizeModel> prizes;
+  RecordList<PrizeModel> dropBoosters;
+  std::uint64_t seed = 0;
+};
+
+struct CityParams {
+  int id = 0;
+  std::string title;
+  int needStars = 0;
+  std::vector<LevelParams> levels;
+};
+
+struct GameParams {
+  int configVersion = 1;
+  RecordList<ResourceConfigModel> resources;
+  RecordList<BoosterConfigModel> boosters;
+  RecordList<ConfigHavenModel> havens;
+  RecordList<CatConfigModel> cats;
+  UserModel user;
+  UserCoreProgressModel core;
+  CatsModel playerCats;
+  UserHavenModel haven;
+  ResourcesModel playerResources;
+  BoostersModel playerBoosters;
+  std::vector<CityParams> cities;
+};
+
+// Reads game.json and every city_<k>.json of the folder (cities in id order).
+// Throws std::runtime_error naming the file and the problem.
+GameParams LoadParams(const std::string& folder);
+
+struct GeneratedLevel {
+  std::shared_ptr<LevelModel> level;
+  std::vector<Point> witness;  // a crossing-free layout, level space
+  int startCrossings = 0;      // ropes in collision at the start
+  int attempts = 0;            // witness layouts tried
+};
+
+// One level from its parameters; deterministic in the seed. Throws when no
+// layout fits the parameters.
+GeneratedLevel GenerateLevel(const LevelParams& p);
+
+// Whether a level and its witness keep the board's limits; an empty list when
+// they do. Shared by generation and verification.
+std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness);
+
+struct Generated {
+  ConfigDataModel config;
+  std::vector<GeneratedLevel> levels;
+  std::map<std::string, std::string> files;  // base name → text, the seven defaults and the solutions
+  std::string table;                         // the level table (Markdown)
+};
+
+using Progress = std::function<void(const std::string&)>;
+Generated GenerateAll(const GameParams& params, const Progress& progress = {});
+
+// Writes the seven texts and level_solutions.json into `outFolder`, and the
+// table into `docsFile` unless it is empty.
+void WriteGenerated(const Generated& g, const std::string& outFolder, const std::string& docsFile);
+
+// level_solutions.json: {"levels": [{"id": 1, "positions": [[x, y], ...]}, ...]}.
+std::string SolutionsText(const std::vector<GeneratedLevel>& levels);
+std::map<int, std::vector<Point>> ReadSolutions(const std::string& text);
+
+}  // namespace levelgen
