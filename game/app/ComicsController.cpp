@@ -1,0 +1,102 @@
+#include "game/app/ComicsController.h"
+
+#include "engine/object/scene.h"
+#include "engine/ui/text.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenManagerEventManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/stats/Events.h"
+#include "game/stats/StatisticIncrement.h"
+
+namespace {
+void Send(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
+}  // namespace
+
+void ComicsController::Start() {
+  Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_GIVE_ME_FIVE_LOADED);
+  Send(Events::GROUP_NEW_USERS, Events::NEW_USERS_GIVE_ME_FIVE_LOADED);
+  Send(Events::GROUP_TUTORIALS, Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_LOADED, 1));
+
+  AudioManager::Instance().PlayMusic(CatsConfig::Sound::COMICS_THEME);
+
+  engine::Ref<ComicsController> self(this);
+  if (engine::Button* skip = skipButton.get()) {
+    skip->onClick.RemoveAllListeners();
+    skip->onClick.AddListener([self] {
+      if (ComicsController* c = self.get()) c->OnSkipClicked();
+    });
+  }
+
+  // Only the first page is up, whatever the scene left visible.
+  ShowOnly(0);
+
+  if (engine::Button* wrapper = pagesWrapper.get()) {
+    wrapper->onClick.RemoveAllListeners();
+    wrapper->onClick.AddListener([self] {
+      if (ComicsController* c = self.get()) c->OnPageTapped();
+    });
+  }
+}
+
+void ComicsController::OnSkipClicked() {
+  if (closed_) return;
+  Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_COMICS_SKIP_CLICKED);
+  CloseComics();
+}
+
+void ComicsController::OnPageTapped() {
+  if (closed_) return;
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::COMICS_TAP);
+  ++activePage;
+  const int count = static_cast<int>(pages.size());
+  if (activePage >= count) {
+    CloseComics();
+    return;
+  }
+  ShowOnly(activePage);
+  if (activePage == count - 1) TurnSkipIntoPlay();
+  Send(Events::GROUP_TUTORIALS, Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_LOADED, activePage + 1));
+  Send(Events::GROUP_TUTORIALS, Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_CLICKED, activePage));
+}
+
+void ComicsController::ShowOnly(int page) {
+  for (std::size_t i = 0; i < pages.size(); ++i)
+    if (engine::GameObject* p = pages[i].get()) p->SetActive(static_cast<int>(i) == page);
+}
+
+void ComicsController::TurnSkipIntoPlay() {
+  engine::Button* skip = skipButton.get();
+  if (!skip) return;
+  if (auto* label = skip->gameObject().GetComponentInChildren<engine::Text>(true)) label->text = PLAY_LABEL;
+  // Centred in its parent both ways, whatever corner the scene pinned it to.
+  engine::RectTransform& rt = skip->transform();
+  rt.anchorMin = {0.5f, 0.5f};
+  rt.anchorMax = {0.5f, 0.5f};
+  rt.pivot = {0.5f, 0.5f};
+  rt.anchoredPosition = {0, 0};
+}
+
+void ComicsController::CloseComics() {
+  if (closed_) return;
+  closed_ = true;
+  AudioManager::Instance().StopMusic();
+  // The comics come inside a container of their own; without one (placed right
+  // under the scene root) only the comics object itself goes.
+  engine::GameObject* container = gameObject().parent();
+  engine::Scene& scene = gameObject().scene();
+  if (!container || container == &scene.root()) container = &gameObject();
+  scene.Destroy(container);
+  UserContainer::Instance().CloseComics();
+  ScreenManagerToCoreGame(FIRST_LEVEL);
+}
+
+void ComicsController::ScreenManagerToCoreGame(int activeLevel) {
+  UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOBBY,
+                                                        ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
+                                                        ScreenManagerParamsModel(0, true));
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The privacy-policy screen (layer LAYER_NAME_POLICY), shown after loading
+// until the player has accepted the policy once. The play button goes on to
+// the first round only with the check box ticked; the text button opens the
+// policy page in the device's browser.
+#include "engine/object/component.h"
+#include "engine/object/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "engine/ui/toggle.h"
+
+class PolicityScript : public engine::Behaviour {
+  ENGINE_COMPONENT(PolicityScript)
+ public:
+  static inline const char* const PROMPT_TEXT = "Чтобы играть, примите\n политику безопасности";
+
+  // Scene content.
+  engine::Ref<engine::Toggle> PolicyChecked;
+  engine::Ref<engine::Button> PolicyPlayBtn;
+  engine::Ref<engine::Button> PolicyTextBtn;
+  engine::Ref<engine::Text> HiText;
+
+  // Each showing sends the screen's events and binds both buttons afresh.
+  void OnEnable() override;
+
+  // Accepts and continues to the first round when the box is ticked, else
+  // prompts and stays.
+  void GameEnterAction();
+  void PolicyTextAction();
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    f("PolicyChecked", &PolicityScript::PolicyChecked);
+    f("PolicyPlayBtn", &PolicityScript::PolicyPlayBtn);
+    f("PolicyTextBtn", &PolicityScript::PolicyTextBtn);
+    f("HiText", &PolicityScript::HiText);
+    f.Message("GameEnterAction", &PolicityScript::GameEnterAction);
+    f.Message("PolicyTextAction", &PolicityScript::PolicyTextAction);
+  }
+
+ private:
+  void OnPlayPressed();
+};
