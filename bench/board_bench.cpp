@@ -8,6 +8,7 @@
 
 #include "engine/object/scene.h"
 #include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/runner.h"
 #include "engine/ui/image.h"
 #include "game/app/GameTypes.h"

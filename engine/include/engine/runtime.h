@@ -9,6 +9,7 @@
 // before Update.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -57,6 +58,11 @@ class Runtime {
   // Runs one frame of `dt` seconds of game time.
   void Frame(double dt);
 
+  // Asks the front end to end the run after this frame, with an exit code
+  // (the bot does this when it has played its levels).
+  void RequestQuit(int exitCode) { quitRequest_ = exitCode; }
+  std::optional<int> quitRequested() const { return quitRequest_; }
+
   // Application notices, sent to every active behaviour.
   void NotifyPause(bool paused);
   void NotifyQuit();
@@ -93,7 +99,8 @@ class Runtime {
   double time_ = 0, dt_ = 0, fixedTime_ = 0, fixedAccumulator_ = 0;
   std::uint64_t frameCount_ = 0;
   bool inFixed_ = false;
-  int iterating_ = 0;  // nested passes compact the list only at the outermost level
+  int iterating_ = 0;
+  std::optional<int> quitRequest_;  // nested passes compact the list only at the outermost level
 };
 
 // Unity-style static access to the current runtime's clock and screen.

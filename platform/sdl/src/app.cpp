@@ -121,6 +121,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
   cli.add_flag("--show-fps", out.showFps, "Draw an FPS counter and print the rate once a second");
   cli.add_option("--assets", out.assets, "Assets folder")->check(CLI::ExistingDirectory);
+  for (const GameOption& g : out.gameOptions) cli.add_option(g.name, *g.value, g.help);
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
@@ -180,6 +181,10 @@ int App::RunOffscreen(const AppOptions& o, const Setup& setup) {
         if (!o.runSeconds) break;
       }
       if (o.runSeconds && rt.frameTime() >= *o.runSeconds - 1e-9) break;
+      if (auto q = rt.quitRequested()) {
+        code = *q;
+        break;
+      }
       if (g_interrupted) break;
     }
     if (!shotTaken) {
@@ -305,6 +310,10 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
           drawer->SetOverlayText(meter.Label());
         }
         if (o.runSeconds && rt.frameTime() >= *o.runSeconds - 1e-9) running = false;
+        if (auto q = rt.quitRequested()) {
+          code = *q;
+          running = false;
+        }
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq);
         double wait = cap - spent;
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) wait = std::max(wait, 0.03);

@@ -9,6 +9,7 @@
 #include "engine/net/http.h"
 #include "engine/services/desktop_analytics.h"
 #include "engine/services/push.h"
+#include "engine/services/simulated_ads.h"
 
 namespace sdl {
 
@@ -47,6 +48,8 @@ engine::Services MakeDesktopServices(const std::string& dataFolder, std::uint32_
   s.analytics = std::make_shared<engine::DesktopAnalytics>(s.clock, dataFolder);
   s.http = engine::MakeCurlHttpClient();
   s.push = std::make_shared<engine::DesktopPush>(device->UniqueIdentifier());
+  // The desktop has no ad network: a simulated one shows a short full-screen "ad".
+  s.ads = std::make_shared<engine::SimulatedAds>();
   return s;
 }
 

@@ -10,12 +10,20 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace engine {
 class Runtime;
 }
 
 namespace sdl {
+
+// An option the game adds to the command line; its text lands in `value`.
+struct GameOption {
+  std::string name;  // "--bot-levels"
+  std::string help;
+  std::string* value;
+};
 
 struct AppOptions {
   std::string dataDir;             // empty: SDL's per-user folder
@@ -28,6 +36,7 @@ struct AppOptions {
   std::optional<std::uint32_t> seed;
   bool showFps = false;
   std::string assets;              // assets root; empty: the build's default
+  std::vector<GameOption> gameOptions;
 
   bool offscreen() const { return headless || !screenshot.empty(); }
 };

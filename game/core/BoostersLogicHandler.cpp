@@ -1,0 +1,221 @@
+#include "game/core/BoostersLogicHandler.h"
+
+#include <exception>
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/object/scene.h"
+#include "engine/services/ads.h"
+#include "engine/services/services.h"
+#include "game/app/GameEventsManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/CoreGameController.h"
+#include "game/core/DrugNDropTriggers.h"
+#include "game/core/RopeHandler.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/UserBoostersContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/stats/AdsService.h"
+#include "game/stats/StatisticIncrement.h"
+#include "game/stats/StatisticsIncrementsCats.h"
+
+using engine::GameObject;
+using DragNDropFunctional::DrugNDropTriggers;
+
+namespace {
+constexpr int kCut = CatsConfig::Boosters::BOOSTER_TYPE_CUT_THE_ROPE;
+constexpr int kTime = CatsConfig::Boosters::BOOSTER_TYPE_TIME;
+
+bool IsBooster(const GameObject* o) { return o && LowerTag(o->tag()) == RopeHandler::TAG_BOOSTER_ROPE; }
+int Count(int id) { return UserBoostersContainer::Instance().GetBoostersCountById(id); }
+void Stat(const char* group, const char* name) { StatisticIncrement::Instance().Increment(group, name, 1); }
+}  // namespace
+
+BoostersLogicHandler::~BoostersLogicHandler() {
+  *alive_ = false;
+  KillListeners();
+}
+
+void BoostersLogicHandler::InitializeListeners() {
+  KillListeners();
+  listening_ = true;
+  cutRopeDragginActive = false;
+  DrugNDropTriggers::OnBeginDraggedObject.Subscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
+  DrugNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::DraggedTestAction);
+  DrugNDropTriggers::OnFinishDraggedObject.Subscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
+  DrugNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
+  DrugNDropTriggers::OnPointerDownObject.Subscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
+  if (boosterTimerButton) timerListener_ = boosterTimerButton->onClick.AddListener([this] { OnBoosterTimerClickButtonHandler(); });
+  GameEventsManager::OnBoosterCountChanged.Subscribe(this, &BoostersLogicHandler::OnBoosterChanged);
+}
+
+void BoostersLogicHandler::KillListeners() {
+  if (!listening_) return;
+  listening_ = false;
+  DrugNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
+  DrugNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::DraggedTestAction);
+  DrugNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
+  DrugNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
+  DrugNDropTriggers::OnPointerDownObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
+  // Every click action of the time booster button goes, the round's own included.
+  if (boosterTimerButton) boosterTimerButton->onClick.RemoveAllListeners();
+  timerListener_ = 0;
+  GameEventsManager::OnBoosterCountChanged.Unsubscribe(this, &BoostersLogicHandler::OnBoosterChanged);
+}
+
+void BoostersLogicHandler::InitializeCounter() {
+  OnBoosterChanged(kCut, Count(kCut));
+  OnBoosterChanged(kTime, Count(kTime));
+}
+
+void BoostersLogicHandler::OnBoosterChanged(int id, int count) {
+  engine::Text* badge = id == kCut ? boosterRopeCount.get() : boosterTimeCount.get();
+  if (!badge) return;
+  badge->text = count <= 0 ? "" : count >= 100 ? "99+" : std::to_string(count);
+  badge->gameObject().SetActive(count != 0);
+  if (GameObject* parent = badge->gameObject().parent())
+    if (GameObject* bg = parent->Find("CountBg"))
+      if (auto* img = bg->GetComponent<engine::Image>()) img->sprite = count != 0 ? boosterNormalSprite : boosterAdsSprite;
+}
+
+// --- the cut booster -----------------------------------------------------------
+
+void BoostersLogicHandler::OnBoosterPointerDown(GameObject* boosterCutRope) {
+  if (!IsBooster(boosterCutRope) || CoreGameController::gameFinished) return;
+  if (Count(kCut) <= 0 && CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(CutBoosterAd());
+}
+
+engine::Task<bool> BoostersLogicHandler::ShowRewardedAndWait() {
+  // The ad this booster asked for: it counts only once it has opened (which
+  // resets the service's flags), and a failed show ends the wait.
+  struct Watch {
+    int opened = 0;
+    bool failed = false;
+  };
+  auto watch = std::make_shared<Watch>();
+  std::shared_ptr<engine::AdsService> net = engine::Services::Current().ads;
+  if (net) {
+    net->onOpened.Subscribe(watch.get(), &watch->opened, [watch] { ++watch->opened; });
+    net->onShowFailed.Subscribe(watch.get(), &watch->failed, [watch](const std::string&) { watch->failed = true; });
+  }
+  auto unsubscribe = [net, watch] {
+    if (!net) return;
+    net->onOpened.Unsubscribe(watch.get(), &watch->opened);
+    net->onShowFailed.Unsubscribe(watch.get(), &watch->failed);
+  };
+  bool shown = false;
+  try {
+    auto show = AdsService::Instance().Show("");
+    shown = co_await show;
+    while (shown && !watch->failed && !(watch->opened > 0 && AdsService::Instance().IsClosed()))
+      co_await engine::WaitSeconds(0.1);
+  } catch (...) {
+    unsubscribe();
+    throw;
+  }
+  unsubscribe();
+  co_return shown && !watch->failed && watch->opened > 0 && AdsService::Instance().IsRewarded();
+}
+
+engine::Task<void> BoostersLogicHandler::CutBoosterAd() {
+  std::weak_ptr<bool> alive = alive_;
+  isLockBooster = true;
+  Stat("ads", "ads_rewarded_show");
+  try {
+    auto ad = ShowRewardedAndWait();
+    bool paid = co_await ad;
+    if (paid) UserBoostersContainer::Instance().ChangeBoosterCountById(kCut, 1);
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("Rewarded ad for the cut booster failed: ") + e.what());
+    Stat("ads", "ads_rewarded_error");
+  }
+  if (auto a = alive.lock(); a && *a) isLockBooster = false;
+}
+
+void BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler(GameObject* boosterCutRope) {
+  if (!IsBooster(boosterCutRope) || Count(kCut) < 1) return;
+  cutRopeDragginActive = true;
+  if (boosterCutRopeTooltip) boosterCutRopeTooltip->SetActive(false);
+  if (auto* bg = boosterCutRopeBackgroundImage.get()) {
+    if (boosterCutRopeSprites.size() > 1) bg->sprite = boosterCutRopeSprites[1];
+    bg->color = engine::Color::White();
+  }
+}
+
+void BoostersLogicHandler::DraggedTestAction(GameObject*, GameObject* rope) {
+  GameObject* effect = CutEffect.get();
+  if (!rope || !effect) return;
+  // The rope's place on the board, relative to the centre of the design screen.
+  engine::Vec2 board = rope->transform().localPosition();
+  if (GameObject* area = rope->parent()) board = board - area->transform().rect().min();
+  effect->transform().anchoredPosition = {board.x - defaultScreenWidth * 0.5f, board.y - defaultScreenHeight * 0.5f};
+  effect->SetActive(true);
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_CUT_ROPE);
+  if (GameObject* blow = effect->Find("CutBlow"); blow && blow->activeSelf())
+    if (auto* anim = blow->GetComponentInChildren<engine::Animator>(); anim && anim->gameObject().activeSelf())
+      anim->Play("Cut_Rope_Animation");
+}
+
+void BoostersLogicHandler::OnBoosterDroppedOnRope(GameObject* booster, GameObject* rope) {
+  if (!IsBooster(booster) || Count(kCut) == 0) return;
+  GameEventsManager::TriggerOnRopeIsMustBeDestroyed(rope);
+  UserBoostersContainer::Instance().ChangeBoosterCountById(kCut, -1);
+  StatisticsIncrementsCats::Instance().IncrementProgressScissorsUsed();
+  cutRopeDragginActive = false;
+}
+
+void BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler(GameObject* boosterCutRope) {
+  if (!IsBooster(boosterCutRope)) return;
+  if (auto* bg = boosterCutRopeBackgroundImage.get()) {
+    if (!boosterCutRopeSprites.empty()) bg->sprite = boosterCutRopeSprites[0];
+    bg->color = {1, 1, 1, 0};
+  }
+}
+
+void BoostersLogicHandler::ShowTooltip() {
+  GameObject* tip = boosterCutRopeTooltip.get();
+  if (!tip || cutRopeDragginActive) return;
+  tip->SetActive(true);
+  engine::Ref<GameObject> ref(tip);
+  auto hide = [](engine::Ref<GameObject> t) -> engine::Task<void> {
+    co_await engine::WaitSeconds(1.5);
+    if (t) t->SetActive(false);
+  };
+  engine::Spawn(hide(ref));
+}
+
+// --- the time booster ----------------------------------------------------------
+
+void BoostersLogicHandler::OnBoosterTimerClickButtonHandler() {
+  if (CoreGameController::gameFinished) return;
+  if (Count(kTime) >= 1 || UserCoreProgressContainer::Instance().GetMaxLevel() == 4) {
+    AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
+    GameEventsManager::TriggerOnBoosterTimerClick();
+    return;
+  }
+  if (CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(TimeBoosterAd());
+}
+
+engine::Task<void> BoostersLogicHandler::TimeBoosterAd() {
+  std::weak_ptr<bool> alive = alive_;
+  isLockBooster = true;
+  Stat("ads", "ads_rewarded_show");
+  try {
+    auto ad = ShowRewardedAndWait();
+    bool paid = co_await ad;
+    if (paid) {
+      UserBoostersContainer::Instance().ChangeBoosterCountById(kTime, 1);
+      AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
+      GameEventsManager::TriggerOnBoosterTimerClick();
+      Stat("progress", "progress_timer_click");
+    }
+  } catch (const std::exception& e) {
+    engine::Log::Error(std::string("Rewarded ad for the time booster failed: ") + e.what());
+    Stat("ads", "ads_rewarded_error");
+  }
+  if (auto a = alive.lock(); a && *a) isLockBooster = false;
+}
+
+void CutAnimationEvents::Cutted() {
+  if (GameObject* p = gameObject().parent()) p->SetActive(false);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The shipped main scene, headless, with a fresh data folder: the stores are
+// filled from the shipped defaults at the first frame, then a test opens the
+// round it wants through the screen-layer requests.
+#include <filesystem>
+#include <memory>
+
+#include "engine/object/scene.h"
+#include "engine/runner.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/services/ads.h"
+#include "game/app/GameTypes.h"
+#include "game/app/LevelBot.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenManagerEventManager.h"
+#include "game/core/CoreGameController.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+
+namespace test {
+
+struct Game {
+  std::filesystem::path dir;
+  std::shared_ptr<engine::FakeAds> ads = std::make_shared<engine::FakeAds>();
+  std::unique_ptr<engine::HeadlessRunner> runner;
+
+  Game() {
+    dir = std::filesystem::temp_directory_path() / ("kp-game-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    engine::Runtime::Options opt;
+    opt.services = engine::Services::TestDoubles();
+    opt.services.app = std::make_shared<engine::DesktopApplication>(dir.string());
+    opt.services.ads = ads;
+    runner = std::make_unique<engine::HeadlessRunner>(opt);
+    RegisterGameTypes();
+    engine::SceneLoader::LoadScene(runner->scene(), "scenes/main");
+    runner->Step();  // start-up: the stores are filled
+    UserContainer::Instance().SetPolicyAccepted();
+  }
+  ~Game() {
+    runner.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  engine::Scene& scene() { return runner->scene(); }
+  engine::GameObject* Layer(const char* name) { return scene().root().Find(std::string("Layers/") + name); }
+
+  // Opens the round of `level` at once (the loading screen is left behind).
+  CoreGameController* OpenRound(int level, int maxLevel = 0) {
+    auto& progress = UserCoreProgressContainer::Instance();
+    progress.SetNewActiveLevel(level);
+    while (progress.GetMaxLevel() < std::max(level, maxLevel)) {
+      progress.SetNewActiveLevel(progress.GetMaxLevel());
+      progress.UpdateMaxLevel(false);
+    }
+    progress.SetNewActiveLevel(level);
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+    const char* layer = level == 1 ? "TutorialCoreLayer" : level == 4 ? "TutorialTimerLayer" : "CoreGameLayer";
+    return Layer(layer)->GetComponent<CoreGameController>();
+  }
+
+  // Drags every cat of the open round to its place in the level's known
+  // solution, through the pointer path, until the board is solved.
+  void SolveRound(CoreGameController* round) {
+    static const auto solutions = LevelBot::LoadSolutions();
+    const auto& place = solutions.at(UserCoreProgressContainer::Instance().GetActiveLevel());
+    const float s = engine::Screen::width() / 720;
+    const auto& cats = round->board()->catDots();
+    for (std::size_t i = 0; i < cats.size() && !round->board()->isGameFinished(); ++i)
+      runner->Drag(cats[i]->transform().position(), {place[i].x * s, (1280 - place[i].y) * s}, 6);
+    runner->Step();
+  }
+};
+
+}  // namespace test

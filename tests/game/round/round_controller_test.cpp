@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "engine/input/input.h"
+#include "game/app/GameEventsManager.h"
+#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/UserBoostersContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/results/VictoryScreen_SceneController.h"
+#include "game_fixture.h"
+
+namespace {
+
+struct Seen {
+  std::vector<std::pair<std::string, int>> texts;
+  void Record(CoreGameController* round) {
+    if (!round->startCounter || !round->startCounter->gameObject().activeInHierarchy()) return;
+    const std::string& t = round->startCounter->text;
+    if (texts.empty() || texts.back().first != t) texts.push_back({t, round->startCounter->fontSize});
+  }
+};
+
+TEST(RoundCountdown, NormalAndTutorialTextsAndSizes) {
+  struct Case {
+    int level;
+    std::vector<std::pair<std::string, int>> expect;
+  };
+  const Case cases[] = {
+      {7, {{"7\nуровень", 120}, {"Распутай\nкотят!", 120}}},
+      {2, {{"2\nуровень", 120}, {"3", 240}, {"2", 240}, {"1", 240}, {"Распутай\nкотят!", 120}}},
+  };
+  for (const Case& c : cases) {
+    test::Game g;
+    CoreGameController* round = g.OpenRound(c.level);
+    Seen seen;
+    seen.Record(round);
+    for (int i = 0; i < 60 * 4; ++i) {
+      g.runner->Step();
+      seen.Record(round);
+    }
+    EXPECT_EQ(seen.texts, c.expect) << "level " << c.level;
+    EXPECT_FALSE(round->countdownRunning());
+    if (c.level == 2) {
+      // Levels 1 to 3 have no running timer: the time stays at the capacity.
+      auto record = ConfigLevelsContainer::Instance().GetLevelConfigById(2);
+      EXPECT_FLOAT_EQ(round->timer()->GetTimeLeft(), static_cast<float>(record->time_capacity));
+      EXPECT_FALSE(round->clockRunning());
+    } else {
+      EXPECT_TRUE(round->clockRunning());
+    }
+  }
+}
+
+TEST(RoundCountdown, ATapEndsItAtOnceAndALaterTapChangesNothing) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(7);
+  g.runner->Step();
+  ASSERT_TRUE(round->countdownRunning());
+  g.runner->PointerDown({10, 700});
+  g.runner->Step();
+  EXPECT_FALSE(round->countdownRunning());
+  EXPECT_FALSE(round->startCounter->gameObject().activeSelf());
+  EXPECT_TRUE(round->timerStarted);
+  g.runner->PointerUp({10, 700});
+  g.runner->Step();
+  float left = round->timer()->GetTimeLeft();
+  g.runner->Tap({10, 700});
+  g.runner->Advance(0.2);
+  EXPECT_FALSE(round->startCounter->gameObject().activeSelf());
+  EXPECT_LT(round->timer()->GetTimeLeft(), left) << "the clock just runs on";
+}
+
+TEST(RoundClock, PauseAndResumeLeaveExactlyOneClock) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(7);
+  g.runner->Advance(2.0);  // past the countdown
+  ASSERT_TRUE(round->clockRunning());
+  round->timer()->SetPause(true);
+  g.runner->Advance(0.5);
+  EXPECT_FALSE(round->clockRunning());
+  round->timer()->SetPause(false);
+  round->timer()->SetPause(false);  // a second unpause starts no second clock
+  const float before = round->timer()->GetTimeLeft();
+  int ticks = 0;
+  struct Counter {
+    int* n;
+    void On() { ++*n; }
+  } counter{&ticks};
+  GameEventsManager::OnCoreGameTimerTick.Subscribe(&counter, &Counter::On);
+  g.runner->Advance(1.0);
+  GameEventsManager::OnCoreGameTimerTick.Unsubscribe(&counter, &Counter::On);
+  EXPECT_NEAR(ticks, 20, 1);
+  EXPECT_NEAR(before - round->timer()->GetTimeLeft(), 1.0f, 0.06f);
+}
+
+TEST(RoundResult, FirstWinOfLevelFourCountsThreeStarsAndBringsACat) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(4, 4);
+  g.runner->Advance(4.0);
+  // Let the time run low: the timer alone would pay fewer stars.
+  round->timer()->SetTimeLeft(1.0f);
+  g.SolveRound(round);
+  auto record = UserCoreProgressContainer::Instance().GetLevelProgressById(4);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->stars, 3);
+  EXPECT_EQ(record->got_cat, 1);
+  EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 1);
+  EXPECT_EQ(VictoryScreen_SceneController::activeScenario, VictoryScreen_SceneController::State3stars);
+  EXPECT_TRUE(VictoryScreen_SceneController::gotCatFromCore);
+  // Two seconds later the result layer shows.
+  g.runner->Advance(2.1);
+  EXPECT_TRUE(VictoryScreen_SceneController::Instance);
+}
+
+TEST(RoundResult, ThreeStarsBeforeLevelFiveMarkTheCatButBringNone) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(2);
+  g.runner->Advance(4.0);
+  g.SolveRound(round);
+  auto record = UserCoreProgressContainer::Instance().GetLevelProgressById(2);
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->stars, 3);
+  EXPECT_EQ(record->got_cat, 1);
+  EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 0);
+  EXPECT_EQ(VictoryScreen_SceneController::activeScenario, VictoryScreen_SceneController::State3starsNoRewards);
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 3);
+}
+
+}  // namespace
