@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <map>
+#include <stdexcept>
 
 #include "engine/object/game_object.h"
 
@@ -27,6 +28,8 @@ void FieldTypeError(LoadContext& ctx, const char* expected, const nlohmann::json
   std::string text = got.dump();
   if (text.size() > 60) text = text.substr(0, 57) + "...";
   ctx.Fail(std::string("expected ") + expected + ", got " + text);
+  // Fail never returns; this keeps the promise visible to the compiler.
+  throw std::logic_error("a load context returned from Fail");
 }
 
 void LoadGroup(void* obj, const std::vector<FieldInfo>& fields, const nlohmann::json& j, LoadContext& ctx) {
