@@ -10,6 +10,7 @@
 #include "engine/object/scene.h"
 #include "engine/res/resources.h"
 #include "engine/runtime.h"
+#include "game/app/ComicsController.h"
 #include "game/app/PolicityScript.h"
 #include "game/core/CoreGameController.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -85,6 +86,12 @@ engine::Routine LevelBot::Play() {
     const double deadline = engine::Time::time() + levelTimeout;
     CoreGameController* round = nullptr;
     while (engine::Time::time() < deadline) {
+      // The intro comics: turn their pages as a player would.
+      if (auto* comics = FindActive<ComicsController>(scene); comics && !SplashShown(scene)) {
+        if (comics->pagesWrapper) tap(comics->pagesWrapper->transform().position());
+        co_await engine::WaitSeconds(0.4);
+        continue;
+      }
       round = FindActive<CoreGameController>(scene);
       if (round && !round->countdownRunning() && round->board() && !round->board()->catDots().empty() &&
           !SplashShown(scene))

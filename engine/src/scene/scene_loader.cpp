@@ -47,7 +47,7 @@ class Session {
 
   std::unique_ptr<GameObject> Build(const json& j, const std::string& file, GameObject* fileRoot, const std::string& parentPath) {
     if (!j.is_object()) throw SceneLoadError(file + ": " + parentPath + ": an object must be a JSON object");
-    if (j.contains("include")) return Include(j, file, parentPath);
+    if (j.contains("include")) return Include(j, file, parentPath, fileRoot);
     std::string name = j.value("name", std::string("GameObject"));
     std::string where = parentPath.empty() ? name : parentPath + "/" + name;
     auto obj = std::make_unique<GameObject>(&scene_, name);
@@ -107,16 +107,27 @@ class Session {
     GameObject* root_;
   };
 
-  std::unique_ptr<GameObject> Include(const json& j, const std::string& file, const std::string& parentPath) {
+  std::unique_ptr<GameObject> Include(const json& j, const std::string& file, const std::string& parentPath,
+                                      GameObject* includingRoot) {
     std::string inc = j["include"].get<std::string>();
     std::string incFile;
     json body = Parse(ReadAsset(inc, incFile), incFile);
     auto obj = Build(body, incFile, nullptr, parentPath);
     for (auto it = j.begin(); it != j.end(); ++it) {
       if (it.key() == "include") continue;
-      if (it.key() == "name") obj->SetName(it.value().get<std::string>());
-      else if (it.key() == "active") obj->SetActive(it.value().get<bool>());
-      else throw SceneLoadError(file + ": " + parentPath + ": an include takes only \"name\" and \"active\"");
+      if (it.key() == "name") {
+        obj->SetName(it.value().get<std::string>());
+      } else if (it.key() == "active") {
+        obj->SetActive(it.value().get<bool>());
+      } else if (it.key() == "children") {
+        // Extra children appended to the included object, from this file:
+        // their references are relative to this file's root.
+        if (!it.value().is_array()) throw SceneLoadError(file + ": " + parentPath + ": \"children\" must be an array");
+        const std::string where = parentPath.empty() ? obj->name() : parentPath + "/" + obj->name();
+        for (const json& cj : it.value()) obj->AdoptChildUnattached(Build(cj, file, includingRoot, where));
+      } else {
+        throw SceneLoadError(file + ": " + parentPath + ": an include takes only \"name\", \"active\" and \"children\"");
+      }
     }
     return obj;
   }

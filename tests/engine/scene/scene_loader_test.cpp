@@ -82,7 +82,7 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesIncludesAndTemplates) {
                        "child": "Box/Inner", "sibling": "/Other", "label": "Ui/Label:Text",
                        "prefab": "@templates/dot", "group": {"count": 4, "target": "."}}],
        "children": [{"name": "Box", "active": false, "children": [{"name": "Inner"}]},
-                    {"include": "scenes/panel", "name": "Ui"}]},
+                    {"include": "scenes/panel", "name": "Ui", "children": [{"name": "Extra"}]}]},
       {"name": "Other", "components": [{"type": "Image", "color": "#ff000080"}]}]})");
   HeadlessRunner r;
   SceneLoader::LoadScene(r.scene(), "scenes/main");
@@ -99,6 +99,7 @@ TEST_F(SceneFiles, BuildsObjectsFieldsReferencesIncludesAndTemplates) {
   ASSERT_TRUE(w->label);
   EXPECT_EQ(w->label->text, "Привет");
   EXPECT_EQ(w->label->fontSize, 60);
+  EXPECT_NE(root->Find("Ui/Extra"), nullptr) << "an include takes extra children";
   ASSERT_TRUE(w->prefab);
   EXPECT_EQ(w->prefab->tag(), "catdot");
   EXPECT_FALSE(w->prefab->activeInHierarchy()) << "templates stay out of the live tree";
