@@ -8,6 +8,7 @@
 #include "engine/scene/scene_loader.h"
 #include "game/app/GameEventsManager.h"
 #include "game/app/GameTypes.h"
+#include "game/core/CoreGameController.h"
 #include "game/core/DragNDropHandler.h"
 #include "game/data/JsonMapper.h"
 #include "generate.h"
@@ -41,17 +42,12 @@ BoardHarness::BoardHarness() {
     a.transform().sizeDelta = {0, 0};
     return &a;
   };
-  CoreGameLogicHandler::Config c;
-  c.maxRopesOnCatDot = BoardGeometry::kMaxRopesOnCatDot;
-  c.needRopesCount = BoardGeometry::kNeedRopesCount;
+  // The board exactly as the shipped round configures it, on areas of our own.
+  GameObject& round = engine::SceneLoader::LoadTemplate(s, "scenes/layers/round");
+  CoreGameLogicHandler::Config c = round.GetComponent<CoreGameController>()->BoardConfig();
   c.ropesAreal = area("Ropes");
   c.catsDotsAreal = area("Cats");
-  c.catDotBaseObject = &engine::SceneLoader::LoadTemplate(s, "templates/cat_dot");
-  c.ropeBaseObject = &engine::SceneLoader::LoadTemplate(s, "templates/rope");
   c.wowEffectAnimator = &s.Instantiate(engine::SceneLoader::LoadTemplate(s, "templates/wow_effect"));
-  c.catDotsCountScaleConfig = {6, 9, 12, 15};
-  c.catDotsScaleConfig = {1.0f, 0.92f, 0.86f, 0.8f};
-  c.ropeColliderCoeficient = static_cast<float>(BoardGeometry::kRopeShorten) * engine::Screen::width() / 720.0f;
   logic_ = std::make_unique<CoreGameLogicHandler>(c);
   GameEventsManager::OnRopesAreNotInCollision.Subscribe(this, &BoardHarness::OnSolved);
 }

@@ -82,7 +82,7 @@ void BoostersLogicHandler::OnBoosterChanged(int id, int count) {
 
 void BoostersLogicHandler::OnBoosterPointerDown(GameObject* boosterCutRope) {
   if (!IsBooster(boosterCutRope) || CoreGameController::gameFinished) return;
-  if (Count(kCut) <= 0 && CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(CutBoosterAd());
+  if (Count(kCut) <= 0 && CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(BoosterAd(kCut));
 }
 
 engine::Task<bool> BoostersLogicHandler::ShowRewardedAndWait() {
@@ -117,16 +117,24 @@ engine::Task<bool> BoostersLogicHandler::ShowRewardedAndWait() {
   co_return shown && !watch->failed && watch->opened > 0 && AdsService::Instance().IsRewarded();
 }
 
-engine::Task<void> BoostersLogicHandler::CutBoosterAd() {
+engine::Task<void> BoostersLogicHandler::BoosterAd(int id) {
   std::weak_ptr<bool> alive = alive_;
   isLockBooster = true;
   Stat("ads", "ads_rewarded_show");
   try {
     auto ad = ShowRewardedAndWait();
     bool paid = co_await ad;
-    if (paid) UserBoostersContainer::Instance().ChangeBoosterCountById(kCut, 1);
+    if (paid) {
+      UserBoostersContainer::Instance().ChangeBoosterCountById(id, 1);
+      if (id == kTime) {
+        // The paid time booster is used at once.
+        AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
+        GameEventsManager::TriggerOnBoosterTimerClick();
+        Stat("progress", "progress_timer_click");
+      }
+    }
   } catch (const std::exception& e) {
-    engine::Log::Error(std::string("Rewarded ad for the cut booster failed: ") + e.what());
+    engine::Log::Error("Rewarded ad for booster " + std::to_string(id) + " failed: " + e.what());
     Stat("ads", "ads_rewarded_error");
   }
   if (auto a = alive.lock(); a && *a) isLockBooster = false;
@@ -193,27 +201,7 @@ void BoostersLogicHandler::OnBoosterTimerClickButtonHandler() {
     GameEventsManager::TriggerOnBoosterTimerClick();
     return;
   }
-  if (CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(TimeBoosterAd());
-}
-
-engine::Task<void> BoostersLogicHandler::TimeBoosterAd() {
-  std::weak_ptr<bool> alive = alive_;
-  isLockBooster = true;
-  Stat("ads", "ads_rewarded_show");
-  try {
-    auto ad = ShowRewardedAndWait();
-    bool paid = co_await ad;
-    if (paid) {
-      UserBoostersContainer::Instance().ChangeBoosterCountById(kTime, 1);
-      AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
-      GameEventsManager::TriggerOnBoosterTimerClick();
-      Stat("progress", "progress_timer_click");
-    }
-  } catch (const std::exception& e) {
-    engine::Log::Error(std::string("Rewarded ad for the time booster failed: ") + e.what());
-    Stat("ads", "ads_rewarded_error");
-  }
-  if (auto a = alive.lock(); a && *a) isLockBooster = false;
+  if (CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(BoosterAd(kTime));
 }
 
 void CutAnimationEvents::Cutted() {

@@ -60,8 +60,9 @@ class BoostersLogicHandler {
  private:
   // Shows a rewarded ad and waits until it closes; true when it paid.
   engine::Task<bool> ShowRewardedAndWait();
-  engine::Task<void> CutBoosterAd();
-  engine::Task<void> TimeBoosterAd();
+  // Asks for an ad for booster `id`; a paid one is credited (and the time
+  // booster used at once). Holds the lock while under way.
+  engine::Task<void> BoosterAd(int id);
   int timerListener_ = 0;
   bool listening_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

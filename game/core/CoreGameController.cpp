@@ -63,21 +63,7 @@ void CoreGameController::InitializeGame() {
   // 4.
   SetActive(timerObject.get(), level > 3);
   // 5. The board.
-  if (!coreMechLogicHandler) {
-    CoreGameLogicHandler::Config c;
-    c.maxRopesOnCatDot = maxRopesOnCatDot;
-    c.needRopesCount = needRopesCount;
-    c.catDotBaseObject = catDotBaseObject;
-    c.ropeBaseObject = ropeBaseObject;
-    c.ropesAreal = ropesAreal;
-    c.catsDotsAreal = catsDotsAreal;
-    c.wowEffectAnimator = wowEffectObject;
-    c.wowEffectSprites = wowEffectSprites;
-    c.catDotsScaleConfig = catDotsScaleConfig;
-    c.catDotsCountScaleConfig = catDotsCountScaleConfig;
-    c.ropeColliderCoeficient = defaultRopeColliderCoeficient * engine::Screen::width() / 720.0f;
-    coreMechLogicHandler = std::make_unique<CoreGameLogicHandler>(c);
-  }
+  if (!coreMechLogicHandler) coreMechLogicHandler = std::make_unique<CoreGameLogicHandler>(BoardConfig());
   if (auto record = ConfigLevelsContainer::Instance().GetLevelConfigById(level))
     coreMechLogicHandler->InitializeGame(*record);
   else
@@ -131,6 +117,22 @@ void CoreGameController::InitializeGame() {
   playerStarsPointsLogicHandler->InitializeListeners();
   // 9.
   StatisticsIncrementsCats::Instance().IncrementMapLevelStarted(level);
+}
+
+CoreGameLogicHandler::Config CoreGameController::BoardConfig() const {
+  CoreGameLogicHandler::Config c;
+  c.maxRopesOnCatDot = maxRopesOnCatDot;
+  c.needRopesCount = needRopesCount;
+  c.catDotBaseObject = catDotBaseObject;
+  c.ropeBaseObject = ropeBaseObject;
+  c.ropesAreal = ropesAreal;
+  c.catsDotsAreal = catsDotsAreal;
+  c.wowEffectAnimator = wowEffectObject;
+  c.wowEffectSprites = wowEffectSprites;
+  c.catDotsScaleConfig = catDotsScaleConfig;
+  c.catDotsCountScaleConfig = catDotsCountScaleConfig;
+  c.ropeColliderCoeficient = defaultRopeColliderCoeficient * engine::Screen::width() / 720.0f;
+  return c;
 }
 
 engine::Routine CoreGameController::InitializeTimerAtFrameEnd() {

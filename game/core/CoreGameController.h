@@ -90,6 +90,10 @@ class CoreGameController : public engine::Behaviour {
   void OnBoosterTimerClickTimerDelayHandler();
   void KillAllListeners();
 
+  // The board's configuration from this controller's scene values; the level
+  // tool and tests build their boards from the shipped round the same way.
+  CoreGameLogicHandler::Config BoardConfig() const;
+
   // Read by the tutorials, the bot and tests.
   CoreGameLogicHandler* board() const { return coreMechLogicHandler.get(); }
   BoostersLogicHandler* boosters() const { return boostersLogicHandler.get(); }

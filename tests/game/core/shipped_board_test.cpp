@@ -12,6 +12,7 @@
 #include "engine/scene/scene_loader.h"
 #include "game/app/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/core/CoreGameController.h"
 #include "game/core/TimerLogicHandler.h"
 
 using engine::GameObject;
@@ -40,15 +41,12 @@ struct ShippedBoard {
       a.transform().sizeDelta = {0, 0};
       return &a;
     };
-    CoreGameLogicHandler::Config c;
+    // The board exactly as the shipped round configures it, on areas of our own.
+    GameObject& round = engine::SceneLoader::LoadTemplate(s, "scenes/layers/round");
+    CoreGameLogicHandler::Config c = round.GetComponent<CoreGameController>()->BoardConfig();
     c.ropesAreal = area("Ropes");
     c.catsDotsAreal = area("Cats");
-    c.catDotBaseObject = &engine::SceneLoader::LoadTemplate(s, "templates/cat_dot");
-    c.ropeBaseObject = &engine::SceneLoader::LoadTemplate(s, "templates/rope");
     c.wowEffectAnimator = &s.Instantiate(engine::SceneLoader::LoadTemplate(s, "templates/wow_effect"));
-    c.ropeColliderCoeficient = 110;
-    c.catDotsCountScaleConfig = {6, 9, 12, 15};
-    c.catDotsScaleConfig = {1.0f, 0.92f, 0.86f, 0.8f};
     logic = std::make_unique<CoreGameLogicHandler>(c);
   }
   int Voices(const std::string& clip) {
