@@ -110,12 +110,14 @@ TEST(Toggle, AClickFlipsItAndItsTickUnlessInteractionIsOff) {
 }
 
 struct FieldFixture {
+  // Declared before the runner: the field reports its last edit while the
+  // scene is torn down, so the logs must outlive it.
+  std::vector<std::string> changed, ended;
   HeadlessRunner r;
   GameObject& box = Box(r, "Field", {300, 300});
   GameObject& label = r.scene().CreateObject("Text", &box);
   GameObject& hint = r.scene().CreateObject("Placeholder", &box);
   InputField* field = box.AddComponent<InputField>();
-  std::vector<std::string> changed, ended;
   FieldFixture() {
     field->textComponent = label.AddComponent<engine::Text>();
     field->placeholder = &hint;
