@@ -33,22 +33,7 @@ Vec2 ScreenOf(Point p) {
 BoardHarness::BoardHarness() {
   RegisterGameTypes();
   engine::Scene& s = runner_.scene();
-  // Both board areas stretch over the whole design screen, pivot at the lower-left corner.
-  auto area = [&](const char* name) {
-    GameObject& a = s.CreateObject(name);
-    a.transform().anchorMin = {0, 0};
-    a.transform().anchorMax = {1, 1};
-    a.transform().pivot = {0, 0};
-    a.transform().sizeDelta = {0, 0};
-    return &a;
-  };
-  // The board exactly as the shipped round configures it, on areas of our own.
-  GameObject& round = engine::SceneLoader::LoadTemplate(s, "scenes/layers/round");
-  CoreGameLogicHandler::Config c = round.GetComponent<CoreGameController>()->BoardConfig();
-  c.ropesAreal = area("Ropes");
-  c.catsDotsAreal = area("Cats");
-  c.wowEffectAnimator = &s.Instantiate(engine::SceneLoader::LoadTemplate(s, "templates/wow_effect"));
-  logic_ = std::make_unique<CoreGameLogicHandler>(c);
+  logic_ = CoreGameController::MakeShippedBoard(s);
   GameEventsManager::OnRopesAreNotInCollision.Subscribe(this, &BoardHarness::OnSolved);
 }
 

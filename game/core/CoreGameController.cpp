@@ -3,7 +3,9 @@
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
+#include "engine/object/scene.h"
 #include "engine/runtime.h"
+#include "engine/scene/scene_loader.h"
 #include "game/app/GameEventsManager.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
@@ -133,6 +135,24 @@ CoreGameLogicHandler::Config CoreGameController::BoardConfig() const {
   c.catDotsCountScaleConfig = catDotsCountScaleConfig;
   c.ropeColliderCoeficient = defaultRopeColliderCoeficient * engine::Screen::width() / 720.0f;
   return c;
+}
+
+std::unique_ptr<CoreGameLogicHandler> CoreGameController::MakeShippedBoard(engine::Scene& scene) {
+  // Both areas stretch over the whole design screen, pivot at the lower-left corner.
+  auto area = [&](const char* name) {
+    GameObject& a = scene.CreateObject(name);
+    a.transform().anchorMin = {0, 0};
+    a.transform().anchorMax = {1, 1};
+    a.transform().pivot = {0, 0};
+    a.transform().sizeDelta = {0, 0};
+    return &a;
+  };
+  GameObject& round = engine::SceneLoader::LoadTemplate(scene, "scenes/layers/round");
+  CoreGameLogicHandler::Config c = round.GetComponent<CoreGameController>()->BoardConfig();
+  c.ropesAreal = area("Ropes");
+  c.catsDotsAreal = area("Cats");
+  c.wowEffectAnimator = &scene.Instantiate(engine::SceneLoader::LoadTemplate(scene, "templates/wow_effect"));
+  return std::make_unique<CoreGameLogicHandler>(c);
 }
 
 engine::Routine CoreGameController::InitializeTimerAtFrameEnd() {

@@ -90,9 +90,11 @@ class CoreGameController : public engine::Behaviour {
   void OnBoosterTimerClickTimerDelayHandler();
   void KillAllListeners();
 
-  // The board's configuration from this controller's scene values; the level
-  // tool and tests build their boards from the shipped round the same way.
+  // The board's configuration from this controller's scene values.
   CoreGameLogicHandler::Config BoardConfig() const;
+  // A board configured exactly as the shipped round configures it, on two
+  // full-screen areas of its own in `scene`: for the level tool and tests.
+  static std::unique_ptr<CoreGameLogicHandler> MakeShippedBoard(engine::Scene& scene);
 
   // Read by the tutorials, the bot and tests.
   CoreGameLogicHandler* board() const { return coreMechLogicHandler.get(); }

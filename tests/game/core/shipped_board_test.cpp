@@ -33,21 +33,7 @@ struct ShippedBoard {
     audio->Clips = {std::make_shared<engine::AudioClip>("cat_tap", "", 0.3),
                     std::make_shared<engine::AudioClip>("core_victory", "", 1.0)};
     audioObject.SetActive(true);
-    auto area = [&](const char* name) {
-      GameObject& a = s.CreateObject(name);
-      a.transform().anchorMin = {0, 0};
-      a.transform().anchorMax = {1, 1};
-      a.transform().pivot = {0, 0};
-      a.transform().sizeDelta = {0, 0};
-      return &a;
-    };
-    // The board exactly as the shipped round configures it, on areas of our own.
-    GameObject& round = engine::SceneLoader::LoadTemplate(s, "scenes/layers/round");
-    CoreGameLogicHandler::Config c = round.GetComponent<CoreGameController>()->BoardConfig();
-    c.ropesAreal = area("Ropes");
-    c.catsDotsAreal = area("Cats");
-    c.wowEffectAnimator = &s.Instantiate(engine::SceneLoader::LoadTemplate(s, "templates/wow_effect"));
-    logic = std::make_unique<CoreGameLogicHandler>(c);
+    logic = CoreGameController::MakeShippedBoard(s);
   }
   int Voices(const std::string& clip) {
     int n = 0;
