@@ -50,6 +50,9 @@ void BoostersLogicHandler::InitializeListeners() {
 }
 
 void BoostersLogicHandler::KillListeners() {
+  // Every click action of the time booster button goes, the round's own included.
+  if (boosterTimerButton) boosterTimerButton->onClick.RemoveAllListeners();
+  timerListener_ = 0;
   if (!listening_) return;
   listening_ = false;
   DrugNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
@@ -57,9 +60,6 @@ void BoostersLogicHandler::KillListeners() {
   DrugNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
   DrugNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
   DrugNDropTriggers::OnPointerDownObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
-  // Every click action of the time booster button goes, the round's own included.
-  if (boosterTimerButton) boosterTimerButton->onClick.RemoveAllListeners();
-  timerListener_ = 0;
   GameEventsManager::OnBoosterCountChanged.Unsubscribe(this, &BoostersLogicHandler::OnBoosterChanged);
 }
 
@@ -107,8 +107,16 @@ engine::Task<bool> BoostersLogicHandler::ShowRewardedAndWait() {
   try {
     auto show = AdsService::Instance().Show("");
     shown = co_await show;
-    while (shown && !watch->failed && !(watch->opened > 0 && AdsService::Instance().IsClosed()))
+    // An ad that never opens nor closes must not hold the lock for ever.
+    constexpr int kMaxChecks = 1200;  // two minutes at 100 ms
+    for (int checks = 0; shown && !watch->failed && !(watch->opened > 0 && AdsService::Instance().IsClosed()); ++checks) {
+      if (checks >= kMaxChecks) {
+        engine::Log::Warning("The rewarded ad never closed; the booster stops waiting");
+        watch->failed = true;
+        break;
+      }
       co_await engine::WaitSeconds(0.1);
+    }
   } catch (...) {
     unsubscribe();
     throw;
@@ -135,6 +143,9 @@ engine::Task<void> BoostersLogicHandler::BoosterAd(int id) {
     }
   } catch (const std::exception& e) {
     engine::Log::Error("Rewarded ad for booster " + std::to_string(id) + " failed: " + e.what());
+    Stat("ads", "ads_rewarded_error");
+  } catch (...) {
+    engine::Log::Error("Rewarded ad for booster " + std::to_string(id) + " failed");
     Stat("ads", "ads_rewarded_error");
   }
   if (auto a = alive.lock(); a && *a) isLockBooster = false;

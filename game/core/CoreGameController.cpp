@@ -103,7 +103,6 @@ void CoreGameController::InitializeGame() {
     t.timerStarsDisablingConfig = timerConfig;
     t.timerPauseButton = timerPauseButton;
     t.timerCapacity = timerCapacity;
-    t.timeLeft = static_cast<float>(timerCapacity);
     t.timerFillImage = timerfillImage;
     t.starDisableSprite = timerStarDisabledSprites;
     t.bonusTimeText = bonusTimeText;
@@ -321,8 +320,8 @@ void CoreGameController::OnFinishGameHandler() {
   VS::isRerun = isRerun;
   if (record && isRerun) StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedRerunWithStarsAtStart(record->stars);
   // 5.
-  const int slots = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->slots_count;
-  const bool noSpace = UserCatsContainer::Instance().GetCatsCount() + 1 > slots;
+  auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
+  const bool noSpace = !haven || UserCatsContainer::Instance().GetCatsCount() + 1 > haven->slots_count;
   // 6. and 7.
   progress.UpdateMaxLevel(false);
   const bool catDue = stars > 2 && !alreadyGotCat && !noSpace;
