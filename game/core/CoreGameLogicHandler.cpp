@@ -21,10 +21,13 @@ using DragNDropFunctional::DrugNDropTriggers;
 
 namespace {
 
+// Looks a live object up by identity. Entries whose object is gone never
+// match: a new object may sit at a freed one's address.
 template <class V>
 V* FindIn(std::vector<std::pair<engine::Ref<GameObject>, V>>& m, const GameObject* key) {
+  if (!key) return nullptr;
   for (auto& [k, v] : m)
-    if (k.raw() == key) return &v;
+    if (k.get() == key) return &v;
   return nullptr;
 }
 
@@ -47,7 +50,10 @@ CoreGameLogicHandler::CoreGameLogicHandler(Config c)
       catDotsCountScaleConfig(std::move(c.catDotsCountScaleConfig)),
       ropeColliderCoeficient(c.ropeColliderCoeficient) {}
 
-CoreGameLogicHandler::~CoreGameLogicHandler() { KillListeners(); }
+CoreGameLogicHandler::~CoreGameLogicHandler() {
+  *alive_ = false;
+  KillListeners();
+}
 
 float CoreGameLogicHandler::ScreenCoef() { return engine::Screen::width() / 720.0f; }
 
@@ -239,6 +245,7 @@ void CoreGameLogicHandler::KillListeners() {
 // --- crossings -----------------------------------------------------------------
 
 void CoreGameLogicHandler::OnRopeIsInCollision(GameObject* rope) {
+  std::erase_if(ropesWithIsInCollision, [](const auto& e) { return !e.first; });
   if (bool* s = FindIn(ropesWithIsInCollision, rope))
     *s = true;
   else
@@ -260,7 +267,7 @@ int CoreGameLogicHandler::CountRopeCollisionsCount() const {
 
 std::optional<bool> CoreGameLogicHandler::RopeStatus(GameObject* rope) const {
   for (auto& [r, s] : ropesWithIsInCollision)
-    if (r.raw() == rope) return s;
+    if (rope && r.get() == rope) return s;
   return std::nullopt;
 }
 
@@ -347,10 +354,14 @@ void CoreGameLogicHandler::CatDotBackGroundHandler(GameObject* catDot, CoreCatAn
       case CoreCatAnimationStates::Drag: CatFigure::Play(working, "CatWinStage", true, 1.0f); break;
       case CoreCatAnimationStates::Free: CatFigure::Play(working, "CatWin", true, 1.5f); break;
     }
+    std::erase_if(animationListenerObjects, [](const ObjRef& r) { return !r; });
     if (still && std::none_of(animationListenerObjects.begin(), animationListenerObjects.end(),
-                              [still](const ObjRef& r) { return r.raw() == still; })) {
+                              [still](const ObjRef& r) { return r.get() == still; })) {
       engine::Ref<GameObject> figure(working);
-      CatFigure::OnComplete(working, [this, figure] {
+      std::weak_ptr<bool> alive = alive_;
+      CatFigure::OnComplete(working, [this, figure, alive] {
+        auto a = alive.lock();
+        if (!a || !*a) return;  // the board logic is gone
         if (currentAnimationState == CoreCatAnimationStates::Idle && figure) PlayIdle(figure.get());
       });
       animationListenerObjects.emplace_back(still);

@@ -108,4 +108,5 @@ class CoreGameLogicHandler {
   bool isCatScaleCalculated = false;
   CoreCatAnimationStates currentAnimationState = CoreCatAnimationStates::Idle;
   bool listening_ = false;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // read by figure listeners
 };

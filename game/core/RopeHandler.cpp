@@ -23,16 +23,30 @@ void RopeHandler::Show(std::size_t sprite) {
   if (background && sprite < backgrounds.size() && backgrounds[sprite]) background->sprite = backgrounds[sprite];
 }
 
+void RopeHandler::ShowForContacts() {
+  std::erase_if(touching_, [](const engine::Ref<engine::Collider2D>& c) { return !c; });
+  if (touching_.empty()) {
+    Show(0);
+    return;
+  }
+  const bool booster = std::any_of(touching_.begin(), touching_.end(), [](const engine::Ref<engine::Collider2D>& c) {
+    return LowerTag(c->gameObject().tag()) == TAG_BOOSTER_ROPE;
+  });
+  Show(booster ? 2 : 1);
+}
+
 void RopeHandler::OnContact(engine::Collider2D& other) {
   if (!Counts(other)) return;
-  engine::Ref<engine::Collider2D> keep(&other);
+  if (std::none_of(touching_.begin(), touching_.end(), [&](const auto& c) { return c.get() == &other; }))
+    touching_.emplace_back(&other);
+  engine::Ref<RopeHandler> self(this);
   GameEventsManager::TriggerOnRopeIsInCollision(&gameObject());
-  if (!keep) return;
-  Show(LowerTag(other.gameObject().tag()) == TAG_BOOSTER_ROPE ? 2 : 1);
+  if (self) ShowForContacts();
 }
 
 void RopeHandler::OnTriggerExit2D(engine::Collider2D& other) {
   if (!Counts(other)) return;
-  GameEventsManager::TriggerOnRopeIsNotInCollision(&gameObject());
-  Show(0);
+  std::erase_if(touching_, [&](const engine::Ref<engine::Collider2D>& c) { return !c || c.get() == &other; });
+  ShowForContacts();
+  if (touching_.empty()) GameEventsManager::TriggerOnRopeIsNotInCollision(&gameObject());
 }

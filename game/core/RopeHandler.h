@@ -1,8 +1,11 @@
 #pragma once
 // One rope's contact reporting: while its shortened collision box overlaps
 // another rope, a cat dot or the dragged cut booster, the rope is reported in
-// collision on every physics step and shows its crossing (or cut) picture; when
-// a contact ends it is reported free and shows its plain picture.
+// collision on every physics step and shows its crossing picture, or its cut
+// picture while the cut booster is among the shapes it touches. It is reported
+// free, with its plain picture, when its last such contact ends — also when a
+// contact ends between physics steps (a cut rope hidden at once), so a rope
+// that still crosses another is never counted free.
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +42,9 @@ class RopeHandler : public engine::Behaviour {
   void OnContact(engine::Collider2D& other);
   bool Counts(const engine::Collider2D& other) const;
   void Show(std::size_t sprite);
+  void ShowForContacts();
+  // The counting shapes the rope touches now.
+  std::vector<engine::Ref<engine::Collider2D>> touching_;
 };
 
 // Tags compare lower-cased.

@@ -9,7 +9,7 @@ void CoreGame_TimerAnimationEvent::OnTimerAnimationEnd() {
 
 void TimerBehaviourScript::Start() {
   if (fill) fill->SetFillAmount(1);
-  if (pauseButton) pauseButton->onClick.AddListener([this] { paused = !paused; });
+  if (pauseButton) pauseListener_ = pauseButton->onClick.AddListener([this] { paused = !paused; });
   if (fill && timerCapacity > 0) {
     const engine::RectTransform& bar = fill->transform();
     const engine::Rect r = bar.rect();
@@ -22,6 +22,10 @@ void TimerBehaviourScript::Start() {
     }
   }
   StartCoroutine(Loop());
+}
+
+void TimerBehaviourScript::OnDestroy() {
+  if (pauseButton && pauseListener_) pauseButton->onClick.RemoveListener(pauseListener_);
 }
 
 engine::Routine TimerBehaviourScript::Loop() {

@@ -37,6 +37,7 @@ class TimerBehaviourScript : public engine::Behaviour {
   float elapsed = 0;
 
   void Start() override;
+  void OnDestroy() override;
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
@@ -50,4 +51,5 @@ class TimerBehaviourScript : public engine::Behaviour {
 
  private:
   engine::Routine Loop();
+  int pauseListener_ = 0;
 };

@@ -172,6 +172,30 @@ TEST(SolvedBoard, ARopeThatNeverTouchedHasNoStatus) {
   for (GameObject* r : b.logic->ropes()) EXPECT_FALSE(b.logic->RopeStatus(r).has_value());
 }
 
+// A cut ends the cut rope's contacts at once; a rope that still crosses
+// another stays in collision, so the drop after the cut does not solve the board.
+TEST(SolvedBoard, ACutFreesOnlyRopesThatCrossedNothingElse) {
+  Board b;
+  Counter counter;
+  GameEventsManager::OnRopesAreNotInCollision.Subscribe(&counter, &Counter::OnSolved);
+  b.Load(*MakeLevel({{100, 300}, {620, 900}, {100, 900}, {620, 300}, {360, 230}, {360, 1000}},
+                    {{0, 1}, {2, 3}, {4, 5}}));
+  auto ropes = b.logic->ropes();
+  ASSERT_EQ(b.logic->CountRopeCollisionsCount(), 3);
+  engine::GameObject& scissors = b.runner.scene().CreateObject("Scissors");
+  GameEventsManager::TriggerOnRopeIsMustBeDestroyed(ropes[2]);
+  EXPECT_FALSE(ropes[2]->activeSelf());
+  b.logic->OnFinishDragCatDotHandler(&scissors);
+  EXPECT_EQ(counter.solved, 0);
+  EXPECT_EQ(b.logic->RopeStatus(ropes[0]), true);
+  EXPECT_EQ(b.logic->RopeStatus(ropes[1]), true);
+  // Cutting one of the last two frees the other: now the drop solves it.
+  GameEventsManager::TriggerOnRopeIsMustBeDestroyed(ropes[1]);
+  b.logic->OnFinishDragCatDotHandler(&scissors);
+  EXPECT_EQ(counter.solved, 1);
+  GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(&counter, &Counter::OnSolved);
+}
+
 // The "wow" shows on a drop that lowers the crossing count, when the coin says
 // so; never when the count stays or grows.
 TEST(WowEffect, ShowsOnlyWhenTheCountFallsAndTheCoinSaysSo) {
