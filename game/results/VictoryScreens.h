@@ -6,17 +6,14 @@
 // (2starsNoRewards, 3starsNoRewards, 3starsTutorial), or by carrying the new
 // cat into the shelter (3stars). The animated star, arc and cat steps of each
 // variant will be added as overrides of the base steps; until then every
-// screen goes straight to its final state (see VictoryScreen_Base).
+// screen goes straight to its final state (see VictoryScreen_Base). Their
+// scene fields are the base's, declared once there.
 #include "game/results/VictoryScreen_Base.h"
 
 class VictoryScreen_1star : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_1star)
  public:
   void OnEnable() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
 
 class VictoryScreen_2stars : public VictoryScreen_Base {
@@ -24,10 +21,6 @@ class VictoryScreen_2stars : public VictoryScreen_Base {
  public:
   static inline engine::Ref<VictoryScreen_2stars> Instance;
   void OnEnable() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
 
 // Starts the next level from its next (or play) button.
@@ -37,10 +30,6 @@ class VictoryScreen_2starsNoRewards : public VictoryScreen_Base {
   void OnEnable() override;
   void StartScenario() override;
   void RemoveUIElements() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
 
 // The cat earned by this win goes into the shelter. On level 4, the first
@@ -52,10 +41,6 @@ class VictoryScreen_3stars : public VictoryScreen_Base {
   bool showOnlyShelterButton = false;
   void OnEnable() override;
   void RemoveUIElements() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
 
 // A replay of a level that already gave its cat; the score does not climb.
@@ -65,10 +50,6 @@ class VictoryScreen_3starsNoCatInHaven : public VictoryScreen_Base {
   static inline engine::Ref<VictoryScreen_3starsNoCatInHaven> Instance;
   bool showOnlyShelterButton = false;
   void OnEnable() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
 
 // Levels 1 to 3: starts the next level from its next (or play) button.
@@ -78,10 +59,6 @@ class VictoryScreen_3starsNoRewards : public VictoryScreen_Base {
   void OnEnable() override;
   void StartScenario() override;
   void RemoveUIElements() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
 
 // A cat was due but the shelter is full: no cat is added.
@@ -90,10 +67,6 @@ class VictoryScreen_3starsNoSpace : public VictoryScreen_Base {
  public:
   static inline engine::Ref<VictoryScreen_3starsNoSpace> Instance;
   void OnEnable() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
 
 // The first win of level 3: gives one time booster, then starts level 4.
@@ -104,8 +77,4 @@ class VictoryScreen_3starsTutorial : public VictoryScreen_Base {
   void OnEnable() override;
   void StartScenario() override;
   void RemoveUIElements() override;
-  template <class Self>
-  static void Describe(engine::Fields<Self>& f) {
-    VictoryScreen_Base::Describe(f);
-  }
 };
