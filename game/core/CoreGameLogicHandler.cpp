@@ -37,18 +37,7 @@ int RandomBit() { return engine::Services::Current().random->Range(0, 2); }
 
 }  // namespace
 
-CoreGameLogicHandler::CoreGameLogicHandler(Config c)
-    : maxRopesOnCatDot(c.maxRopesOnCatDot),
-      needRopesCount(c.needRopesCount),
-      catDotBaseObject(c.catDotBaseObject),
-      ropeBaseObject(c.ropeBaseObject),
-      ropesAreal(c.ropesAreal),
-      catsDotsAreal(c.catsDotsAreal),
-      wowEffectAnimator(c.wowEffectAnimator),
-      wowEffectSprites(std::move(c.wowEffectSprites)),
-      catDotsScaleConfig(std::move(c.catDotsScaleConfig)),
-      catDotsCountScaleConfig(std::move(c.catDotsCountScaleConfig)),
-      ropeColliderCoeficient(c.ropeColliderCoeficient) {}
+CoreGameLogicHandler::CoreGameLogicHandler(Config c) : config_(std::move(c)) {}
 
 CoreGameLogicHandler::~CoreGameLogicHandler() {
   *alive_ = false;
@@ -60,7 +49,7 @@ float CoreGameLogicHandler::ScreenCoef() { return engine::Screen::width() / 720.
 // --- setup -------------------------------------------------------------------
 
 void CoreGameLogicHandler::InitializeGame(const LevelModel& level) {
-  if (wowEffectAnimator) wowEffectAnimator->SetActive(false);
+  if (config_.wowEffectAnimator) config_.wowEffectAnimator->SetActive(false);
   gameFinished = false;
   FlushOldBoardObjects();
   InitializeCatDots(level);
@@ -91,14 +80,14 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
 }
 
 void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
-  GameObject* area = catsDotsAreal.get();
-  if (!catDotBaseObject || !area) return;
+  GameObject* area = config_.catsDotsAreal.get();
+  if (!config_.catDotBaseObject || !area) return;
   const engine::Rect areaRect = area->transform().rect();
   for (const auto& sphere : level.base_cats_spheres_models) {
     if (!sphere) continue;
     float x = sphere->position.size() > 0 ? static_cast<float>(sphere->position[0]) : 0;
     float y = sphere->position.size() > 1 ? static_cast<float>(sphere->position[1]) : 0;
-    GameObject& dot = area->scene().Instantiate(*catDotBaseObject, area);
+    GameObject& dot = area->scene().Instantiate(*config_.catDotBaseObject, area);
     // The area's origin is the lower-left corner of the design screen; level
     // positions count y downward from the top.
     dot.transform().SetLocalPosition(areaRect.min() + Vec2{x, defaultScreenHeight - y});
@@ -114,29 +103,29 @@ void CoreGameLogicHandler::InitializeRopes(const LevelModel& level) {
 }
 
 void CoreGameLogicHandler::CountNewScale() {
-  if (catDotsCountScaleConfig.empty() || catDotsScaleConfig.empty()) return;
+  if (config_.catDotsCountScaleConfig.empty() || config_.catDotsScaleConfig.empty()) return;
   const int cats = static_cast<int>(catDotsList.size());
-  const std::size_t n = std::min(catDotsCountScaleConfig.size(), catDotsScaleConfig.size());
+  const std::size_t n = std::min(config_.catDotsCountScaleConfig.size(), config_.catDotsScaleConfig.size());
   for (std::size_t k = 0; k < n; ++k) {
-    newBoardObjectsScale = catDotsScaleConfig[k];
-    if (catDotsCountScaleConfig[k] >= cats || k + 1 == n) break;
+    newBoardObjectsScale = config_.catDotsScaleConfig[k];
+    if (config_.catDotsCountScaleConfig[k] >= cats || k + 1 == n) break;
   }
 }
 
 void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
-  GameObject* area = ropesAreal.get();
-  if (!ropeBaseObject || !area) return;
+  GameObject* area = config_.ropesAreal.get();
+  if (!config_.ropeBaseObject || !area) return;
   std::map<int, int> ropesOn;
   int built = 0;
   const int cats = static_cast<int>(catDotsList.size());
   for (const auto& variant : availableVariants) {
     const auto [a, b] = *variant.begin();
     if (a < 0 || b < 0 || a >= cats || b >= cats) continue;
-    if (ropesOn[a] >= maxRopesOnCatDot || ropesOn[b] >= maxRopesOnCatDot) continue;
+    if (ropesOn[a] >= config_.maxRopesOnCatDot || ropesOn[b] >= config_.maxRopesOnCatDot) continue;
     GameObject* dotA = catDotsList[a].get();
     GameObject* dotB = catDotsList[b].get();
     if (!dotA || !dotB) continue;
-    GameObject& rope = area->scene().Instantiate(*ropeBaseObject, area);
+    GameObject& rope = area->scene().Instantiate(*config_.ropeBaseObject, area);
     // The copy already sits in the ropes area, so it is laid with that area's scale.
     UpdateRopePositionBeetweenCatDots(&rope, dotA, dotB, ScreenCoef());
     auto* mapA = FindIn(catDotsWithRopes, dotA);
@@ -153,7 +142,7 @@ void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
     mapB->push_back({ObjRef(&rope), ObjRef(dotA)});
     ++ropesOn[a];
     ++ropesOn[b];
-    if (++built >= needRopesCount) break;
+    if (++built >= config_.needRopesCount) break;
   }
 }
 
@@ -186,7 +175,7 @@ GameObject* CoreGameLogicHandler::UpdateRopePositionBeetweenCatDots(GameObject* 
   if (auto* box = rope->GetComponent<engine::BoxCollider2D>()) {
     // The collision box is the rope shortened by the coefficient (pixels),
     // half at each end, converted into the rope's own units like its length.
-    const float shorten = unit != 0 ? ropeColliderCoeficient / unit : 0;
+    const float shorten = unit != 0 ? config_.ropeColliderCoeficient / unit : 0;
     box->size = {std::max(0.0f, L - shorten), box->size.y};
   }
   return rope;
@@ -284,11 +273,11 @@ void CoreGameLogicHandler::OnFinishDragCatDotHandler(GameObject* catDot) {
 }
 
 void CoreGameLogicHandler::WowEffectAnimationHandler() {
-  GameObject* wow = wowEffectAnimator.get();
+  GameObject* wow = config_.wowEffectAnimator.get();
   if (!wow) return;
-  if (!wowEffectSprites.empty()) {
-    int i = engine::Services::Current().random->Range(0, static_cast<int>(wowEffectSprites.size()));
-    if (auto* img = wow->GetComponent<engine::Image>()) img->sprite = wowEffectSprites[static_cast<std::size_t>(i)];
+  if (!config_.wowEffectSprites.empty()) {
+    int i = engine::Services::Current().random->Range(0, static_cast<int>(config_.wowEffectSprites.size()));
+    if (auto* img = wow->GetComponent<engine::Image>()) img->sprite = config_.wowEffectSprites[static_cast<std::size_t>(i)];
   }
   wow->SetActive(false);
   wow->SetActive(true);

@@ -83,23 +83,15 @@ class CoreGameLogicHandler {
   static float ScreenCoef();
 
   std::vector<ObjRef> catDotsList;
-  int maxRopesOnCatDot;
-  int needRopesCount;
-  ObjRef catDotBaseObject;
-  ObjRef ropeBaseObject;
-  ObjRef ropesAreal;
-  ObjRef catsDotsAreal;
-  ObjRef wowEffectAnimator;
-  std::vector<std::shared_ptr<engine::Sprite>> wowEffectSprites;
-  std::vector<float> catDotsScaleConfig;
-  std::vector<int> catDotsCountScaleConfig;
+  // The configuration from the round controller: limits, templates, areas,
+  // the "wow" effect, the scale table and the rope shortening (pixels).
+  Config config_;
   std::vector<ObjRef> animationListenerObjects;
   std::vector<std::map<int, int>> availableVariants;
   Ordered<ObjRef, Ordered<ObjRef, ObjRef>> catDotsWithRopes;
   Ordered<ObjRef, bool> ropesWithIsInCollision;
   const float quadrantAddAngles[4] = {0, 90, 180, 270};
   int oldColisionsCount = -1;
-  float ropeColliderCoeficient;
   float newBoardObjectsScale = 1;
   const float defaultScreenWidth = 720;
   const float defaultScreenHeight = 1280;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/ui_box.h"
+
 #include "engine/input/input.h"
 #include "engine/object/scene.h"
 #include "engine/runner.h"
@@ -33,14 +35,7 @@ class Draggable : public engine::Behaviour,
   void OnEndDrag(PointerEventData&) override { Journal().push_back("end"); }
 };
 
-// A 100×100 image centred at design (x, y); on a 720×1280 screen design units are pixels.
-GameObject& Box(HeadlessRunner& r, const char* name, Vec2 at, GameObject* parent = nullptr) {
-  GameObject& o = r.scene().CreateObject(name, parent);
-  o.transform().anchorMin = o.transform().anchorMax = {0, 0};
-  o.transform().anchoredPosition = at;
-  o.AddComponent<engine::Image>();
-  return o;
-}
+using test::Box;
 
 TEST(PointerRouting, DragBeginsAtTenPixelsAndUpComesBeforeEndDrag) {
   HeadlessRunner r;

@@ -1,6 +1,8 @@
 // Slider, Toggle and InputField.
 #include <gtest/gtest.h>
 
+#include "support/ui_box.h"
+
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/ui/layout.h"
@@ -21,14 +23,7 @@ using engine::Vec2;
 
 namespace {
 
-// A 100×100 image centred at design (x, y) (pixels on the default screen).
-GameObject& Box(HeadlessRunner& r, const char* name, Vec2 at, GameObject* parent = nullptr) {
-  GameObject& o = r.scene().CreateObject(name, parent);
-  o.transform().anchorMin = o.transform().anchorMax = {0, 0};
-  o.transform().anchoredPosition = at;
-  o.AddComponent<engine::Image>();
-  return o;
-}
+using test::Box;
 
 TEST(Slider, FillFollowsTheValueInItsRangeAndChangesAreReported) {
   HeadlessRunner r;
