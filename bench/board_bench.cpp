@@ -50,11 +50,11 @@ struct BenchBoard {
     CoreGameLogicHandler::Config c;
     c.catDotBaseObject = &cat;
     c.ropeBaseObject = &rope;
-    c.ropesAreal = ropeArea;
-    c.catsDotsAreal = catArea;
+    c.ropesArea = ropeArea;
+    c.catsDotsArea = catArea;
     c.maxRopesOnCatDot = 1000;
     c.needRopesCount = 100000;
-    c.ropeColliderCoeficient = 80;
+    c.ropeColliderCoefficient = 80;
     logic = std::make_unique<CoreGameLogicHandler>(c);
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int> x(40, 680), y(220, 1040), pick(0, cats - 1);

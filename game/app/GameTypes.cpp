@@ -6,7 +6,7 @@
 #include "game/app/LoadingController.h"
 #include "game/app/LevelBot.h"
 #include "game/app/PausePopupController.h"
-#include "game/app/PolicityScript.h"
+#include "game/app/PolicyScript.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/SplashScreenController.h"
 #include "game/app/UIFader.h"
@@ -38,7 +38,7 @@ void RegisterGameTypes() {
   engine::TypeRegistry::Add<SplashScreenController>();
   engine::TypeRegistry::Add<SplashScreenAnimationEvents>();
   engine::TypeRegistry::Add<LoadingController>();
-  engine::TypeRegistry::Add<PolicityScript>();
+  engine::TypeRegistry::Add<PolicyScript>();
   engine::TypeRegistry::Add<ComicsController>();
   engine::TypeRegistry::Add<VictoryScreen_SceneController>();
   engine::TypeRegistry::Add<VictoryScreen_Base>();

@@ -11,7 +11,7 @@
 #include "engine/res/resources.h"
 #include "engine/runtime.h"
 #include "game/app/ComicsController.h"
-#include "game/app/PolicityScript.h"
+#include "game/app/PolicyScript.h"
 #include "game/core/CoreGameController.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_Base.h"
@@ -97,7 +97,7 @@ engine::Routine LevelBot::Play() {
           !SplashShown(scene))
         break;
       round = nullptr;
-      if (auto* policy = FindActive<PolicityScript>(scene); policy && !SplashShown(scene)) {
+      if (auto* policy = FindActive<PolicyScript>(scene); policy && !SplashShown(scene)) {
         if (policy->PolicyChecked && !policy->PolicyChecked->isOn())
           tap(policy->PolicyChecked->transform().position());
         else if (policy->PolicyPlayBtn)

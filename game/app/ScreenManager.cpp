@@ -14,7 +14,7 @@
 void ScreenManager::Awake() {
   if (subscribed_) return;
   subscribed_ = true;
-  ScreenManagerEventManager::OnScreenLayerUpadte.Subscribe(this, &ScreenManager::OnScreenLayerUpdateHandler);
+  ScreenManagerEventManager::OnScreenLayerUpdate.Subscribe(this, &ScreenManager::OnScreenLayerUpdateHandler);
   ScreenManagerEventManager::OnReturnToLastLayer.Subscribe(this, &ScreenManager::OnReturnToLastLayer);
   ScreenManagerEventManager::OnSplashScreenNeeded.Subscribe(this, &ScreenManager::OnSplashScreenNeeded);
   ScreenManagerEventManager::OnNeedToChangeLayers.Subscribe(this, &ScreenManager::OnNeedToChangeLayers);
@@ -23,7 +23,7 @@ void ScreenManager::Awake() {
 void ScreenManager::OnDestroy() {
   if (subscribed_) {
     subscribed_ = false;
-    ScreenManagerEventManager::OnScreenLayerUpadte.Unsubscribe(this, &ScreenManager::OnScreenLayerUpdateHandler);
+    ScreenManagerEventManager::OnScreenLayerUpdate.Unsubscribe(this, &ScreenManager::OnScreenLayerUpdateHandler);
     ScreenManagerEventManager::OnReturnToLastLayer.Unsubscribe(this, &ScreenManager::OnReturnToLastLayer);
     ScreenManagerEventManager::OnSplashScreenNeeded.Unsubscribe(this, &ScreenManager::OnSplashScreenNeeded);
     ScreenManagerEventManager::OnNeedToChangeLayers.Unsubscribe(this, &ScreenManager::OnNeedToChangeLayers);

@@ -16,7 +16,7 @@ class ScreenManagerEventManager {
 
   // (layerIndex, layerParams): show or hide one layer. The channel's name is
   // spelled so on purpose; its raise is TriggerOnScreenLayerUpdate.
-  static inline engine::Channel<int, ScreenManagerParamsModel> OnScreenLayerUpadte;
+  static inline engine::Channel<int, ScreenManagerParamsModel> OnScreenLayerUpdate;
   // (layerParams): show again the layer most recently asked to hide.
   static inline engine::Channel<ScreenManagerParamsModel> OnReturnToLastLayer;
   // Shows the splash cover.
@@ -25,7 +25,7 @@ class ScreenManagerEventManager {
   static inline engine::Channel<int, int> OnNeedToChangeLayers;
 
   static void TriggerOnScreenLayerUpdate(int layerIndex, ScreenManagerParamsModel layerParams) {
-    OnScreenLayerUpadte.Raise(layerIndex, layerParams);
+    OnScreenLayerUpdate.Raise(layerIndex, layerParams);
   }
   static void TriggerOnReturnToLastLayer(ScreenManagerParamsModel layerParams) { OnReturnToLastLayer.Raise(layerParams); }
   static void TriggerSplashScreenNeeded() { OnSplashScreenNeeded.Raise(); }

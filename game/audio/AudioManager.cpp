@@ -57,8 +57,8 @@ void AudioManager::EnsureSources() {
   musicSource2->loop = true;
 }
 
-engine::AudioSource* AudioManager::GetActiceSource() const {
-  return firstMusicSrouceIsPlaying ? musicSource.get() : musicSource2.get();
+engine::AudioSource* AudioManager::GetActiveSource() const {
+  return firstMusicSourceIsPlaying ? musicSource.get() : musicSource2.get();
 }
 
 AudioManager::Clip AudioManager::GetClip(const std::string& fileName) const {
@@ -72,14 +72,14 @@ void AudioManager::PlayMusic(const std::string& fileName) {
 }
 
 void AudioManager::Play(const Clip& clip) {
-  engine::AudioSource* s = GetActiceSource();
+  engine::AudioSource* s = GetActiveSource();
   if (!s) return;
   s->clip = clip;
   s->SetVolume(0.5f);
   s->Play();
 }
 
-void AudioManager::PlayWithFade(const Clip& clip, float t) { UpdateMusicWithFade(GetActiceSource(), clip, t); }
+void AudioManager::PlayWithFade(const Clip& clip, float t) { UpdateMusicWithFade(GetActiveSource(), clip, t); }
 
 void AudioManager::PlayMusicWithFade(const std::string& fileName, float t) {
   if (Clip c = GetClip(fileName)) PlayWithFade(c, t);
@@ -114,9 +114,9 @@ engine::Routine AudioManager::Fade(engine::Ref<engine::AudioSource> channel, Cli
 }
 
 void AudioManager::PlayWithCrossFade(const Clip& clip, float t) {
-  engine::AudioSource* outgoing = GetActiceSource();
-  firstMusicSrouceIsPlaying = !firstMusicSrouceIsPlaying;
-  engine::AudioSource* incoming = GetActiceSource();
+  engine::AudioSource* outgoing = GetActiveSource();
+  firstMusicSourceIsPlaying = !firstMusicSourceIsPlaying;
+  engine::AudioSource* incoming = GetActiveSource();
   if (!incoming || !outgoing) return;
   StartCoroutine(CrossFade(incoming, outgoing, clip, t));
 }
@@ -139,7 +139,7 @@ engine::Routine AudioManager::CrossFade(engine::Ref<engine::AudioSource> incomin
 }
 
 void AudioManager::StopMusic() {
-  if (engine::AudioSource* s = GetActiceSource()) s->Stop();
+  if (engine::AudioSource* s = GetActiveSource()) s->Stop();
 }
 
 void AudioManager::SetMusicVolume(float volume) {
@@ -188,14 +188,14 @@ void AudioManager::SetSFXVolume(float volume) {
 }
 
 void AudioManager::ToggleSound() {
-  if (engine::AudioSource* m = GetActiceSource()) m->SetMute(!m->mute());
+  if (engine::AudioSource* m = GetActiveSource()) m->SetMute(!m->mute());
   if (!sfxSource) return;
   sfxSource->SetMute(!sfxSource->mute());
   UserContainer::Instance().SetSound(!sfxSource->mute());
 }
 
 bool AudioManager::IsSoundActive() const {
-  engine::AudioSource* m = GetActiceSource();
+  engine::AudioSource* m = GetActiveSource();
   return m && !m->mute();
 }
 

@@ -25,7 +25,7 @@ class AudioManager : public engine::Behaviour {
   engine::Ref<engine::AudioSource> musicSource;
   engine::Ref<engine::AudioSource> musicSource2;
   engine::Ref<engine::AudioSource> sfxSource;
-  bool firstMusicSrouceIsPlaying = false;
+  bool firstMusicSourceIsPlaying = false;
 
   void Awake() override;
   void OnDestroy() override;
@@ -42,7 +42,7 @@ class AudioManager : public engine::Behaviour {
   void PlayMusicWithCrossFade(const Clip& clip, float transitionTime) { PlayWithCrossFade(clip, transitionTime); }
   void PlayWithCrossFade(const Clip& clip, float transitionTime);
   void PlayMusicWithCrossFade(const std::string& fileName, float transitionTime);
-  engine::AudioSource* GetActiceSource() const;
+  engine::AudioSource* GetActiveSource() const;
   Clip GetClip(const std::string& fileName) const;
   void StopMusic();
   void SetMusicVolume(float volume);

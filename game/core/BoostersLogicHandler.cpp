@@ -10,7 +10,7 @@
 #include "game/app/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/CoreGameController.h"
-#include "game/core/DrugNDropTriggers.h"
+#include "game/core/DragNDropTriggers.h"
 #include "game/core/RopeHandler.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserBoostersContainer.h"
@@ -20,7 +20,7 @@
 #include "game/stats/StatisticsIncrementsCats.h"
 
 using engine::GameObject;
-using DragNDropFunctional::DrugNDropTriggers;
+using DragNDropFunctional::DragNDropTriggers;
 
 namespace {
 constexpr int kCut = CatsConfig::Boosters::BOOSTER_TYPE_CUT_THE_ROPE;
@@ -40,11 +40,11 @@ void BoostersLogicHandler::InitializeListeners() {
   KillListeners();
   listening_ = true;
   cutRopeDragginActive = false;
-  DrugNDropTriggers::OnBeginDraggedObject.Subscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
-  DrugNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::DraggedTestAction);
-  DrugNDropTriggers::OnFinishDraggedObject.Subscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
-  DrugNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
-  DrugNDropTriggers::OnPointerDownObject.Subscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
+  DragNDropTriggers::OnBeginDraggedObject.Subscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
+  DragNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::DraggedTestAction);
+  DragNDropTriggers::OnFinishDraggedObject.Subscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
+  DragNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
+  DragNDropTriggers::OnPointerDownObject.Subscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
   if (boosterTimerButton) timerListener_ = boosterTimerButton->onClick.AddListener([this] { OnBoosterTimerClickButtonHandler(); });
   GameEventsManager::OnBoosterCountChanged.Subscribe(this, &BoostersLogicHandler::OnBoosterChanged);
 }
@@ -55,11 +55,11 @@ void BoostersLogicHandler::KillListeners() {
   timerListener_ = 0;
   if (!listening_) return;
   listening_ = false;
-  DrugNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
-  DrugNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::DraggedTestAction);
-  DrugNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
-  DrugNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
-  DrugNDropTriggers::OnPointerDownObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
+  DragNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
+  DragNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::DraggedTestAction);
+  DragNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
+  DragNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
+  DragNDropTriggers::OnPointerDownObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
   GameEventsManager::OnBoosterCountChanged.Unsubscribe(this, &BoostersLogicHandler::OnBoosterChanged);
 }
 
@@ -215,6 +215,6 @@ void BoostersLogicHandler::OnBoosterTimerClickButtonHandler() {
   if (CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(BoosterAd(kTime));
 }
 
-void CutAnimationEvents::Cutted() {
+void CutAnimationEvents::Cut() {
   if (GameObject* p = gameObject().parent()) p->SetActive(false);
 }

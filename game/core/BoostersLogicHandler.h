@@ -73,9 +73,9 @@ class BoostersLogicHandler {
 class CutAnimationEvents : public engine::Behaviour {
   ENGINE_COMPONENT(CutAnimationEvents)
  public:
-  void Cutted();
+  void Cut();
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
-    f.Message("Cutted", &CutAnimationEvents::Cutted);
+    f.Message("Cut", &CutAnimationEvents::Cut);
   }
 };

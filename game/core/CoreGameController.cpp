@@ -126,13 +126,13 @@ CoreGameLogicHandler::Config CoreGameController::BoardConfig() const {
   c.needRopesCount = needRopesCount;
   c.catDotBaseObject = catDotBaseObject;
   c.ropeBaseObject = ropeBaseObject;
-  c.ropesAreal = ropesAreal;
-  c.catsDotsAreal = catsDotsAreal;
+  c.ropesArea = ropesArea;
+  c.catsDotsArea = catsDotsArea;
   c.wowEffectAnimator = wowEffectObject;
   c.wowEffectSprites = wowEffectSprites;
   c.catDotsScaleConfig = catDotsScaleConfig;
   c.catDotsCountScaleConfig = catDotsCountScaleConfig;
-  c.ropeColliderCoeficient = defaultRopeColliderCoeficient * engine::Screen::width() / 720.0f;
+  c.ropeColliderCoefficient = defaultRopeColliderCoefficient * engine::Screen::width() / 720.0f;
   return c;
 }
 
@@ -148,8 +148,8 @@ std::unique_ptr<CoreGameLogicHandler> CoreGameController::MakeShippedBoard(engin
   };
   GameObject& round = engine::SceneLoader::LoadTemplate(scene, "scenes/layers/round");
   CoreGameLogicHandler::Config c = round.GetComponent<CoreGameController>()->BoardConfig();
-  c.ropesAreal = area("Ropes");
-  c.catsDotsAreal = area("Cats");
+  c.ropesArea = area("Ropes");
+  c.catsDotsArea = area("Cats");
   c.wowEffectAnimator = &scene.Instantiate(engine::SceneLoader::LoadTemplate(scene, "templates/wow_effect"));
   return std::make_unique<CoreGameLogicHandler>(c);
 }
@@ -271,7 +271,7 @@ void CoreGameController::StartClock() {
 engine::Routine CoreGameController::Clock() {
   GameEventsManager::TriggerOnCoreGameTimerTick();
   for (;;) {
-    co_await engine::WaitSeconds(TimerLogicHandler::TIMER_FREEQUANCY);
+    co_await engine::WaitSeconds(TimerLogicHandler::TIMER_FREQUENCY);
     TimerLogicHandler* t = timerLogicHandler.get();
     if (!t || !(t->GetTimeLeft() > 0) || t->IsTimerPaused()) co_return;
     GameEventsManager::TriggerOnCoreGameTimerTick();

@@ -36,11 +36,11 @@ class CoreGameController : public engine::Behaviour {
   int needRopesCount = 40;
   ObjRef catDotBaseObject;
   ObjRef ropeBaseObject;
-  ObjRef ropesAreal;
-  ObjRef catsDotsAreal;
+  ObjRef ropesArea;
+  ObjRef catsDotsArea;
   std::vector<float> catDotsScaleConfig;
   std::vector<int> catDotsCountScaleConfig;
-  float defaultRopeColliderCoeficient = 110;
+  float defaultRopeColliderCoefficient = 110;
   ObjRef wowEffectObject;
   std::vector<SpriteRef> wowEffectSprites;
   // The boosters.
@@ -113,11 +113,11 @@ class CoreGameController : public engine::Behaviour {
     f("needRopesCount", &CoreGameController::needRopesCount);
     f("catDotBaseObject", &CoreGameController::catDotBaseObject);
     f("ropeBaseObject", &CoreGameController::ropeBaseObject);
-    f("ropesAreal", &CoreGameController::ropesAreal);
-    f("catsDotsAreal", &CoreGameController::catsDotsAreal);
+    f("ropesArea", &CoreGameController::ropesArea);
+    f("catsDotsArea", &CoreGameController::catsDotsArea);
     f("catDotsScaleConfig", &CoreGameController::catDotsScaleConfig);
     f("catDotsCountScaleConfig", &CoreGameController::catDotsCountScaleConfig);
-    f("defaultRopeColliderCoeficient", &CoreGameController::defaultRopeColliderCoeficient);
+    f("defaultRopeColliderCoefficient", &CoreGameController::defaultRopeColliderCoefficient);
     f("wowEffectObject", &CoreGameController::wowEffectObject);
     f("wowEffectSprites", &CoreGameController::wowEffectSprites);
     f("boosterTimerButton", &CoreGameController::boosterTimerButton);

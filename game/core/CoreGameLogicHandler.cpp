@@ -11,13 +11,13 @@
 #include "game/audio/AudioManager.h"
 #include "game/core/CatFigure.h"
 #include "game/core/DragNDropHandler.h"
-#include "game/core/DrugNDropTriggers.h"
+#include "game/core/DragNDropTriggers.h"
 #include "game/core/RopeHandler.h"
 #include "game/data/CatsConfig.h"
 
 using engine::GameObject;
 using engine::Vec2;
-using DragNDropFunctional::DrugNDropTriggers;
+using DragNDropFunctional::DragNDropTriggers;
 
 namespace {
 
@@ -80,7 +80,7 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
 }
 
 void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
-  GameObject* area = config_.catsDotsAreal.get();
+  GameObject* area = config_.catsDotsArea.get();
   if (!config_.catDotBaseObject || !area) return;
   const engine::Rect areaRect = area->transform().rect();
   for (const auto& sphere : level.base_cats_spheres_models) {
@@ -113,7 +113,7 @@ void CoreGameLogicHandler::CountNewScale() {
 }
 
 void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
-  GameObject* area = config_.ropesAreal.get();
+  GameObject* area = config_.ropesArea.get();
   if (!config_.ropeBaseObject || !area) return;
   std::map<int, int> ropesOn;
   int built = 0;
@@ -127,7 +127,7 @@ void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
     if (!dotA || !dotB) continue;
     GameObject& rope = area->scene().Instantiate(*config_.ropeBaseObject, area);
     // The copy already sits in the ropes area, so it is laid with that area's scale.
-    UpdateRopePositionBeetweenCatDots(&rope, dotA, dotB, ScreenCoef());
+    UpdateRopePositionBetweenCatDots(&rope, dotA, dotB, ScreenCoef());
     auto* mapA = FindIn(catDotsWithRopes, dotA);
     if (!mapA) {
       catDotsWithRopes.push_back({ObjRef(dotA), {}});
@@ -146,7 +146,7 @@ void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
   }
 }
 
-GameObject* CoreGameLogicHandler::UpdateRopePositionBeetweenCatDots(GameObject* rope, GameObject* catDot1,
+GameObject* CoreGameLogicHandler::UpdateRopePositionBetweenCatDots(GameObject* rope, GameObject* catDot1,
                                                                      GameObject* catDot2, float screenCoef) {
   if (!rope || !catDot1 || !catDot2) return rope;
   const Vec2 p1 = catDot1->transform().position(), p2 = catDot2->transform().position();
@@ -175,7 +175,7 @@ GameObject* CoreGameLogicHandler::UpdateRopePositionBeetweenCatDots(GameObject* 
   if (auto* box = rope->GetComponent<engine::BoxCollider2D>()) {
     // The collision box is the rope shortened by the coefficient (pixels),
     // half at each end, converted into the rope's own units like its length.
-    const float shorten = unit != 0 ? config_.ropeColliderCoeficient / unit : 0;
+    const float shorten = unit != 0 ? config_.ropeColliderCoefficient / unit : 0;
     box->size = {std::max(0.0f, L - shorten), box->size.y};
   }
   return rope;
@@ -210,11 +210,11 @@ void CoreGameLogicHandler::InitializeListeners() {
   GameEventsManager::OnRopeIsNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
   GameEventsManager::OnRopesAreNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnFinishGame);
   GameEventsManager::OnRopeIsMustBeDestroyed.Subscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
-  DrugNDropTriggers::OnPointerDownObject.Subscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
-  DrugNDropTriggers::OnPointerUpObject.Subscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
-  DrugNDropTriggers::OnBeginDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
-  DrugNDropTriggers::OnDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnDragCatDotHandler);
-  DrugNDropTriggers::OnFinishDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnFinishDragCatDotHandler);
+  DragNDropTriggers::OnPointerDownObject.Subscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
+  DragNDropTriggers::OnPointerUpObject.Subscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
+  DragNDropTriggers::OnBeginDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
+  DragNDropTriggers::OnDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnDragCatDotHandler);
+  DragNDropTriggers::OnFinishDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnFinishDragCatDotHandler);
 }
 
 void CoreGameLogicHandler::KillListeners() {
@@ -224,11 +224,11 @@ void CoreGameLogicHandler::KillListeners() {
   GameEventsManager::OnRopeIsNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
   GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnFinishGame);
   GameEventsManager::OnRopeIsMustBeDestroyed.Unsubscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
-  DrugNDropTriggers::OnPointerDownObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
-  DrugNDropTriggers::OnPointerUpObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
-  DrugNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
-  DrugNDropTriggers::OnDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnDragCatDotHandler);
-  DrugNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnFinishDragCatDotHandler);
+  DragNDropTriggers::OnPointerDownObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
+  DragNDropTriggers::OnPointerUpObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
+  DragNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
+  DragNDropTriggers::OnDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnDragCatDotHandler);
+  DragNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnFinishDragCatDotHandler);
 }
 
 // --- crossings -----------------------------------------------------------------
@@ -382,5 +382,5 @@ void CoreGameLogicHandler::OnDragCatDotHandler(GameObject* catDot) {
   auto* rs = FindIn(catDotsWithRopes, catDot);
   if (!rs) return;
   for (auto& [rope, other] : *rs)
-    if (rope && other) UpdateRopePositionBeetweenCatDots(rope.get(), catDot, other.get(), ScreenCoef());
+    if (rope && other) UpdateRopePositionBetweenCatDots(rope.get(), catDot, other.get(), ScreenCoef());
 }

@@ -23,13 +23,13 @@ class CoreGameLogicHandler {
     int needRopesCount = 100;
     ObjRef catDotBaseObject;
     ObjRef ropeBaseObject;
-    ObjRef ropesAreal;
-    ObjRef catsDotsAreal;
+    ObjRef ropesArea;
+    ObjRef catsDotsArea;
     ObjRef wowEffectAnimator;
     std::vector<std::shared_ptr<engine::Sprite>> wowEffectSprites;
     std::vector<float> catDotsScaleConfig;
     std::vector<int> catDotsCountScaleConfig;
-    float ropeColliderCoeficient = 0;  // screen pixels
+    float ropeColliderCoefficient = 0;  // screen pixels
   };
 
   explicit CoreGameLogicHandler(Config config);
@@ -39,7 +39,7 @@ class CoreGameLogicHandler {
 
   // Board setup.
   void InitializeGame(const LevelModel& level);
-  engine::GameObject* UpdateRopePositionBeetweenCatDots(engine::GameObject* rope, engine::GameObject* catDot1,
+  engine::GameObject* UpdateRopePositionBetweenCatDots(engine::GameObject* rope, engine::GameObject* catDot1,
                                                         engine::GameObject* catDot2, float screenCoef);
   void InitializeListeners();
   void KillListeners();

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime.h"
-#include "game/core/DrugNDropTriggers.h"
+#include "game/core/DragNDropTriggers.h"
 
 namespace DragNDropFunctional {
 
@@ -43,10 +43,10 @@ void DragNDropHandler::OnEnable() {
 }
 
 void DragNDropHandler::OnPointerDown(engine::PointerEventData&) {
-  DrugNDropTriggers::TriggerOnPointerDownObject(&gameObject());
+  DragNDropTriggers::TriggerOnPointerDownObject(&gameObject());
 }
 
-void DragNDropHandler::OnPointerUp(engine::PointerEventData&) { DrugNDropTriggers::TriggerOnPointerUpObject(&gameObject()); }
+void DragNDropHandler::OnPointerUp(engine::PointerEventData&) { DragNDropTriggers::TriggerOnPointerUpObject(&gameObject()); }
 
 void DragNDropHandler::ComputeBounds() {
   if (isAvailablrPlacingReady || availablePlacing.size() != 4) return;
@@ -65,7 +65,7 @@ void DragNDropHandler::ComputeBounds() {
 
 void DragNDropHandler::OnBeginDrag(engine::PointerEventData&) {
   engine::Ref<engine::GameObject> self(&gameObject());
-  DrugNDropTriggers::TriggerOnBeginDraggedObject(&gameObject());
+  DragNDropTriggers::TriggerOnBeginDraggedObject(&gameObject());
   if (self) ComputeBounds();
 }
 
@@ -79,7 +79,7 @@ void DragNDropHandler::DragTo(engine::Vec2 p) {
     if (p.y >= maxY || p.y <= minY) p.y = current.y;
   }
   transform().SetPosition(p);
-  DrugNDropTriggers::TriggerOnDraggedObject(&gameObject());
+  DragNDropTriggers::TriggerOnDraggedObject(&gameObject());
 }
 
 void DragNDropHandler::OnDrag(engine::PointerEventData& e) { DragTo(e.position); }
@@ -95,22 +95,22 @@ void DragNDropHandler::OnEndDrag(engine::PointerEventData&) {
     t.sizeDelta = objectStartSizeDelta;
     t.localRotation = objectStartRotation;
   }
-  if (hasAcceptor) DrugNDropTriggers::TriggerSuccessfulDropOnSceneObject(self, acceptor.get());
-  if (alive) DrugNDropTriggers::TriggerOnFinishDraggedObject(self);
+  if (hasAcceptor) DragNDropTriggers::TriggerSuccessfulDropOnSceneObject(self, acceptor.get());
+  if (alive) DragNDropTriggers::TriggerOnFinishDraggedObject(self);
 }
 
 void DragNDropHandler::OnTriggerEnter2D(engine::Collider2D& other) {
   const std::string& tag = other.gameObject().tag();
   if (std::find(collisionsTagLists.begin(), collisionsTagLists.end(), tag) == collisionsTagLists.end()) return;
   rightCollisionObject = &other.gameObject();
-  DrugNDropTriggers::TriggerOnEnterRightCollisionDraggedObject(&gameObject());
-  DrugNDropTriggers::TriggerOnEnterRightCollisionAcceptorObject(&other.gameObject());
+  DragNDropTriggers::TriggerOnEnterRightCollisionDraggedObject(&gameObject());
+  DragNDropTriggers::TriggerOnEnterRightCollisionAcceptorObject(&other.gameObject());
 }
 
 void DragNDropHandler::OnTriggerExit2D(engine::Collider2D& other) {
   if (rightCollisionObject) {
-    DrugNDropTriggers::TriggerOnExitRightCollisionDraggedObject(&gameObject());
-    DrugNDropTriggers::TriggerOnExitRightCollisionAcceptorObject(&other.gameObject());
+    DragNDropTriggers::TriggerOnExitRightCollisionDraggedObject(&gameObject());
+    DragNDropTriggers::TriggerOnExitRightCollisionAcceptorObject(&other.gameObject());
   }
   rightCollisionObject.Reset();
 }

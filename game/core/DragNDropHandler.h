@@ -1,7 +1,7 @@
 #pragma once
 // The general drag component of cat dots and the cut booster: keeps the object
 // inside a margin of the screen, can put it back where it started, notices an
-// accepting object under it, and reports every step on DrugNDropTriggers.
+// accepting object under it, and reports every step on DragNDropTriggers.
 #include <string>
 #include <vector>
 

@@ -95,7 +95,7 @@ void TimerLogicHandler::UpdateFill() {
 
 void TimerLogicHandler::OnTimerTickHandler() {
   if (isPaused) return;
-  timeLeft -= TIMER_FREEQUANCY;
+  timeLeft -= TIMER_FREQUENCY;
   UpdateFill();
   SetStarsAvailability();
 }

@@ -14,7 +14,7 @@
 class TimerLogicHandler {
  public:
   static inline TimerLogicHandler* Instance = nullptr;  // the most recently created timer
-  static constexpr float TIMER_FREEQUANCY = 0.05f;
+  static constexpr float TIMER_FREQUENCY = 0.05f;
 
   engine::Ref<engine::GameObject> timerObject;
   engine::Ref<engine::GameObject> timerAnimationObject;

@@ -51,7 +51,7 @@ struct ScreenLayers : ::testing::Test {
     test::Journal().clear();
   }
 
-  bool MusicPlaying() { return audio->GetActiceSource()->isPlaying(); }
+  bool MusicPlaying() { return audio->GetActiveSource()->isPlaying(); }
   static void Request(int index, bool show, float delay = 0) {
     ScreenManagerEventManager::TriggerOnScreenLayerUpdate(index, Params(delay, show));
   }
@@ -191,7 +191,7 @@ TEST_F(ScreenLayers, ADestroyedManagerHearsNothingAndItsPendingChangesNeverLand)
   ScreenManagerEventManager::TriggerSplashScreenNeeded();
   runner.Advance(1);
   EXPECT_TRUE(Visible().empty());
-  EXPECT_EQ(ScreenManagerEventManager::OnScreenLayerUpadte.Count(), 0u);
+  EXPECT_EQ(ScreenManagerEventManager::OnScreenLayerUpdate.Count(), 0u);
   EXPECT_EQ(ScreenManagerEventManager::OnSplashScreenNeeded.Count(), 0u);
 }
 

@@ -17,7 +17,7 @@
 #include "game/app/ComicsController.h"
 #include "game/app/GameTypes.h"
 #include "game/app/LoadingController.h"
-#include "game/app/PolicityScript.h"
+#include "game/app/PolicyScript.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
@@ -112,11 +112,11 @@ struct World {
       layers.push_back(&layer);
       screens->screenLayersList.emplace_back(&layer);
     }
-    ScreenManagerEventManager::OnScreenLayerUpadte.Subscribe(this, &World::OnRequest);
+    ScreenManagerEventManager::OnScreenLayerUpdate.Subscribe(this, &World::OnRequest);
     ScreenManagerEventManager::OnSplashScreenNeeded.Subscribe(this, &World::OnSplash);
   }
   ~World() {
-    ScreenManagerEventManager::OnScreenLayerUpadte.Unsubscribe(this, &World::OnRequest);
+    ScreenManagerEventManager::OnScreenLayerUpdate.Unsubscribe(this, &World::OnRequest);
     ScreenManagerEventManager::OnSplashScreenNeeded.Unsubscribe(this, &World::OnSplash);
   }
   World(const World&) = delete;
@@ -340,14 +340,14 @@ TEST(LoadingScreen, PawShowsItsEllipseASecondLaterAndAClickSwitchesAtOnce) {
 // --- policy ------------------------------------------------------------------
 
 struct PolicyRig {
-  PolicityScript* script;
+  PolicyScript* script;
   engine::Toggle* box;
   engine::Text* hi;
 };
 
 PolicyRig BuildPolicy(World& w) {
   engine::GameObject& layer = *w.layers[SM::LAYER_NAME_POLICY];
-  auto* script = layer.AddComponent<PolicityScript>();
+  auto* script = layer.AddComponent<PolicyScript>();
   engine::GameObject& boxObject = w.Widget(layer, "Agree", {-200, 0}, {80, 80});
   boxObject.AddComponent<engine::Image>();
   auto* box = boxObject.AddComponent<engine::Toggle>();
@@ -377,7 +377,7 @@ TEST(PolicyScreen, UntickedPlayPromptsAndStaysTickedPlayAcceptsAndSwitchesUnderT
                                                       "tutorials tutorials_policy_load", "new_users new_users_policy_load"}));
 
   w.Tap(*p.script->PolicyPlayBtn);
-  EXPECT_EQ(p.hi->text, PolicityScript::PROMPT_TEXT);
+  EXPECT_EQ(p.hi->text, PolicyScript::PROMPT_TEXT);
   EXPECT_EQ(p.hi->text, "Чтобы играть, примите\n политику безопасности");
   EXPECT_EQ(w.TakeEvents(), accept);
   EXPECT_FALSE(UserContainer::Instance().IsPolicyAccepted());
@@ -472,7 +472,7 @@ TEST(IntroComics, EachTapTurnsAPageTheLastRenamesSkipAndThePastLastStartsLevelOn
                                                       "new_users new_users_give_me_five_loaded",
                                                       "tutorials tutorials_comics_page_1_loaded"}));
   EXPECT_EQ(c.Visible(), (std::vector<bool>{true, false, false}));
-  engine::AudioSource* music = AudioManager::Instance().GetActiceSource();
+  engine::AudioSource* music = AudioManager::Instance().GetActiveSource();
   ASSERT_TRUE(music->clip);
   EXPECT_EQ(music->clip->name(), "comics_theme");
   EXPECT_TRUE(music->isPlaying());

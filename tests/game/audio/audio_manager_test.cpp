@@ -56,7 +56,7 @@ TEST(AudioManager, AnEffectIsCutByTheNextUnlessItIsPlayedWithoutInterruption) {
 TEST(AudioManager, UnknownMusicNameChangesNothing) {
   Rig r;
   r.manager->PlayMusic("lobby_theme");
-  engine::AudioSource* active = r.manager->GetActiceSource();
+  engine::AudioSource* active = r.manager->GetActiveSource();
   ASSERT_TRUE(active->isPlaying());
   EXPECT_FLOAT_EQ(active->volume(), 0.5f);
   r.manager->PlayMusic("no_such_theme");
@@ -86,9 +86,9 @@ TEST(AudioManager, TogglingTwiceRestoresSoundAndStoresEachState) {
 TEST(AudioManager, CrossFadeOverFramesSwitchesTheActiveChannel) {
   Rig r;
   r.manager->PlayMusic("lobby_theme");
-  engine::AudioSource* first = r.manager->GetActiceSource();
+  engine::AudioSource* first = r.manager->GetActiveSource();
   r.manager->PlayMusicWithCrossFade(r.manager->clipsByName().at("core_theme"), 1.0f);
-  engine::AudioSource* second = r.manager->GetActiceSource();
+  engine::AudioSource* second = r.manager->GetActiveSource();
   ASSERT_NE(first, second);
   r.runner.Advance(0.5);
   EXPECT_NEAR(second->volume(), 0.5f, 0.05f);
@@ -105,7 +105,7 @@ TEST(AudioManager, CrossFadeOverFramesSwitchesTheActiveChannel) {
 TEST(AudioManager, FadeWithZeroTimeSwapsAtOnceAndKeepsTheVolume) {
   Rig r;
   r.manager->PlayMusic("lobby_theme");
-  engine::AudioSource* s = r.manager->GetActiceSource();
+  engine::AudioSource* s = r.manager->GetActiveSource();
   r.manager->UpdateMusicWithFade(s, r.manager->clipsByName().at("core_theme"), 0);
   EXPECT_EQ(s->clip->name(), "core_theme");
   EXPECT_FLOAT_EQ(s->volume(), 0.5f);

@@ -85,9 +85,9 @@ struct Board {
     CoreGameLogicHandler::Config c = extra;
     c.catDotBaseObject = catTemplate;
     c.ropeBaseObject = ropeTemplate;
-    c.ropesAreal = ropes;
-    c.catsDotsAreal = cats;
-    if (c.ropeColliderCoeficient == 0) c.ropeColliderCoeficient = kShorten * engine::Screen::width() / 720;
+    c.ropesArea = ropes;
+    c.catsDotsArea = cats;
+    if (c.ropeColliderCoefficient == 0) c.ropeColliderCoefficient = kShorten * engine::Screen::width() / 720;
     logic = std::make_unique<CoreGameLogicHandler>(c);
   }
 

@@ -5,7 +5,7 @@
 #include "board_fixture.h"
 #include "engine/services/services.h"
 #include "game/app/GameEventsManager.h"
-#include "game/core/DrugNDropTriggers.h"
+#include "game/core/DragNDropTriggers.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -60,9 +60,9 @@ TEST(RopeGeometry, HoldsOnAnyScreenWidth) {
   CoreGameLogicHandler::Config c;
   c.catDotBaseObject = b.catTemplate;
   c.ropeBaseObject = b.ropeTemplate;
-  c.ropesAreal = b.ropes;
-  c.catsDotsAreal = b.cats;
-  c.ropeColliderCoeficient = Board::kShorten * 1080 / 720.0f;
+  c.ropesArea = b.ropes;
+  c.catsDotsArea = b.cats;
+  c.ropeColliderCoefficient = Board::kShorten * 1080 / 720.0f;
   b.logic = std::make_unique<CoreGameLogicHandler>(c);
   b.Load(*MakeLevel({{100, 600}, {500, 600}}, {{0, 1}}));
   GameObject* rope = b.logic->ropes().at(0);
@@ -205,8 +205,8 @@ TEST(WowEffect, ShowsOnlyWhenTheCountFallsAndTheCoinSaysSo) {
   CoreGameLogicHandler::Config c;
   c.catDotBaseObject = b.catTemplate;
   c.ropeBaseObject = b.ropeTemplate;
-  c.ropesAreal = b.ropes;
-  c.catsDotsAreal = b.cats;
+  c.ropesArea = b.ropes;
+  c.catsDotsArea = b.cats;
   c.wowEffectAnimator = &wow;
   auto sprite = std::make_shared<engine::Sprite>("wow", "", engine::Vec2{1, 1}, true);
   c.wowEffectSprites = {sprite};
@@ -241,12 +241,12 @@ struct DragJournal {
   void Drag(GameObject*) { if (log.empty() || log.back() != "drag") log.push_back("drag"); }
   void Finish(GameObject*) { log.push_back("finish"); }
   void Attach() {
-    using DragNDropFunctional::DrugNDropTriggers;
-    DrugNDropTriggers::OnPointerDownObject.Subscribe(this, &DragJournal::Down);
-    DrugNDropTriggers::OnPointerUpObject.Subscribe(this, &DragJournal::Up);
-    DrugNDropTriggers::OnBeginDraggedObject.Subscribe(this, &DragJournal::Begin);
-    DrugNDropTriggers::OnDraggedObject.Subscribe(this, &DragJournal::Drag);
-    DrugNDropTriggers::OnFinishDraggedObject.Subscribe(this, &DragJournal::Finish);
+    using DragNDropFunctional::DragNDropTriggers;
+    DragNDropTriggers::OnPointerDownObject.Subscribe(this, &DragJournal::Down);
+    DragNDropTriggers::OnPointerUpObject.Subscribe(this, &DragJournal::Up);
+    DragNDropTriggers::OnBeginDraggedObject.Subscribe(this, &DragJournal::Begin);
+    DragNDropTriggers::OnDraggedObject.Subscribe(this, &DragJournal::Drag);
+    DragNDropTriggers::OnFinishDraggedObject.Subscribe(this, &DragJournal::Finish);
   }
 };
 

@@ -32,11 +32,11 @@ using C = VictoryScreen_SceneController;
 struct LayerRequests {
   std::vector<std::string> log;
   LayerRequests() {
-    ScreenManagerEventManager::OnScreenLayerUpadte.Subscribe(this, &LayerRequests::Layer);
+    ScreenManagerEventManager::OnScreenLayerUpdate.Subscribe(this, &LayerRequests::Layer);
     ScreenManagerEventManager::OnSplashScreenNeeded.Subscribe(this, &LayerRequests::Splash);
   }
   ~LayerRequests() {
-    ScreenManagerEventManager::OnScreenLayerUpadte.Unsubscribe(this, &LayerRequests::Layer);
+    ScreenManagerEventManager::OnScreenLayerUpdate.Unsubscribe(this, &LayerRequests::Layer);
     ScreenManagerEventManager::OnSplashScreenNeeded.Unsubscribe(this, &LayerRequests::Splash);
   }
   LayerRequests(const LayerRequests&) = delete;

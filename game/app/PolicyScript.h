@@ -9,8 +9,8 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 
-class PolicityScript : public engine::Behaviour {
-  ENGINE_COMPONENT(PolicityScript)
+class PolicyScript : public engine::Behaviour {
+  ENGINE_COMPONENT(PolicyScript)
  public:
   static inline const char* const PROMPT_TEXT = "Чтобы играть, примите\n политику безопасности";
 
@@ -30,12 +30,12 @@ class PolicityScript : public engine::Behaviour {
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
-    f("PolicyChecked", &PolicityScript::PolicyChecked);
-    f("PolicyPlayBtn", &PolicityScript::PolicyPlayBtn);
-    f("PolicyTextBtn", &PolicityScript::PolicyTextBtn);
-    f("HiText", &PolicityScript::HiText);
-    f.Message("GameEnterAction", &PolicityScript::GameEnterAction);
-    f.Message("PolicyTextAction", &PolicityScript::PolicyTextAction);
+    f("PolicyChecked", &PolicyScript::PolicyChecked);
+    f("PolicyPlayBtn", &PolicyScript::PolicyPlayBtn);
+    f("PolicyTextBtn", &PolicyScript::PolicyTextBtn);
+    f("HiText", &PolicyScript::HiText);
+    f.Message("GameEnterAction", &PolicyScript::GameEnterAction);
+    f.Message("PolicyTextAction", &PolicyScript::PolicyTextAction);
   }
 
  private:

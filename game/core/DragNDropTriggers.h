@@ -9,14 +9,14 @@ class GameObject;
 
 namespace DragNDropFunctional {
 
-class DrugNDropTriggers {
+class DragNDropTriggers {
  public:
-  DrugNDropTriggers() = delete;
+  DragNDropTriggers() = delete;
   using SceneObjectInteraction = engine::Channel<engine::GameObject*>;
   // (dropped object, accepting object)
-  using SuccessfulInteractionBeetweenObjects = engine::Channel<engine::GameObject*, engine::GameObject*>;
+  using SuccessfulInteractionBetweenObjects = engine::Channel<engine::GameObject*, engine::GameObject*>;
 
-  static inline SuccessfulInteractionBeetweenObjects SuccessfulDropOnSceneObject;
+  static inline SuccessfulInteractionBetweenObjects SuccessfulDropOnSceneObject;
   static inline SceneObjectInteraction OnPointerDownObject;
   static inline SceneObjectInteraction OnPointerUpObject;
   static inline SceneObjectInteraction OnBeginDraggedObject;

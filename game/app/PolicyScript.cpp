@@ -1,4 +1,4 @@
-#include "game/app/PolicityScript.h"
+#include "game/app/PolicyScript.h"
 
 #include "engine/services/services.h"
 #include "game/app/ScreenManager.h"
@@ -13,28 +13,28 @@ namespace {
 void Send(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
 }  // namespace
 
-void PolicityScript::OnEnable() {
+void PolicyScript::OnEnable() {
   Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_POLICY_LOAD);
   Send(Events::GROUP_NEW_USERS, Events::NEW_USERS_POLICY_LOAD);
 
   // The buttons outlive a hidden screen: each showing replaces what the last
   // one bound, so a press never runs twice.
-  engine::Ref<PolicityScript> self(this);
+  engine::Ref<PolicyScript> self(this);
   if (engine::Button* play = PolicyPlayBtn.get()) {
     play->onClick.RemoveAllListeners();
     play->onClick.AddListener([self] {
-      if (PolicityScript* s = self.get()) s->OnPlayPressed();
+      if (PolicyScript* s = self.get()) s->OnPlayPressed();
     });
   }
   if (engine::Button* text = PolicyTextBtn.get()) {
     text->onClick.RemoveAllListeners();
     text->onClick.AddListener([self] {
-      if (PolicityScript* s = self.get()) s->PolicyTextAction();
+      if (PolicyScript* s = self.get()) s->PolicyTextAction();
     });
   }
 }
 
-void PolicityScript::OnPlayPressed() {
+void PolicyScript::OnPlayPressed() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
   // Counted on every press, ticked or not: the funnel measures attempts.
   Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_POLICY_ACCEPT);
@@ -42,7 +42,7 @@ void PolicityScript::OnPlayPressed() {
   GameEnterAction();
 }
 
-void PolicityScript::GameEnterAction() {
+void PolicyScript::GameEnterAction() {
   const engine::Toggle* box = PolicyChecked.get();
   if (!box || !box->isOn()) {
     if (engine::Text* prompt = HiText.get()) prompt->text = PROMPT_TEXT;
@@ -57,6 +57,6 @@ void PolicityScript::GameEnterAction() {
   ScreenManagerEventManager::TriggerSplashScreenNeeded();
 }
 
-void PolicityScript::PolicyTextAction() {
+void PolicyScript::PolicyTextAction() {
   if (auto& app = engine::Services::Current().app) app->OpenURL(CatsConfig::App::PRIVACY_POLICY_URL());
 }
