@@ -109,15 +109,40 @@ class Session {
 
   std::unique_ptr<GameObject> Include(const json& j, const std::string& file, const std::string& parentPath,
                                       GameObject* includingRoot) {
+    if (!j["include"].is_string()) throw SceneLoadError(file + ": " + parentPath + ": \"include\" must be an asset path");
     std::string inc = j["include"].get<std::string>();
     std::string incFile;
     json body = Parse(ReadAsset(inc, incFile), incFile);
+    const std::string at = file + ": " + (parentPath.empty() ? inc : parentPath + " (" + inc + ")");
+    // Per-instance edits change the included content before it is built, as
+    // if they were written in the included file: their references are
+    // relative to the included object.
+    json rootPatch = json::object();
+    for (auto it = j.begin(); it != j.end(); ++it) {
+      const std::string& k = it.key();
+      if (k == "tag" || k == "rect" || k == "components") {
+        rootPatch[k] = it.value();
+      } else if (k == "overrides") {
+        if (!it.value().is_object()) throw SceneLoadError(at + ": \"overrides\" must map paths to edits");
+        for (auto o = it.value().begin(); o != it.value().end(); ++o) PatchAt(body, o.key(), o.value(), at);
+      } else if (k == "remove") {
+        if (!it.value().is_array()) throw SceneLoadError(at + ": \"remove\" must be an array of paths");
+        for (const json& path : it.value()) {
+          if (!path.is_string()) throw SceneLoadError(at + ": \"remove\" must be an array of paths");
+          RemoveAt(body, path.get<std::string>(), at);
+        }
+      } else if (k != "include" && k != "name" && k != "active" && k != "children") {
+        throw SceneLoadError(at + ": an include takes only \"name\", \"active\", \"tag\", \"rect\", \"components\", "
+                             "\"children\", \"overrides\" and \"remove\", not \"" + k + "\"");
+      }
+    }
+    if (!rootPatch.empty()) PatchNode(body, rootPatch, at, ".");
     auto obj = Build(body, incFile, nullptr, parentPath);
     for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it.key() == "include") continue;
       if (it.key() == "name") {
         obj->SetName(it.value().get<std::string>());
       } else if (it.key() == "active") {
+        if (!it.value().is_boolean()) throw SceneLoadError(at + ": \"active\" must be true or false");
         obj->SetActive(it.value().get<bool>());
       } else if (it.key() == "children") {
         // Extra children appended to the included object, from this file:
@@ -125,11 +150,163 @@ class Session {
         if (!it.value().is_array()) throw SceneLoadError(file + ": " + parentPath + ": \"children\" must be an array");
         const std::string where = parentPath.empty() ? obj->name() : parentPath + "/" + obj->name();
         for (const json& cj : it.value()) obj->AdoptChildUnattached(Build(cj, file, includingRoot, where));
-      } else {
-        throw SceneLoadError(file + ": " + parentPath + ": an include takes only \"name\", \"active\" and \"children\"");
       }
     }
     return obj;
+  }
+
+  // --- per-instance edits on the JSON of an included file -------------------
+
+  static std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> out;
+    std::string::size_type start = 0;
+    while (start <= path.size()) {
+      auto slash = path.find('/', start);
+      if (slash == std::string::npos) slash = path.size();
+      if (slash > start) out.push_back(path.substr(start, slash - start));
+      start = slash + 1;
+    }
+    return out;
+  }
+
+  // The name an object of a file will have: its own, or for an include
+  // without one, the root name of the included file.
+  std::string NodeName(const json& node) {
+    if (node.contains("name") && node["name"].is_string()) return node["name"].get<std::string>();
+    if (node.contains("include") && node["include"].is_string()) {
+      std::string f;
+      json inner = Parse(ReadAsset(node["include"].get<std::string>(), f), f);
+      return NodeName(inner);
+    }
+    return "GameObject";
+  }
+
+  json* FindChild(json& node, const std::string& name) {
+    auto ch = node.find("children");
+    if (ch == node.end() || !ch->is_array()) return nullptr;
+    for (json& c : *ch)
+      if (c.is_object() && NodeName(c) == name) return &c;
+    return nullptr;
+  }
+
+  static std::string Join(const std::vector<std::string>& parts, std::size_t from) {
+    std::string out;
+    for (std::size_t i = from; i < parts.size(); ++i) out += (out.empty() ? "" : "/") + parts[i];
+    return out;
+  }
+
+  // Two edits of one object combine: later rect keys and fields win, later
+  // components, children and overrides are added.
+  static void MergeEdits(json& into, const json& edit) {
+    for (auto it = edit.begin(); it != edit.end(); ++it) {
+      const std::string& k = it.key();
+      if ((k == "components" || k == "children" || k == "remove") && into.contains(k) && into[k].is_array() &&
+          it.value().is_array()) {
+        for (const json& e : it.value()) into[k].push_back(e);
+      } else if ((k == "rect" || k == "overrides") && into.contains(k) && into[k].is_object() && it.value().is_object()) {
+        for (auto r = it.value().begin(); r != it.value().end(); ++r) {
+          if (k == "overrides" && into[k].contains(r.key())) MergeEdits(into[k][r.key()], r.value());
+          else into[k][r.key()] = r.value();
+        }
+      } else {
+        into[k] = it.value();
+      }
+    }
+  }
+
+  void PatchAt(json& body, const std::string& path, const json& patch, const std::string& at) {
+    if (!patch.is_object()) throw SceneLoadError(at + ": the override of \"" + path + "\" must be an object");
+    const auto parts = SplitPath(path);
+    json* node = &body;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+      if (parts[i] == ".") continue;
+      if (node->contains("include")) {
+        // The path goes on inside a nested include: the edit travels with it.
+        json edit = json::object();
+        edit["overrides"] = json::object({{Join(parts, i), patch}});
+        MergeEdits(*node, edit);
+        return;
+      }
+      node = FindChild(*node, parts[i]);
+      if (!node) throw SceneLoadError(at + ": override path \"" + path + "\" does not resolve");
+    }
+    PatchNode(*node, patch, at, path);
+  }
+
+  void RemoveAt(json& body, const std::string& path, const std::string& at) {
+    const auto parts = SplitPath(path);
+    if (parts.empty()) throw SceneLoadError(at + ": the included object itself cannot be removed");
+    json* node = &body;
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+      if (node->contains("include")) {
+        MergeEdits(*node, json::object({{"remove", json::array({Join(parts, i)})}}));
+        return;
+      }
+      node = FindChild(*node, parts[i]);
+      if (!node) throw SceneLoadError(at + ": removed path \"" + path + "\" does not resolve");
+    }
+    if (node->contains("include")) {
+      MergeEdits(*node, json::object({{"remove", json::array({parts.back()})}}));
+      return;
+    }
+    auto ch = node->find("children");
+    if (ch != node->end() && ch->is_array())
+      for (auto c = ch->begin(); c != ch->end(); ++c)
+        if (c->is_object() && NodeName(*c) == parts.back()) {
+          ch->erase(c);
+          return;
+        }
+    throw SceneLoadError(at + ": removed path \"" + path + "\" does not resolve");
+  }
+
+  // Applies one edit to one object of the file: name, active, tag and rect
+  // keys replace theirs, components merge by type (a "replaces" key swaps a
+  // component for one of a derived type, keeping its fields), children are
+  // appended. An edit of a nested include is handed on to it.
+  void PatchNode(json& node, const json& patch, const std::string& at, const std::string& path) {
+    const bool isInclude = node.contains("include");
+    for (auto it = patch.begin(); it != patch.end(); ++it) {
+      const std::string& k = it.key();
+      const json& v = it.value();
+      if (k == "name" || k == "active" || k == "tag") {
+        node[k] = v;
+      } else if (k == "rect") {
+        if (!v.is_object()) throw SceneLoadError(at + ": " + path + ": \"rect\" must be an object");
+        if (!node.contains("rect") || !node["rect"].is_object()) node["rect"] = json::object();
+        // Named anchors set the size too; a later "size" must still win.
+        if (v.contains("anchors")) node["rect"].erase("size");
+        for (auto r = v.begin(); r != v.end(); ++r) node["rect"][r.key()] = r.value();
+      } else if (k == "children") {
+        if (!v.is_array()) throw SceneLoadError(at + ": " + path + ": \"children\" must be an array");
+        if (!node.contains("children")) node["children"] = json::array();
+        for (const json& c : v) node["children"].push_back(c);
+      } else if (k == "components") {
+        if (!v.is_array()) throw SceneLoadError(at + ": " + path + ": \"components\" must be an array");
+        if (!node.contains("components")) node["components"] = json::array();
+        for (const json& c : v) MergeComponent(node["components"], c, isInclude, at, path);
+      } else {
+        throw SceneLoadError(at + ": " + path + ": an override takes \"name\", \"active\", \"tag\", \"rect\", "
+                             "\"components\" and \"children\", not \"" + k + "\"");
+      }
+    }
+  }
+
+  static void MergeComponent(json& list, const json& edit, bool onInclude, const std::string& at, const std::string& path) {
+    if (!edit.is_object() || !edit.contains("type") || !edit["type"].is_string())
+      throw SceneLoadError(at + ": " + path + ": a component needs a \"type\"");
+    const std::string type = edit["type"].get<std::string>();
+    const std::string match = edit.contains("replaces") ? edit["replaces"].get<std::string>() : type;
+    for (json& c : list) {
+      if (!c.is_object() || c.value("type", std::string()) != match) continue;
+      for (auto f = edit.begin(); f != edit.end(); ++f)
+        if (f.key() != "replaces") c[f.key()] = f.value();
+      return;
+    }
+    // Not in this file: an include hands it on to the file it includes, else
+    // a component that replaces nothing is a mistake and a new one is added.
+    if (edit.contains("replaces") && !onInclude)
+      throw SceneLoadError(at + ": " + path + ": no component \"" + match + "\" to replace");
+    list.push_back(edit);
   }
 
   static Vec2 V2(const json& v, const std::string& file, const std::string& where, const char* key) {

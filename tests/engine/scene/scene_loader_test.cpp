@@ -56,10 +56,23 @@ class Wiring : public engine::Behaviour {
   }
 };
 
+// A derived behaviour, for includes that swap a component for a variant.
+class FastWiring : public Wiring {
+  ENGINE_COMPONENT(FastWiring)
+ public:
+  int boost = 0;
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    Wiring::Describe(f);
+    f("boost", &FastWiring::boost);
+  }
+};
+
 class SceneFiles : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::TypeRegistry::Add<Wiring>();
+    engine::TypeRegistry::Add<FastWiring>();
     engine::TypeRegistry::Add<test::Recorder>();
     dir_ = std::filesystem::temp_directory_path() / ("kp-scenes-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "templates");
@@ -150,6 +163,89 @@ TEST_F(SceneFiles, ErrorsNameTheFileAndThePath) {
   HeadlessRunner r;
   EXPECT_THROW(SceneLoader::LoadScene(r.scene(), "scenes/absent"), SceneLoadError);
   EXPECT_THROW(SceneLoader::LoadScene(r.scene(), "../outside"), SceneLoadError);
+}
+
+TEST_F(SceneFiles, IncludesTakePerInstanceEdits) {
+  // One shared screen, two instances that differ only where they say so.
+  Write("scenes/badge.json", R"({"name": "Badge", "children": [{"name": "Icon"}, {"name": "Shine"}]})");
+  Write("scenes/screen.json", R"({"name": "Screen", "rect": {"size": [400, 300]},
+      "components": [{"type": "Wiring", "speed": 1, "title": "base", "child": "Stars/Star3"}],
+      "children": [{"name": "Stars", "children": [{"name": "Star1"}, {"name": "Star2"}, {"name": "Star3"}]},
+                   {"name": "Title", "components": [{"type": "Text", "text": "Уровень", "fontSize": 40}]},
+                   {"include": "scenes/badge"}]})");
+  Write("scenes/main.json", R"({"objects": [
+      {"include": "scenes/screen", "name": "Plain"},
+      {"include": "scenes/screen", "name": "Fast", "rect": {"pos": [5, 6]},
+       "components": [{"type": "FastWiring", "replaces": "Wiring", "boost": 3, "sibling": "Title"}],
+       "overrides": {"Stars/Star2": {"active": false, "rect": {"size": [10, 20]}},
+                     "Title": {"components": [{"type": "Text", "text": "Пройден"}]},
+                     "Badge/Icon": {"tag": "gift", "children": [{"name": "Glow"}]}},
+       "remove": ["Stars/Star1", "Badge/Shine"]}]})");
+  HeadlessRunner r;
+  SceneLoader::LoadScene(r.scene(), "scenes/main");
+  GameObject* plain = r.scene().root().Find("Plain");
+  GameObject* fast = r.scene().root().Find("Fast");
+  ASSERT_TRUE(plain && fast);
+
+  // The plain instance is the shared file as written.
+  auto* pw = plain->GetComponent<Wiring>();
+  ASSERT_NE(pw, nullptr);
+  EXPECT_EQ(plain->GetComponent<FastWiring>(), nullptr);
+  EXPECT_EQ(pw->child.get(), plain->Find("Stars/Star3"));
+  EXPECT_NE(plain->Find("Stars/Star1"), nullptr);
+  EXPECT_NE(plain->Find("Badge/Shine"), nullptr);
+  EXPECT_EQ(plain->Find("Title")->GetComponent<engine::Text>()->text, "Уровень");
+
+  // The edited instance: the component swapped for the derived type keeps the
+  // file's fields and takes the new ones, references relative to the instance.
+  auto* fw = fast->GetComponent<FastWiring>();
+  ASSERT_NE(fw, nullptr);
+  EXPECT_EQ(fast->GetComponents<Wiring>().size(), 1u) << "replaced, not added";
+  EXPECT_EQ(fw->title, "base");
+  EXPECT_EQ(fw->boost, 3);
+  EXPECT_EQ(fw->child.get(), fast->Find("Stars/Star3"));
+  EXPECT_EQ(fw->sibling.get(), fast->Find("Title"));
+  EXPECT_EQ(fast->transform().anchoredPosition, (engine::Vec2{5, 6}));
+  EXPECT_EQ(fast->transform().sizeDelta, (engine::Vec2{400, 300})) << "rect keys merge";
+  GameObject* star2 = fast->Find("Stars/Star2");
+  EXPECT_FALSE(star2->activeSelf());
+  EXPECT_EQ(star2->transform().sizeDelta, (engine::Vec2{10, 20}));
+  auto* title = fast->Find("Title")->GetComponent<engine::Text>();
+  EXPECT_EQ(title->text, "Пройден");
+  EXPECT_EQ(title->fontSize, 40) << "fields merge into the component of that type";
+  EXPECT_EQ(fast->Find("Stars/Star1"), nullptr);
+  // Edits reach into a nested include.
+  EXPECT_EQ(fast->Find("Badge/Icon")->tag(), "gift");
+  EXPECT_NE(fast->Find("Badge/Icon/Glow"), nullptr);
+  EXPECT_EQ(fast->Find("Badge/Shine"), nullptr);
+}
+
+TEST_F(SceneFiles, IncludeEditsThatMissAreErrors) {
+  Write("scenes/screen.json", R"({"name": "Screen", "components": [{"type": "Wiring"}],
+                                  "children": [{"name": "Title"}]})");
+  struct Case {
+    const char* include;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {R"("overrides": {"Nope/Title": {"active": false}})", "override path \"Nope/Title\" does not resolve"},
+      {R"("remove": ["Title/Deeper"])", "removed path \"Title/Deeper\" does not resolve"},
+      {R"("overrides": {"Title": {"components": [{"type": "FastWiring", "replaces": "Text"}]}})",
+       "no component \"Text\" to replace"},
+      {R"("overrides": {"Title": {"colour": 1}})", "an override takes"},
+      {R"("components": [{"type": "Wiring", "sped": 1}])", "Wiring has no field \"sped\""},
+      {R"("colour": 1)", "an include takes only"},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner r;
+    const std::string body = std::string(R"({"objects": [{"include": "scenes/screen", )") + c.include + "}]}";
+    try {
+      SceneLoader::LoadSceneText(r.scene(), body, "bad.json");
+      ADD_FAILURE() << "no error for " << c.include;
+    } catch (const SceneLoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.expect), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
