@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
       engine::SceneLoader::LoadScene(runtime.scene(), "scenes/main");
       if (levels > 0) {
         auto* bot = runtime.scene().CreateObject("Bot").AddComponent<LevelBot>();
-        bot->levelsToPlay = levels;
-        bot->dragSeconds = speed;
+        bot->settings.levelsToPlay = levels;
+        bot->settings.dragSeconds = speed;
       }
     });
   } catch (const engine::SceneLoadError& e) {

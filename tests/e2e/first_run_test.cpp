@@ -44,8 +44,8 @@ TEST(FirstRun, PolicyThenTwoLevelsThenTheNextLaunchGoesOnAtLevelThree) {
     RegisterGameTypes();
     engine::SceneLoader::LoadScene(r.scene(), "scenes/main");
     auto* bot = r.scene().CreateObject("Bot").AddComponent<LevelBot>();
-    bot->levelsToPlay = 2;
-    bot->dragSeconds = 0.2f;
+    bot->settings.levelsToPlay = 2;
+    bot->settings.dragSeconds = 0.2f;
     ASSERT_TRUE(r.RunUntil([&] { return r.runtime().quitRequested().has_value(); }, 240)) << "the bot did not finish";
     EXPECT_EQ(*r.runtime().quitRequested(), 0);
     EXPECT_GE(UserCoreProgressContainer::Instance().GetMaxLevel(), 3);

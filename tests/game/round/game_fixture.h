@@ -10,7 +10,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/services/ads.h"
 #include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
+#include "game/app/bot/LevelSolutions.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/core/CoreGameController.h"
@@ -63,7 +63,7 @@ struct Game {
   // Drags every cat of the open round to its place in the level's known
   // solution, through the pointer path, until the board is solved.
   void SolveRound(CoreGameController* round) {
-    static const auto solutions = LevelBot::LoadSolutions();
+    static const auto solutions = LoadLevelSolutions();
     const auto& place = solutions.at(UserCoreProgressContainer::Instance().GetActiveLevel());
     const float s = engine::Screen::width() / 720;
     const auto& cats = round->board()->catDots();

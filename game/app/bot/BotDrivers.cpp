@@ -1,0 +1,12 @@
+#include "game/app/bot/BotDriver.h"
+
+std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers() {
+  std::vector<std::unique_ptr<BotDriver>> drivers;
+  drivers.push_back(MakeComicsDriver());
+  drivers.push_back(MakePolicyDriver());
+  drivers.push_back(MakeResultDriver());
+  drivers.push_back(MakeRoundDriver());
+  return drivers;
+}
+
+bool BotWantsShelter() { return false; }
