@@ -2,9 +2,12 @@
 
 #include "engine/object/type_info.h"
 #include "engine/runner.h"
+#include "game/app/BackKeyButton.h"
 #include "game/app/ComicsController.h"
+#include "game/app/EventsTriggers.h"
 #include "game/app/LevelBot.h"
 #include "game/app/LoadingController.h"
+#include "game/app/LobbyController.h"
 #include "game/app/PausePopupController.h"
 #include "game/app/PolicyScript.h"
 #include "game/app/ScreenManager.h"
@@ -27,7 +30,10 @@ static void RegisterAppTypes() {
   engine::TypeRegistry::Add<LoadingController>();
   engine::TypeRegistry::Add<PolicyScript>();
   engine::TypeRegistry::Add<ComicsController>();
+  engine::TypeRegistry::Add<LobbyController>();
+  engine::TypeRegistry::Add<EventsTriggers>();
   engine::TypeRegistry::Add<PausePopupController>();
+  engine::TypeRegistry::Add<BackKeyButton>();
   engine::TypeRegistry::Add<LevelBot>();
   engine::TypeRegistry::Add<AudioManager>();
   engine::TypeRegistry::Add<SoundController>();

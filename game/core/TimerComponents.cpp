@@ -1,6 +1,5 @@
 #include "game/core/TimerComponents.h"
 
-#include "game/app/PausePopupController.h"
 #include "game/core/TimerLogicHandler.h"
 
 void CoreGame_TimerAnimationEvent::OnTimerAnimationEnd() {
@@ -38,9 +37,4 @@ engine::Routine TimerBehaviourScript::Loop() {
       if (stars[i] && static_cast<float>(timeConfig[i]) < elapsed) stars[i]->sprite = disabled;
     co_await engine::WaitSeconds(FREQUENCY);
   }
-}
-
-void PausePopupController::Close() {
-  gameObject().SetActive(false);
-  if (TimerLogicHandler::Instance) TimerLogicHandler::Instance->SetPause(false);
 }

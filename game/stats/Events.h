@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "engine/object/type_info.h"
+
 class Events {
  public:
   Events() = default;
@@ -16,6 +18,13 @@ class Events {
 
   std::string eventGroup;
   std::string eventName;
+
+  // An event configured in a scene file: {"eventGroup": "lobby", "eventName": "lobby_opened"}.
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    f("eventGroup", &Events::eventGroup);
+    f("eventName", &Events::eventName);
+  }
 
   // The pattern with its placeholder ("{VALUE}", else the X of an "_X_" or
   // trailing "_X" segment) replaced by value in decimal.

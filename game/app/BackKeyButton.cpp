@@ -1,0 +1,56 @@
+#include "game/app/BackKeyButton.h"
+
+#include <algorithm>
+
+#include "engine/input/input.h"
+#include "engine/object/game_object.h"
+#include "engine/object/scene.h"
+#include "engine/render/draw_list.h"
+#include "engine/runtime.h"
+#include "engine/ui/button.h"
+
+void BackKeyButton::OnEnable() { shown_.push_back(this); }
+
+void BackKeyButton::OnDisable() { std::erase(shown_, this); }
+
+bool BackKeyButton::Reachable() const {
+  const auto* button = GetComponent<engine::Button>();
+  if (!button || !button->isActiveAndEnabled() || !button->interactable) return false;
+  const auto corners = transform().WorldCorners();
+  const engine::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
+  for (engine::GameObject* hit = engine::Input::Raycast(gameObject().scene(), centre); hit; hit = hit->parent())
+    if (hit == &gameObject()) return true;
+  return false;
+}
+
+BackKeyButton* BackKeyButton::Answering() {
+  std::vector<BackKeyButton*> reachable;
+  for (BackKeyButton* b : shown_)
+    if (b->Reachable()) reachable.push_back(b);
+  if (reachable.size() <= 1) return reachable.empty() ? nullptr : reachable.front();
+  // Several at once: the one drawn last is on top.
+  std::vector<engine::DrawItem> order;
+  engine::BuildDrawList(reachable.front()->gameObject().scene(), order);
+  BackKeyButton* top = nullptr;
+  for (const engine::DrawItem& item : order)
+    for (BackKeyButton* b : reachable)
+      if (item.object == &b->gameObject()) top = b;
+  return top ? top : reachable.back();
+}
+
+bool BackKeyButton::PressAnswering() {
+  BackKeyButton* answering = Answering();
+  if (!answering) return false;
+  answering->GetComponent<engine::Button>()->Press();
+  return true;
+}
+
+void BackKeyButton::Update() {
+  const engine::Input& input = engine::Input::Get();
+  if (!input.GetKeyDown(engine::Key::Escape) && !input.GetKeyDown(engine::Key::Back)) return;
+  // One press, one answer: the first of these behaviours to run this frame decides for all.
+  const std::uint64_t frame = engine::Time::frameCount();
+  if (handledFrame_ == frame) return;
+  handledFrame_ = frame;
+  PressAnswering();
+}

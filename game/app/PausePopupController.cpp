@@ -1,0 +1,93 @@
+#include "game/app/PausePopupController.h"
+
+#include "game/app/ButtonBinding.h"
+#include "game/app/GameEventsManager.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenSwitch.h"
+#include "game/audio/AudioManager.h"
+#include "game/core/TimerLogicHandler.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/stats/StatisticsIncrementsCats.h"
+
+void PausePopupController::OnEnable() {
+  // 1. A popup held but hidden (another round layer's) gives way to the one shown.
+  if (!Instance || !Instance->IsShown()) Instance = this;
+  // 2.
+  StatisticsIncrementsCats::Instance().IncrementProgressPauseOpened();
+  // 3.
+  GameEventsManager::OnSoundChanged.Subscribe(this, &PausePopupController::OnSoundChanged);
+  // 4.
+  HandleButtons();
+}
+
+void PausePopupController::OnDisable() {
+  GameEventsManager::OnSoundChanged.Unsubscribe(this, &PausePopupController::OnSoundChanged);
+}
+
+void PausePopupController::HandleButtons() {
+  BindOnly(reloadButton.get(), this, &PausePopupController::ReloadGame);
+  BindOnly(mapButton.get(), this, &PausePopupController::ScreenManagerToMap);
+  BindOnly(soundButton.get(), this, &PausePopupController::ToggleSound);
+  BindOnly(closeButton.get(), this, &PausePopupController::OnCloseButton);
+  BindOnly(playButton.get(), this, &PausePopupController::Close);
+  if (mapButton)
+    mapButton->gameObject().SetActive(UserCoreProgressContainer::Instance().GetMaxLevel() > MAP_BUTTON_AFTER_LEVEL);
+  OnSoundChanged(UserContainer::Instance().GetSound());
+}
+
+void PausePopupController::OnSoundChanged(bool isActive) {
+  if (volumeImage) volumeImage->sprite = isActive ? spriteVolumeOn : spriteVolumeOff;
+}
+
+void PausePopupController::ToggleSound() {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
+  AudioManager::Instance().ToggleSound();
+}
+
+void PausePopupController::ReloadGame() {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
+  StatisticsIncrementsCats::Instance().IncrementProgressLevelRerunFromPause();
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
+                                                        ScreenManagerParamsModel(0, false));
+  // The popup now lies inside a hidden layer: a scheduled call (unlike a
+  // routine) survives that.
+  engine::Ref<PausePopupController> self(this);
+  Invoke(
+      [self] {
+        if (PausePopupController* p = self.get()) p->ShowCore();
+      },
+      RELOAD_SHOW_DELAY, "ShowCore");
+}
+
+void PausePopupController::ShowCore() {
+  // The popup goes first, while its layer is still hidden, so that showing the
+  // layer does not show the popup again for an instant (a second "pause
+  // opened" and a refused unpause of the new round's timer).
+  gameObject().SetActive(false);
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
+                                                        ScreenManagerParamsModel(0, true));
+}
+
+void PausePopupController::ScreenManagerToMap() {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
+  StatisticsIncrementsCats::Instance().IncrementProgressMapFromPause();
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManager::LAYER_NAME_MAP);
+  engine::Ref<PausePopupController> self(this);
+  Invoke(
+      [self] {
+        if (PausePopupController* p = self.get()) p->Close();
+      },
+      ScreenManager::SPLASH_SCREEN_DELAY, "Close");
+}
+
+void PausePopupController::OnCloseButton() {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::ROUND_BUTTON);
+  Close();
+}
+
+void PausePopupController::Close() {
+  gameObject().SetActive(false);
+  if (TimerLogicHandler::Instance) TimerLogicHandler::Instance->SetPause(false);
+}

@@ -1,0 +1,68 @@
+#include "game/map/CityCardController.h"
+
+#include <string>
+
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenSwitch.h"
+#include "game/audio/AudioManager.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/ConfigCitiesContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/app/ButtonBinding.h"
+#include "game/stats/Events.h"
+#include "game/stats/StatisticIncrement.h"
+#include "game/stats/StatisticsIncrementsCats.h"
+
+namespace {
+void SetText(engine::Text* text, const std::string& value) {
+  if (text) text->text = value;
+}
+}  // namespace
+
+void CityCardController::InitializeCard() {
+  if (cityId <= 0) cityId = 1;
+  const auto& cities = ConfigCitiesContainer::Instance();
+  auto city = cities.GetCityConfigById(cityId);
+  if (!city) return;
+  auto following = cities.GetCityConfigById(cityId + 1);
+  auto& progress = UserCoreProgressContainer::Instance();
+
+  const bool opened = progress.IsCityOpenedById(cityId);
+  if (activeCityLayer) activeCityLayer->SetActive(opened);
+  if (disableCityLayer) disableCityLayer->SetActive(!opened);
+
+  ShowStars(progress.GetStarsCount(), following ? following->need_stars : 0);
+  SetText(activeLayerCityName.get(), city->title);
+  SetText(disableLayerCityName.get(), city->title);
+  SetText(disableLayerNeedStarsCount.get(), std::to_string(city->need_stars));
+
+  BindOnly(playMapButtonWide.get(), this, &CityCardController::ScreenManagerToCurMap);
+
+  if (CityPreviewController* preview = cityPreview.get()) {
+    preview->SetCityId(cityId - 1).InitializePreview();
+    preview->MaskVisible(cityId != 1);
+  }
+
+  if (disableCityLayer) BindOnly(disableCityLayer->GetComponent<engine::Button>(), this, &CityCardController::OnLockedCardClicked);
+}
+
+void CityCardController::ShowStars(int gotStars, int nextCityNeedStars) {
+  SetText(activeLayerGotStarsCount.get(), std::to_string(gotStars));
+  SetText(activeLayerNextCityStarsCount.get(), std::to_string(nextCityNeedStars));
+}
+
+void CityCardController::OnLockedCardClicked() {
+  StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_LOCKED_CARD_CLICKED, 1);
+}
+
+void CityCardController::ScreenManagerToCurMap() {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
+  StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED, 1);
+  auto& progress = UserCoreProgressContainer::Instance();
+  progress.SetCurCityId(cityId);
+  StatisticsIncrementsCats::Instance().IncrementMapOpened();
+  StatisticsIncrementsCats::Instance().IncrementMapPlayClicked();
+  if (progress.IsNewUser())
+    StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_MAP_OPENED, 1);
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_LOBBY, ScreenManager::LAYER_NAME_MAP);
+}

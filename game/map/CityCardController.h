@@ -1,0 +1,62 @@
+#pragma once
+// One city card of the lobby's list. An open city shows its name, the player's
+// stars and the stars the following city needs, with a play button that opens
+// the map of that city; a locked city shows its name and the stars it needs,
+// and a tap on it is only counted. Each card carries the city's picture.
+//
+// The map's previous-city card is made from the same template and uses its
+// children "ActiveCityLayer/CityInfo/CityName", "ActiveCityLayer/PlayButtonWide"
+// and "CityPreviewImgWrap/CityPreviewImg": the template keeps these paths.
+#include "engine/object/component.h"
+#include "engine/object/game_object.h"
+#include "engine/object/ref.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/map/CityPreviewController.h"
+
+class CityCardController : public engine::Behaviour {
+  ENGINE_COMPONENT(CityCardController)
+ public:
+  static inline const char* const CITY_NAME_PATH = "ActiveCityLayer/CityInfo/CityName";
+  static inline const char* const PLAY_BUTTON_PATH = "ActiveCityLayer/PlayButtonWide";
+  static inline const char* const PREVIEW_PATH = "CityPreviewImgWrap/CityPreviewImg";
+
+  int cityId = 0;
+  engine::Ref<engine::GameObject> activeCityLayer;
+  engine::Ref<engine::GameObject> disableCityLayer;  // the locked face, itself a button
+  engine::Ref<engine::Text> activeLayerGotStarsCount;
+  engine::Ref<engine::Text> activeLayerCityName;
+  engine::Ref<engine::Text> activeLayerNextCityStarsCount;
+  engine::Ref<engine::Button> playMapButtonWide;
+  engine::Ref<engine::Text> disableLayerCityName;
+  engine::Ref<engine::Text> disableLayerNeedStarsCount;
+  engine::Ref<CityPreviewController> cityPreview;
+
+  CityCardController& SetCityId(int cityIdToSet) {
+    cityId = cityIdToSet;
+    return *this;
+  }
+  // Fills the card from the configuration and the player's progress; a city
+  // that is not configured leaves the card as the template has it.
+  void InitializeCard();
+  // The open face's star line: the player's stars and the stars the following city needs.
+  void ShowStars(int gotStars, int nextCityNeedStars);
+  // The play button: opens the map of this card's city under the splash.
+  void ScreenManagerToCurMap();
+  // The locked face: only counted.
+  void OnLockedCardClicked();
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    f("cityId", &CityCardController::cityId);
+    f("activeCityLayer", &CityCardController::activeCityLayer);
+    f("disableCityLayer", &CityCardController::disableCityLayer);
+    f("activeLayerGotStarsCount", &CityCardController::activeLayerGotStarsCount);
+    f("activeLayerCityName", &CityCardController::activeLayerCityName);
+    f("activeLayerNextCityStarsCount", &CityCardController::activeLayerNextCityStarsCount);
+    f("playMapButtonWide", &CityCardController::playMapButtonWide);
+    f("disableLayerCityName", &CityCardController::disableLayerCityName);
+    f("disableLayerNeedStarsCount", &CityCardController::disableLayerNeedStarsCount);
+    f("cityPreview", &CityCardController::cityPreview);
+  }
+};

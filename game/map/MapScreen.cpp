@@ -1,0 +1,383 @@
+#include "game/map/MapScreen.h"
+
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/object/scene.h"
+#include "game/app/ButtonBinding.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenSwitch.h"
+#include "game/audio/AudioManager.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/ConfigCitiesContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/map/CityCardController.h"
+#include "game/map/MapScroller.h"
+#include "game/stats/Events.h"
+#include "game/stats/StatisticIncrement.h"
+#include "game/stats/StatisticsIncrementsCats.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+
+UserCoreProgressContainer& Progress() { return UserCoreProgressContainer::Instance(); }
+
+void SetActive(GameObject* o, bool active) {
+  if (o) o->SetActive(active);
+}
+template <class C>
+void SetActive(const engine::Ref<C>& c, bool active) {
+  if (c) c->gameObject().SetActive(active);
+}
+void SetText(engine::Text* t, const std::string& s) {
+  if (t) t->text = s;
+}
+
+template <class C>
+C* ChildComponent(GameObject& root, const char* path) {
+  GameObject* child = root.Find(path);
+  return child ? child->GetComponent<C>() : nullptr;
+}
+
+// The marker's picture: sprite, size, and (when given) position.
+void StylePicture(GameObject& marker, const std::shared_ptr<engine::Sprite>& sprite, Vec2 size,
+                  const Vec2* position = nullptr) {
+  GameObject* picture = marker.Find("CatBg");
+  if (!picture) return;
+  if (auto* image = picture->GetComponent<engine::Image>()) image->sprite = sprite;
+  picture->transform().SetSize(size);
+  if (position) picture->transform().anchoredPosition = *position;
+}
+
+// The marker's progress bar: shown or not, and (when given) placed.
+void StyleBar(GameObject& marker, bool shown, const Vec2* position = nullptr) {
+  GameObject* bar = marker.Find("CatProgressBg");
+  if (!bar) return;
+  bar->SetActive(shown);
+  if (position) bar->transform().anchoredPosition = *position;
+}
+
+void Send(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
+
+}  // namespace
+
+void MapScreen::OnEnable() {
+  // 1.
+  AudioManager::Instance().PlayMusic(CatsConfig::Sound::LOBBY_THEME);
+  lockBreaking_ = false;
+  // 2.
+  auto& progress = Progress();
+  const auto& cities = ConfigCitiesContainer::Instance();
+  const int id = progress.GetCurCityId();
+  cityModel = cities.GetCityConfigById(id);
+  nextCityModel = cities.GetCityConfigById(id + 1);
+  prevCityModel = cities.GetCityConfigById(id - 1);
+  // 3.
+  SetText(CityTitle.get(), cityModel ? cityModel->title : std::string());
+  SetText(UserPoints.get(), std::to_string(progress.GetStarsCount()));
+  SetText(ShelterCats.get(), std::to_string(UserCatsContainer::Instance().GetCatsCount()) + " / " +
+                                 std::to_string(UserCatsContainer::SlotsCount()));
+  // 4. The next city's picture sits at index id. The last city has none: its
+  // panel shows "CitySoon" instead.
+  if (CityPreviewController* preview = NextCityPreview.get()) {
+    preview->gameObject().SetActive(nextCityModel != nullptr);
+    if (nextCityModel) {
+      preview->SetCityId(id).InitializePreview();
+      preview->MaskVisible(true);
+    }
+  }
+  // 5.
+  if (prevCityModel)
+    RenderPrevCity();
+  else
+    HidePrevCity();
+  // 6.
+  ToggleMapPlace(prevCityModel != nullptr);
+  ClearMap();
+  RenderMap();
+  // 7.
+  if (nextCityModel) {
+    SetText(NextCityPoints.get(), std::to_string(nextCityModel->need_stars));
+    SetText(NextCityTitle.get(), nextCityModel->title);
+  }
+  // 8.
+  ToggleNextCityLock(nextCityModel);
+}
+
+// --- the previous city ----------------------------------------------------------
+
+void MapScreen::RenderPrevCity() {
+  GameObject* panel = PrevCity.get();
+  if (!panel || !prevCityModel) return;
+  panel->SetActive(true);
+  engine::Helper::Objects::Clear(*panel);
+  if (!cityCardTemplate) return;
+  GameObject& card = gameObject().scene().Instantiate(*cityCardTemplate, panel);
+  SetText(ChildComponent<engine::Text>(card, CityCardController::CITY_NAME_PATH), prevCityModel->title);
+  if (auto* preview = ChildComponent<CityPreviewController>(card, CityCardController::PREVIEW_PATH)) {
+    preview->SetCityId(prevCityModel->id - 1).InitializePreview();
+    preview->MaskVisible(false);
+  }
+  BindOnly(ChildComponent<engine::Button>(card, CityCardController::PLAY_BUTTON_PATH), this,
+           &MapScreen::PrevCityButtonHandler);
+  // The card's star line: the player's stars and what this city needed.
+  if (auto* controller = card.GetComponent<CityCardController>())
+    controller->ShowStars(Progress().GetStarsCount(), cityModel ? cityModel->need_stars : 0);
+}
+
+void MapScreen::HidePrevCity() {
+  GameObject* panel = PrevCity.get();
+  if (!panel) return;
+  engine::Helper::Objects::Clear(*panel);
+  panel->SetActive(false);
+}
+
+void MapScreen::ToggleMapPlace(bool isPrevCity) {
+  if (!MapBg || !ScrollObject) return;
+  engine::RectTransform& picture = MapBg->transform();
+  const float w = picture.rect().width + (isPrevCity ? defaultScreenWidth : 0);
+  ScrollObject->transform().sizeDelta = {w, 0};
+  picture.anchoredPosition.x = isPrevCity ? defaultScreenWidth : 0;
+}
+
+// --- the markers -------------------------------------------------------------------
+
+void MapScreen::ClearMap() {
+  if (CatWrapper) engine::Helper::Objects::Clear(*CatWrapper);
+}
+
+void MapScreen::RenderMap() {
+  if (!cityModel) return;
+  // 1.
+  if (MapBg) MapBg->sprite = engine::Resources::Load<engine::Sprite>("Cities/map_bg_" + std::to_string(cityModel->id));
+  // 2.
+  if (engine::ScrollRect* scroll = ScrollWrapper.get()) {
+    scroll->onValueChanged.RemoveAllListeners();
+    engine::Ref<MapScreen> self(this);
+    scroll->onValueChanged.AddListener([self](Vec2 value) {
+      if (MapScreen* s = self.get()) s->OnScrollChanged(value);
+    });
+  }
+  // 3., 4.
+  currLevelConfigId = 29;
+  const auto& levels = cityModel->levels_ids;
+  const int n = static_cast<int>(levels.size());
+  for (int i = 0; i < n; ++i) RenderMarker(i, levels[static_cast<std::size_t>(i)], n);
+  // 5.
+  BindOnly(ShelterBtn.get(), this, &MapScreen::ScreenManagerToCatShelter);
+  BindOnly(LevelPlayButton.get(), this, &MapScreen::OnLevelPlayButton);
+  BindOnly(backToLobbyButton.get(), this, &MapScreen::ScreenManagerToLobby);
+  // 6.
+  if (Progress().IsCityLastLevel())
+    scrollToPlace(coords[0].x);
+  else
+    scrollToPlace(coords[static_cast<std::size_t>(currLevelConfigId)].x);
+}
+
+void MapScreen::RenderMarker(int i, int levelId, int levelCount) {
+  const int point = levelCount - 1 - i;
+  // The points serve cities of up to 30 levels; a further level has no place on the map.
+  if (point < 0 || point >= static_cast<int>(coords.size()) || !markerTemplate || !CatWrapper) return;
+  auto& progress = Progress();
+  // a.
+  GameObject& marker = gameObject().scene().Instantiate(*markerTemplate, CatWrapper.get());
+  if (auto* number = marker.GetComponentInChildren<engine::Text>(true)) number->text = std::to_string(levelId);
+  // b.
+  if (auto* button = marker.GetComponent<engine::Button>(); button && progress.GetMaxLevel() >= levelId) {
+    engine::Ref<MapScreen> self(this);
+    BindOnly(button, [self, levelId] {
+      MapScreen* s = self.get();
+      if (!s) return;
+      Send(Events::GROUP_MAP, Events::Fill(Events::MAP_LEVEL_X_STARTED, levelId));
+      s->ScreenManagerToCoreGame(levelId);
+    });
+  }
+  // c.
+  auto record = progress.GetLevelProgressById(levelId);
+  const int stars = record ? record->stars : 0;
+  const int gotCat = record ? record->got_cat : 0;
+  // d.
+  if (auto* fill = ChildComponent<engine::Image>(marker, "CatProgressBg/CatProgress"))
+    fill->SetFillAmount(static_cast<float>(stars) / configCatPointsMax);
+  // e.
+  GameObject* arrow = marker.Find("CatCurrentArrow");
+  const bool current = levelId == progress.GetMaxLevel();
+  SetActive(arrow, current);
+  if (current) {
+    SetActive(marker.Find("CatPoints"), false);
+    currLevelConfigId = 29 - i;
+    CatCurrentStyle(marker);
+  } else if (stars < 1) {
+    CatClosed(marker);
+  } else if (cityModel->id == 1 && levelId <= 3) {
+    CatTutor(marker);
+  } else if (gotCat < 1) {
+    CatNotDone(marker);
+  } else {
+    CatDone(marker);
+  }
+  // f.
+  Vec2 at = coords[static_cast<std::size_t>(point)];
+  if (cityModel->id != 1) at += otherCityOffset;
+  marker.transform().anchoredPosition = at;
+}
+
+void MapScreen::CatCurrentStyle(GameObject& marker) {
+  const Vec2 picture{0, 0}, bar{6, 25};
+  StylePicture(marker, catCurrent, {171, 220}, &picture);
+  StyleBar(marker, false, &bar);
+}
+
+void MapScreen::CatTutor(GameObject& marker) {
+  const Vec2 picture{0, -33}, bar{0, -20};
+  StylePicture(marker, catTutor, {104, 104}, &picture);
+  StyleBar(marker, true, &bar);
+}
+
+void MapScreen::CatDone(GameObject& marker) {
+  StylePicture(marker, catDone, {190, 224});
+  StyleBar(marker, true);
+}
+
+void MapScreen::CatNotDone(GameObject& marker) {
+  StylePicture(marker, catCurrent, {190, 224});
+  StyleBar(marker, true);
+}
+
+void MapScreen::CatClosed(GameObject& marker) {
+  StylePicture(marker, catLocked, {91, 140});
+  StyleBar(marker, false);
+  if (auto* outline = ChildComponent<engine::Outline>(marker, "CatCount")) outline->effectColor = {0, 0, 0, 0.2f};
+  SetActive(marker.Find("CatPoints"), false);
+  if (auto* place = ChildComponent<engine::Image>(marker, "CatPlace")) place->sprite = placeClosed;
+}
+
+// --- scrolling ------------------------------------------------------------------------
+
+void MapScreen::scrollToPlace(float scrollPos) {
+  if (!ScrollObject) return;
+  auto* scroller = ScrollObject->GetComponent<MapScroller>();
+  if (!scroller) return;
+  const float w = ScrollObject->transform().rect().width;
+  const float prev = prevCityModel ? defaultScreenWidth : 0;
+  scroller->setPos({defaultScreenWidth - w, 0}, {defaultScreenWidth / 2 - scrollPos - prev, 0},
+                   UserContainer::Instance().IsFirstRun());
+}
+
+void MapScreen::OnScrollChanged(Vec2 value) { OnEndMap(value.x < 0.8f); }
+
+void MapScreen::OnEndMap(bool IsEnd) {
+  if (CityTitle) CityTitle->gameObject().SetActive(IsEnd);
+}
+
+// --- the next city ----------------------------------------------------------------------
+
+void MapScreen::SetLockState(const char* state) {
+  if (!CityLock) return;
+  if (auto* animator = CityLock->GetComponent<engine::Animator>()) animator->Play(state);
+}
+
+void MapScreen::ToggleNextCityLock(const std::shared_ptr<CityModel>& next) {
+  auto& progress = Progress();
+  const bool enough = next && progress.GetStarsCount() >= next->need_stars;
+  const bool opened = next && progress.IsCityOpenedById(next->id);
+  SetActive(CitySoon.get(), next == nullptr);
+
+  if (opened) {
+    SetActive(CityLock, false);
+    // An open city needs neither the hint nor the unlock button, whatever an
+    // earlier showing (of another city) left there.
+    SetActive(NextCityInfo.get(), false);
+    SetActive(CityOpen, false);
+    SetActive(NextPlayBtn, true);
+    BindOnly(NextPlayBtn.get(), this, &MapScreen::NextCityButtonHandler);
+    return;
+  }
+  if (enough && cityModel && progress.IsAllCityLevelsDone(cityModel->id)) {
+    SetActive(CityLock, true);
+    SetActive(CityOpen, true);
+    BindOnly(CityOpen.get(), this, &MapScreen::PlayAnimation);
+    SetActive(NextPlayBtn, false);
+    BindOnly(NextPlayBtn.get(), this, &MapScreen::NextCityButtonHandler);
+    SetActive(NextCityInfo.get(), true);
+    SetLockState("Default_State");
+    return;
+  }
+  SetActive(CityLock, next != nullptr);
+  SetActive(CityOpen, false);
+  SetActive(NextPlayBtn, false);
+  // The last city has no next one to tell about: "CitySoon" stands there instead.
+  SetActive(NextCityInfo.get(), next != nullptr);
+  SetLockState("Default_State");
+  SetText(NextCityNeedText.get(), enough ? NEED_ALL_LEVELS_TEXT : NEED_STARS_TEXT);
+}
+
+void MapScreen::PlayAnimation() {
+  if (!nextCityModel || lockBreaking_) return;
+  lockBreaking_ = true;
+  auto& progress = Progress();
+  progress.SetNewActiveCityId(nextCityModel->id);
+  progress.SetCityOpenById(nextCityModel->id);
+  SetLockState("Map_LockBrokeAnimation");
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::CITY_UNLOCKED);
+}
+
+// --- actions --------------------------------------------------------------------------------
+
+void MapScreen::ScreenManagerToCoreGame(int activeLevel) {
+  Progress().SetNewActiveLevel(activeLevel);
+  SwitchLayers(ScreenManager::LAYER_NAME_MAP, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+}
+
+void MapScreen::OnLevelPlayButton() {
+  auto& progress = Progress();
+  if (!progress.IsCityLastLevel() || progress.IsCityOpened()) {
+    PlayActiveLevel(progress.GetMaxLevel());
+    return;
+  }
+  // The next city is still closed: show the player the end of the path, where
+  // its lock is.
+  scrollToPlace(coords[0].x);
+  if (ScrollObject)
+    if (auto* scroller = ScrollObject->GetComponent<MapScroller>()) scroller->GlideToEnd();
+}
+
+void MapScreen::PlayActiveLevel(int levelId) {
+  Progress().SetNewActiveLevel(levelId);
+  SwitchLayers(ScreenManager::LAYER_NAME_MAP, ScreenManager::SPLASH_SCREEN_DELAY, ScreenManager::LAYER_NAME_CORE_GAME, 0,
+               false);
+}
+
+void MapScreen::NextCityButtonHandler() {
+  if (!nextCityModel) return;
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
+  auto& stats = StatisticsIncrementsCats::Instance();
+  stats.IncrementMapNextCityButtonClicked();
+  Send(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED);
+  auto& progress = Progress();
+  progress.SetCurCityId(nextCityModel->id);
+  stats.IncrementMapOpened();
+  stats.IncrementMapPlayClicked();
+  if (progress.IsNewUser()) Send(Events::GROUP_NEW_USERS, Events::NEW_USERS_MAP_OPENED);
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_MAP);
+}
+
+void MapScreen::PrevCityButtonHandler() {
+  if (!prevCityModel) return;
+  Progress().SetCurCityId(prevCityModel->id);
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_MAP);
+}
+
+void MapScreen::ScreenManagerToCatShelter() {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
+  StatisticsIncrementsCats::Instance().IncrementMapHavenOpened();
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_CAT_SHELTER);
+}
+
+void MapScreen::ScreenManagerToLobby() {
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_LOBBY);
+}
