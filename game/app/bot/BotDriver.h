@@ -31,6 +31,9 @@ std::unique_ptr<BotDriver> MakePolicyDriver();
 std::unique_ptr<BotDriver> MakeComicsDriver();
 std::unique_ptr<BotDriver> MakeRoundDriver();
 std::unique_ptr<BotDriver> MakeResultDriver();
+std::unique_ptr<BotDriver> MakePauseDriver();
+std::unique_ptr<BotDriver> MakeLobbyDriver();
+std::unique_ptr<BotDriver> MakeMapDriver();
 
 // Whether a player would go to the shelter now (it is full, or a cat there is
 // ready for a family). The screens that lead to the shelter ask it.

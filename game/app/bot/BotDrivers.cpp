@@ -5,7 +5,10 @@ std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers() {
   drivers.push_back(MakeComicsDriver());
   drivers.push_back(MakePolicyDriver());
   drivers.push_back(MakeResultDriver());
+  drivers.push_back(MakePauseDriver());
   drivers.push_back(MakeRoundDriver());
+  drivers.push_back(MakeLobbyDriver());
+  drivers.push_back(MakeMapDriver());
   return drivers;
 }
 
