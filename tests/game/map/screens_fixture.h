@@ -1,0 +1,134 @@
+#pragma once
+// The shipped scene with the lobby, map and pause screens at hand: a player's
+// progress set as one record, the screens opened through the layer requests,
+// taps at the centre of scene objects, and the analytics sent.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/services/analytics.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenManagerEventManager.h"
+#include "game/data/ConfigCitiesContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/map/MapScreen.h"
+#include "../round/game_fixture.h"
+
+namespace test {
+
+// Where the player stands: stars per level (levels 1 … stars.size()), free
+// stars, the highest and the active level, the cities.
+struct Standing {
+  std::vector<int> stars;
+  std::vector<int> catsOn;  // levels whose cat was won
+  int maxLevel = 1;
+  int activeLevel = 1;
+  int freeStars = 0;
+  int openedCity = 1;
+  int activeCity = 1;
+
+  Standing& Stars(std::vector<int> v) { stars = std::move(v); return *this; }
+  Standing& CatsOn(std::vector<int> v) { catsOn = std::move(v); return *this; }
+  Standing& MaxLevel(int v) { maxLevel = v; return *this; }
+  Standing& ActiveLevel(int v) { activeLevel = v; return *this; }
+  Standing& FreeStars(int v) { freeStars = v; return *this; }
+  Standing& OpenedCity(int v) { openedCity = v; return *this; }
+  Standing& ActiveCity(int v) { activeCity = v; return *this; }
+};
+
+inline void SetStanding(const Standing& s) {
+  UserCoreProgressModel core;
+  for (std::size_t i = 0; i < s.stars.size(); ++i) {
+    const int level = static_cast<int>(i) + 1;
+    const bool cat = std::find(s.catsOn.begin(), s.catsOn.end(), level) != s.catsOn.end();
+    core.level_progress.push_back(std::make_shared<LevelProgressModel>(LevelProgressModel{level, s.stars[i], cat ? 1 : 0}));
+  }
+  core.max_level = s.maxLevel;
+  core.active_level = s.activeLevel;
+  core.free_stars = s.freeStars;
+  core.opened_city = s.openedCity;
+  core.active_city_id = s.activeCity;
+  UserCoreProgressContainer::Instance().SetUserModel(core);
+}
+
+// Cities of 30 levels each with the given star gates (fixtures, so that the
+// shipped balance may change).
+inline void SetCities(const std::vector<int>& needStars) {
+  RecordList<CityModel> cities;
+  const char* titles[] = {"Кэттаун", "Мурлыкино", "Хвостоград", "Усатово", "Клубочек"};
+  for (std::size_t i = 0; i < needStars.size(); ++i) {
+    auto c = std::make_shared<CityModel>();
+    c->id = static_cast<int>(i) + 1;
+    c->title = titles[i % 5];
+    c->need_stars = needStars[i];
+    c->levels_ids.clear();
+    for (int l = 1; l <= 30; ++l) c->levels_ids.push_back(static_cast<int>(i) * 30 + l);
+    cities.push_back(c);
+  }
+  ConfigCitiesContainer::Instance().SetModels(cities);
+}
+
+struct Screens : Game {
+  Screens() { UserContainer::Instance().UnsetFirstRun(); }
+
+  engine::RecordingAnalytics& analytics() {
+    return static_cast<engine::RecordingAnalytics&>(*runner->runtime().services().analytics);
+  }
+  // Events sent since the last call, as "name {params}".
+  std::vector<std::string> TakeEvents() {
+    std::vector<std::string> out;
+    auto& events = analytics().events;
+    for (std::size_t i = seen_; i < events.size(); ++i) out.push_back(events[i].name + " " + events[i].params.ToJson());
+    seen_ = events.size();
+    return out;
+  }
+  int CountEvents(const std::string& needle) {
+    int n = 0;
+    for (const auto& e : analytics().events)
+      if ((e.name + " " + e.params.ToJson()).find(needle) != std::string::npos) ++n;
+    return n;
+  }
+
+  // Leaves the loading screen for `layer`, at once.
+  void Open(int layer) {
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
+    runner->Step();
+  }
+  MapScreen* OpenMap(int city = 1) {
+    UserCoreProgressContainer::Instance().SetCurCityId(city);
+    Open(ScreenManager::LAYER_NAME_MAP);
+    return Layer("MapLayer")->GetComponent<MapScreen>();
+  }
+  // Hides and shows the map again, as a change of city does, without the splash.
+  void ReshowMap() {
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, true));
+    runner->Step();
+  }
+
+  void Tap(const engine::GameObject& o) {
+    const auto c = o.transform().WorldCorners();
+    runner->Tap((c[0] + c[2]) * 0.5f);
+    runner->Step();
+  }
+  template <class C>
+  void Tap(const engine::Ref<C>& c) {
+    ASSERT_TRUE(c) << "nothing to tap";
+    Tap(c->gameObject());
+  }
+  bool Shown(const engine::GameObject* o) const { return o && o->activeInHierarchy(); }
+  template <class C>
+  bool Shown(const engine::Ref<C>& c) const {
+    return c && c->gameObject().activeInHierarchy();
+  }
+  bool Visible(const char* layer) { return Layer(layer)->activeSelf(); }
+  bool SplashUp() { return scene().root().Find("Splash")->activeSelf(); }
+  // Runs until the splash has gone (and the switch behind it happened).
+  void PastSplash() { runner->RunUntil([&] { return !SplashUp(); }, 10); runner->Step(); }
+
+ private:
+  std::size_t seen_ = 0;
+};
+
+}  // namespace test
