@@ -100,12 +100,13 @@ struct Screens : Game {
     Open(ScreenManager::LAYER_NAME_MAP);
     return Layer("MapLayer")->GetComponent<MapScreen>();
   }
-  // Hides and shows the map again, as a change of city does, without the splash.
-  void ReshowMap() {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, true));
+  // Hides and shows a layer again (as a change of city does the map), without the splash.
+  void Reshow(int layer) {
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
     runner->Step();
   }
+  void ReshowMap() { Reshow(ScreenManager::LAYER_NAME_MAP); }
 
   void Tap(const engine::GameObject& o) {
     const auto c = o.transform().WorldCorners();
