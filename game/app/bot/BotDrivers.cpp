@@ -6,7 +6,6 @@ std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers() {
   drivers.push_back(MakePolicyDriver());
   drivers.push_back(MakeResultDriver());
   drivers.push_back(MakeRoundDriver());
+  drivers.push_back(MakeShelterDriver());
   return drivers;
 }
-
-bool BotWantsShelter() { return false; }
