@@ -34,7 +34,9 @@ std::unique_ptr<BotDriver> MakeResultDriver();
 std::unique_ptr<BotDriver> MakePauseDriver();
 std::unique_ptr<BotDriver> MakeLobbyDriver();
 std::unique_ptr<BotDriver> MakeMapDriver();
+std::unique_ptr<BotDriver> MakeShelterDriver();
 
-// Whether a player would go to the shelter now (it is full, or a cat there is
-// ready for a family). The screens that lead to the shelter ask it.
+// Whether a player would go to the shelter now: a cat there is ready for a
+// family, or a resource the player holds meets a need of a waiting cat
+// (ShelterDriver.cpp). The screens that lead to the shelter ask it.
 bool BotWantsShelter();

@@ -9,7 +9,6 @@ std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers() {
   drivers.push_back(MakeRoundDriver());
   drivers.push_back(MakeLobbyDriver());
   drivers.push_back(MakeMapDriver());
+  drivers.push_back(MakeShelterDriver());
   return drivers;
 }
-
-bool BotWantsShelter() { return false; }

@@ -33,6 +33,13 @@ class ResultDriver final : public BotDriver {
                       StateName(VictoryScreen_SceneController::activeScenario));
       co_await engine::WaitSeconds(0.5);
     }
+    // To the shelter when there is something to do there (not after the last
+    // level: the bot stops at the screen that follows the last result).
+    if (!ctx.AllLevelsPlayed() && BotWantsShelter() && ctx.Tappable(result->shelter.get())) {
+      ctx.Tap(*result->shelter);
+      co_await engine::WaitSeconds(0.3);
+      co_return;
+    }
     // On to the next level, also after the last one played, so that the
     // player is left where a player pressing play would be.
     engine::GameObject* play = result->playButton ? result->playButton.get() : result->nextButton.get();

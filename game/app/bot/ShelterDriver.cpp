@@ -1,0 +1,120 @@
+// The cat shelter: spends the resources a player holds on the needs of the
+// cats, gives ready cats to families, takes the level-up prizes and goes back
+// to play. Also says when a player would go to the shelter at all.
+#include "engine/object/scene.h"
+#include "game/app/bot/BotContext.h"
+#include "game/app/bot/BotDriver.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/ConfigCatsContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserResourcesContainer.h"
+#include "game/shelter/Shelter_CatListScreen.h"
+#include "game/shelter/Shelter_CatPage.h"
+#include "game/shelter/Shelter_CatScreen.h"
+#include "game/shelter/Shelter_Giveaway.h"
+#include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterUi.h"
+
+namespace {
+
+using States = Shelter_SceneController::States;
+
+// A need of the cat that a resource the player holds can meet, or 0.
+int HelpableNeed(const CatModel& cat) {
+  auto& cats = UserCatsContainer::Instance();
+  auto& held = UserResourcesContainer::Instance();
+  for (const auto& need : ConfigCatsContainer::Instance().GetCatConfigById(cat.cat_id)->cat_requirements_models)
+    if (need && cats.GetCatRequirement(cat.cat_uniq_id, need->resource_id) < need->resource_count &&
+        held.GetResourceCountById(need->resource_id) > 0)
+      return need->resource_id;
+  return 0;
+}
+
+bool Ready(const CatModel& cat) { return Shelter_SceneController::CheckCatRequirements(cat); }
+
+class ShelterDriver final : public BotDriver {
+ public:
+  const char* ScreenName() const override { return "the cat shelter"; }
+  bool Recognises(const BotContext& ctx) const override {
+    return ctx.FindActive<Shelter_SceneController>() && !ctx.SplashShown();
+  }
+
+  engine::Task<void> Act(BotContext& ctx) override {
+    switch (Shelter_SceneController::ActiveState()) {
+      case States::catsListTutorial:
+        if (auto* tutorial = ctx.FindActive<Shelter_CatsListTutorial>()) TapIf(ctx, tutorial->catImage.get());
+        break;
+      case States::catsList: OnList(ctx); break;
+      case States::prepareCat: OnPage(ctx); break;
+      case States::giveAwayCat: break;  // the leaves lead on to the family
+      case States::family:
+        if (auto* family = ctx.FindActive<Shelter_FamilyController>()) TapIf(ctx, family->takePrizesButton.get());
+        break;
+    }
+    co_await engine::WaitSeconds(0.3);
+  }
+
+ private:
+  static bool TapIf(const BotContext& ctx, engine::GameObject* target) {
+    if (!ctx.Tappable(target)) return false;
+    ctx.Tap(*target);
+    return true;
+  }
+
+  static void OnList(const BotContext& ctx) {
+    auto* list = ctx.FindActive<Shelter_CatListScreen>();
+    if (!list) return;
+    // The slots of waiting cats come first, in the store's order.
+    std::vector<std::shared_ptr<CatModel>> waiting;
+    for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData())
+      if (cat && !cat->catSaved) waiting.push_back(cat);
+    const std::size_t cats = std::min(waiting.size(), list->slotObjects.size());
+    for (std::size_t i = 0; i < cats; ++i)
+      if (TapIf(ctx, shelter::Child(list->slotObjects[i].get(), "FindHomeButton"))) return;
+    for (std::size_t i = 0; i < cats; ++i)
+      if (HelpableNeed(*waiting[i]) && TapIf(ctx, list->slotObjects[i].get())) return;
+    // Nothing left to do here: back to play.
+    if (TapIf(ctx, list->callToActionButton.get())) return;
+    if (cats < list->slotObjects.size() && TapIf(ctx, list->slotObjects.back().get())) return;
+    TapIf(ctx, list->backButton.get());
+  }
+
+  static void OnPage(const BotContext& ctx) {
+    auto* screen = ctx.FindActive<Shelter_CatScreen>();
+    if (!screen) return;
+    const LevelUpObjects& levelUp = screen->levelUpObjects;
+    if (shelter::Shown(levelUp.popup.get())) {
+      // The prizes are taken once the star has shown the new level.
+      if (levelUp.levelValue && levelUp.levelValue->gameObject().activeInHierarchy())
+        TapIf(ctx, levelUp.takeButton.get());
+      return;
+    }
+    if (Shelter_CatScreen::showLevelUp > 0) return;  // the level-up is on its way
+    if (shelter::Shown(screen->notEnoughResourcePopup.get())) {
+      TapIf(ctx, screen->notEnoughCloseButton.get());
+      return;
+    }
+    auto* page = ctx.FindActive<Shelter_CatPageController>();
+    const auto& cat = Shelter_SceneController::activeCatData;
+    if (page && cat && !cat->catSaved) {
+      if (Ready(*cat) && TapIf(ctx, page->findHomeButton.get())) return;
+      if (const int need = HelpableNeed(*cat)) {
+        auto button = page->resources.find(need);
+        if (button != page->resources.end() && TapIf(ctx, button->second.get())) return;
+      }
+    }
+    // An empty page leads to play; otherwise back to the list.
+    if (page && TapIf(ctx, page->playButton.get())) return;
+    TapIf(ctx, screen->backButton.get());
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<BotDriver> MakeShelterDriver() { return std::make_unique<ShelterDriver>(); }
+
+bool BotWantsShelter() {
+  for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData())
+    if (cat && !cat->catSaved && (Ready(*cat) || HelpableNeed(*cat))) return true;
+  return false;
+}

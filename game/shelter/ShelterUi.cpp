@@ -1,0 +1,55 @@
+#include "game/shelter/ShelterUi.h"
+
+#include "engine/ui/text.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenManagerEventManager.h"
+#include "game/app/ScreenManagerParamsModel.h"
+#include "game/stats/StatisticIncrement.h"
+
+namespace shelter {
+
+void Stat(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
+
+engine::Button* ButtonOn(engine::GameObject* target) {
+  if (!target) return nullptr;
+  if (auto* b = target->GetComponent<engine::Button>()) return b;
+  return target->GetComponentInChildren<engine::Button>(true);
+}
+
+void Bind(engine::GameObject* target, std::function<void()> action) {
+  engine::Button* button = ButtonOn(target);
+  if (!button) return;
+  button->onClick.RemoveAllListeners();
+  button->onClick.AddListener(std::move(action));
+}
+
+void Show(engine::GameObject* target, bool visible) {
+  if (target && target->activeSelf() != visible) target->SetActive(visible);
+}
+
+bool Shown(const engine::GameObject* target) { return target && target->activeSelf(); }
+
+engine::GameObject* Child(engine::GameObject* root, const std::string& name) {
+  if (!root) return nullptr;
+  if (name.find('/') != std::string::npos) return root->Find(name);
+  for (std::size_t i = 0; i < root->childCount(); ++i) {
+    engine::GameObject* c = root->GetChild(i);
+    if (c->name() == name) return c;
+  }
+  for (std::size_t i = 0; i < root->childCount(); ++i)
+    if (engine::GameObject* found = Child(root->GetChild(i), name)) return found;
+  return nullptr;
+}
+
+void SetText(engine::GameObject* root, const std::string& name, const std::string& text) {
+  if (auto* t = ChildComponent<engine::Text>(root, name)) t->text = text;
+}
+
+void LeaveShelterFor(int layer, float delay, bool splash) {
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CAT_SHELTER,
+                                                        ScreenManagerParamsModel(delay, false));
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(delay, true));
+  if (splash) ScreenManagerEventManager::TriggerSplashScreenNeeded();
+}
+
+}  // namespace shelter

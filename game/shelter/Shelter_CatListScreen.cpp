@@ -1,0 +1,230 @@
+#include "game/shelter/Shelter_CatListScreen.h"
+
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/object/scene.h"
+#include "engine/ui/image.h"
+#include "game/app/ScreenManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/ConfigCatsContainer.h"
+#include "game/data/ConfigHavensContainer.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserHavenContainer.h"
+#include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterUi.h"
+#include "game/stats/Events.h"
+
+namespace {
+
+using States = Shelter_SceneController::States;
+
+void OpenPage(const std::shared_ptr<CatModel>& cat) {
+  Shelter_SceneController::activeCatData = cat;
+  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get())
+    scene->SetSceneState(States::prepareCat);
+}
+
+bool TutorialWithCat() {
+  return UserContainer::Instance().IsTutorialActive() && UserCatsContainer::Instance().GetCatsCount() > 0;
+}
+
+}  // namespace
+
+void Shelter_CatListScreen::OnEnable() {
+  if (!Instance) Instance = this;
+  Initialization();
+}
+
+void Shelter_CatListScreen::Initialization() {
+  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED);
+  stateLocked = false;
+  catsData = &UserCatsContainer::Instance().GetCatsData();
+  RenderCatsList();
+
+  shelter::Bind(backButton.get(), [] { ScreenManagerToMap(); });
+  engine::Ref<Shelter_CatListScreen> self(this);
+  shelter::Bind(callToActionButton.get(), [self] {
+    if (Shelter_CatListScreen* s = self.get()) s->OnCallToAction();
+  });
+  shelter::Show(backButton.get(), !TutorialWithCat());
+}
+
+void Shelter_CatListScreen::RenderCatsList() {
+  engine::GameObject* list = catsList.get();
+  if (!list) return;
+  slotObjects.clear();
+  engine::Helper::Objects::Clear(*list);
+
+  auto& store = UserCatsContainer::Instance();
+  store.RemoveSavedCats();
+  int n = 0;
+  // Drawing a slot changes no entry of the map, so walking it is safe.
+  for (auto& [id, cat] : store.GetCatsData()) {
+    if (!cat || cat->catSaved) continue;
+    cat->shelterSlotId = ++n;
+    CreateCatSlot(cat);
+  }
+  store.RemoveSavedCats();
+
+  const int places = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->slots_count;
+  shelter::Show(callToActionButton.get(), n == 0);
+  while (n < places) {
+    auto placeholder = store.GetFakeSavedCatData();
+    placeholder->shelterSlotId = ++n;
+    store.GetCatsData().Set(placeholder->cat_uniq_id, placeholder);
+    CreateEmptySlot(placeholder);
+  }
+}
+
+void Shelter_CatListScreen::CreateCatSlot(const std::shared_ptr<CatModel>& catData) {
+  if (!catSlotTemplate) return;
+  engine::GameObject& slot = gameObject().scene().Instantiate(*catSlotTemplate, catsList.get());
+  shelter::Bind(&slot, [catData] {
+    if (stateLocked) return;
+    stateLocked = true;
+    OpenPage(catData);
+  });
+  slotObjects.emplace_back(&slot);
+
+  if (auto portrait = CatPortrait(catData->cat_id))
+    if (auto* image = shelter::ChildComponent<engine::Image>(&slot, "CatImage")) image->sprite = portrait;
+  if (engine::GameObject* label = shelter::Child(&slot, "NewLabel")) shelter::Show(label, catData->isNew);
+  catData->isNew = false;
+
+  engine::GameObject* findHome = shelter::Child(&slot, "FindHomeButton");
+  if (Shelter_SceneController::CheckCatRequirements(*catData) && findHome) {
+    shelter::Show(findHome);
+    shelter::Bind(findHome, [catData] {
+      AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
+      shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED);
+      if (UserCoreProgressContainer::Instance().IsNewUser())
+        shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_SLOTS_SCREEN_FIND_HOME_CLICKED);
+      OpenPage(catData);
+    });
+    return;
+  }
+  shelter::Show(findHome, false);
+  CreateRequirements(&slot, *catData);
+}
+
+void Shelter_CatListScreen::CreateEmptySlot(const std::shared_ptr<CatModel>& catData) {
+  if (!catSlotEmptyTemplate) return;
+  engine::GameObject& slot = gameObject().scene().Instantiate(*catSlotEmptyTemplate, catsList.get());
+  slotObjects.emplace_back(&slot);
+  shelter::Bind(&slot, [catData] {
+    if (stateLocked) return;
+    stateLocked = true;
+    OpenPage(catData);
+  });
+}
+
+void Shelter_CatListScreen::CreateRequirements(engine::GameObject* cat, const CatModel& catData) {
+  engine::GameObject* wrapper = shelter::Child(cat, "RequirementsWrapper");
+  if (!wrapper) return;
+  shelter::Show(wrapper);
+  if (!requirementTemplate || !requirementDoneTemplate) return;
+  auto kind = ConfigCatsContainer::Instance().GetCatConfigById(catData.cat_id);
+  for (const auto& need : kind->cat_requirements_models) {
+    if (!need) continue;
+    engine::GameObject& icon =
+        gameObject().scene().Instantiate(*GetRequirementTemplate(CheckRequirement(*need, catData)), wrapper);
+    if (auto* image = shelter::ChildComponent<engine::Image>(&icon, "ResourceIcon"))
+      image->sprite = GetResourceSpriteByID(need->resource_id);
+  }
+}
+
+bool Shelter_CatListScreen::CheckRequirement(const CatRequirementsModel& requirement, const CatModel& catData) {
+  const auto& given = catData.user_cat_satisfied_requirements_models;
+  if (given.empty()) return false;
+  for (const auto& entry : given)
+    if (entry && entry->resource_id == requirement.resource_id && entry->resource_count < requirement.resource_count)
+      return false;
+  return true;
+}
+
+engine::GameObject* Shelter_CatListScreen::GetRequirementTemplate(bool done) const {
+  return done ? requirementDoneTemplate.get() : requirementTemplate.get();
+}
+
+std::shared_ptr<engine::Sprite> Shelter_CatListScreen::GetResourceSpriteByID(int id) const {
+  if (id == CatsConfig::Resources::RESOURCE_TYPE_PILL) return resourcePillSprite;
+  if (id == CatsConfig::Resources::RESOURCE_TYPE_HAIRBRUSH) return resourceHairbrushSprite;
+  return resourceFoodSprite;
+}
+
+std::shared_ptr<engine::Sprite> Shelter_CatListScreen::CatPortrait(int catId) {
+  return engine::Resources::Load<engine::Sprite>(CAT_SPRITE_PATH + std::to_string(catId));
+}
+
+void Shelter_CatListScreen::ResetState() {
+  if (Shelter_CatListScreen* list = Instance.get()) shelter::Show(list->prepareCatBackground.get(), false);
+}
+
+void Shelter_CatListScreen::ScreenManagerToMap() {
+  UserCatsContainer::Instance().RemoveSavedCats();
+  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
+  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, 0, true);
+}
+
+void Shelter_CatListScreen::ScreenManagerToCoreGame(int activeLevel) {
+  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
+  UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
+  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+}
+
+void Shelter_CatListScreen::OnCallToAction() {
+  auto& audio = AudioManager::Instance();
+  audio.PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
+  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_PLAY);
+  audio.PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
+  auto& progress = UserCoreProgressContainer::Instance();
+  if (progress.IsNewUser()) shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_SLOTS_SCREEN_PLAY);
+  if (progress.GetMaxLevel() == 5 || (progress.IsCityLastLevel() && !progress.IsCityOpened()))
+    ScreenManagerToMap();
+  else
+    ScreenManagerToCoreGame(progress.GetMaxLevel());
+}
+
+// --- the tutorial list --------------------------------------------------------
+
+void Shelter_CatsListTutorial::Start() {
+  if (!catImage || !UIWrapper) return;
+  Invoke("RunScenario", 0.25f);
+  shelter::Stat(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_SLOTS_TUTORIAL_LOADED);
+  shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_HAVEN_SLOTS_TUTORIAL_LOADED);
+}
+
+void Shelter_CatsListTutorial::RunScenario() {
+  if (!catImage || !UIWrapper) return;
+  engine::Ref<Shelter_CatsListTutorial> self(this);
+  shelter::Bind(catImage.get(), [self] {
+    if (Shelter_CatsListTutorial* t = self.get()) t->OnCatTapped();
+  });
+  // The tutorial cat wears the portrait of the cat it opens.
+  for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData())
+    if (cat && !cat->catSaved) {
+      if (auto portrait = Shelter_CatListScreen::CatPortrait(cat->cat_id))
+        if (auto* image = catImage->GetComponent<engine::Image>()) image->sprite = portrait;
+      break;
+    }
+  shelter::Show(catImage.get());
+  shelter::Show(UIWrapper.get());
+  if (auto* animator = gameObject().GetComponent<engine::Animator>()) {
+    animator->SetTrigger("ShowCat");
+    animator->SetTrigger("ShowUI");
+  }
+}
+
+void Shelter_CatsListTutorial::OnCatTapped() {
+  // The first cat still waiting: a given-away cat kept in the map until the
+  // next clean-up would open an empty page with no way back.
+  for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData())
+    if (cat && !cat->catSaved) {
+      cat->shelterSlotId = 1;
+      OpenPage(cat);
+      return;
+    }
+}

@@ -1,0 +1,298 @@
+#include "game/shelter/Shelter_CatScreen.h"
+
+#include <string>
+
+#include "engine/object/scene.h"
+#include "game/app/GameEventsManager.h"
+#include "game/app/ScreenManager.h"
+#include "game/audio/AudioManager.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/ConfigHavensContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserHavenContainer.h"
+#include "game/results/PrizeManager.h"
+#include "game/shelter/Shelter_CatPage.h"
+#include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterUi.h"
+#include "game/stats/Events.h"
+
+namespace {
+
+using Scene = Shelter_SceneController;
+
+void Sound(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
+
+bool TutorialWithCat() {
+  return UserContainer::Instance().IsTutorialActive() && UserCatsContainer::Instance().GetCatsCount() > 0;
+}
+
+RecordList<PrizeModel> LevelPrizes(int level) {
+  return ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->prize_models;
+}
+
+}  // namespace
+
+void Shelter_CatScreen::OnEnable() {
+  if (!Instance) Instance = this;
+  shelter::Show(notEnoughResourcePopup.get(), false);
+  shelter::Show(popupOverlay.get(), false);
+
+  GameEventsManager::OnHavenLevelChanged.Subscribe(this, &Shelter_CatScreen::SetShowLevelUp);
+
+  const bool tutorial = TutorialWithCat();
+  if (tutorial && tutorialShadow) {
+    shelter::Stat(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED);
+    shelter::Show(tutorialShadow.get());
+  }
+  shelter::Show(backButton.get(), !tutorial);
+  engine::Ref<Shelter_CatScreen> self(this);
+  shelter::Bind(backButton.get(), [self] {
+    if (Shelter_CatScreen* s = self.get()) s->NavigateBack();
+  });
+
+  InitLevelUpPopup();
+  InitScore();
+
+  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_PREPARE_SCREEN_OPENED);
+  Sound(CatsConfig::Sound::SHELTER_SLOT_TAP);
+}
+
+void Shelter_CatScreen::OnDisable() {
+  GameEventsManager::OnHavenLevelChanged.Unsubscribe(this, &Shelter_CatScreen::SetShowLevelUp);
+  // A level-up left half-way starts again at the next opening.
+  CancelInvoke();
+  ClearStars();
+}
+
+void Shelter_CatScreen::CreateCatPages() {
+  engine::GameObject* pages = catPages.get();
+  if (!pages || !catPageTemplate) return;
+  shelter::Show(pages);
+  engine::Helper::Objects::Clear(*pages);
+  engine::GameObject& page = gameObject().scene().Instantiate(*catPageTemplate, pages);
+  if (auto* storage = page.GetComponent<Shelter_CatPageStorage>()) storage->SetData(Scene::activeCatData);
+  catPage = shelter::Child(&page, "Shelter_PrepareCatPage");
+  ShowPageControls();
+}
+
+void Shelter_CatScreen::ShowPageControls() {
+  engine::GameObject* page = catPage.get();
+  const auto& cat = Scene::activeCatData;
+  if (!page || !cat) return;
+  const bool saved = cat->catSaved;
+  const bool ready = Scene::CheckCatRequirements(*cat);
+  shelter::Show(shelter::Child(page, "CatWrapper/Cat"), !saved);
+  for (const char* name : {"Silhouette", "PlayTooltip", "PlayButtonWrapper"}) shelter::Show(shelter::Child(page, name), saved);
+  if (engine::GameObject* tip = shelter::Child(page, "FindHomeTooltip")) {
+    shelter::Show(tip, !saved && ready);
+    if (!saved && ready) Sound(CatsConfig::Sound::SHELTER_CAT_READY);
+  }
+  shelter::Show(shelter::Child(page, "FindButtonWrapper"), !saved && ready);
+  shelter::Show(shelter::Child(page, "ResourcesPanel"), !saved && !ready);
+  shelter::Show(shelter::Child(page, "ResourcesTooltip"), !saved && !ready);
+}
+
+void Shelter_CatScreen::HidePagesControls() {
+  engine::GameObject* page = catPage.get();
+  for (const char* name : {"ResourcesPanel", "FindHomeTooltip", "ButtonWrapper", "ResourcesTooltip"})
+    shelter::Show(shelter::Child(page, name), false);
+}
+
+void Shelter_CatScreen::ShowNotEnoughResourcePopup(int resID) {
+  shelter::Show(popupOverlay.get());
+  shelter::Show(notEnoughResourcePopup.get());
+  engine::Ref<Shelter_CatScreen> self(this);
+  shelter::Bind(notEnoughCloseButton.get(), [self] {
+    if (Shelter_CatScreen* s = self.get()) s->HideNotEnoughResourcePopup();
+  });
+  shelter::Bind(notEnoughSaveButton.get(), [self] {
+    shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_PLAY);
+    if (Shelter_CatScreen* s = self.get()) s->ScreenManagerToMap();
+  });
+  if (engine::Image* icon = notEnoughResourceIcon.get()) icon->sprite = GetResourceSprite(resID);
+  if (engine::Text* text = notEnoughText.get())
+    text->text = resID == CatsConfig::Resources::RESOURCE_TYPE_PILL        ? "Закончились\nлекарства?"
+                 : resID == CatsConfig::Resources::RESOURCE_TYPE_HAIRBRUSH ? "Закончились\nрасчески?"
+                                                                           : "Закончилась\nеда?";
+  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD);
+}
+
+void Shelter_CatScreen::HideNotEnoughResourcePopup() {
+  shelter::Show(popupOverlay.get(), false);
+  shelter::Show(notEnoughResourcePopup.get(), false);
+}
+
+std::shared_ptr<engine::Sprite> Shelter_CatScreen::GetResourceSprite(int resID) const {
+  const auto& names = CatsConfig::Resources::map;
+  auto name = names.find(resID);
+  if (name == names.end()) return nullptr;
+  for (const auto& field : resourcesData)
+    if (field.resourceName == name->second) return field.resourceSprite;
+  return nullptr;
+}
+
+void Shelter_CatScreen::HandleTutorialStep() {
+  if (tutorialCloud && tutorialCloudText && tutorialTextIndex == 0) {
+    shelter::Show(tutorialShadow.get(), false);
+    shelter::Show(tutorialCloud.get());
+  }
+  const int i = tutorialTextIndex;
+  if (i <= 1 && tutorialCloudText) tutorialCloudText->text = tutorialTexts[static_cast<std::size_t>(i)];
+  tutorialTextIndex = i + 1;
+  if (i == 2) CompleteTutorial();
+}
+
+void Shelter_CatScreen::CompleteTutorial() {
+  shelter::Show(tutorialCloud.get(), false);
+  UserContainer::Instance().SetTutorialCompleted();
+}
+
+void Shelter_CatScreen::NavigateBack() {
+  if (engine::GameObject* pages = catPages.get()) engine::Helper::Objects::Clear(*pages);
+  Scene::OnBackButtonClick();
+}
+
+void Shelter_CatScreen::ScreenManagerToMap() {
+  UserCatsContainer::Instance().RemoveSavedCats();
+  if (Scene* scene = Scene::Instance.get()) scene->HideCanvases();
+  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, 0, true);
+}
+
+// --- level-up -------------------------------------------------------------------
+
+void Shelter_CatScreen::SetShowLevelUp(int newLevel) { showLevelUp = newLevel; }
+
+void Shelter_CatScreen::InitLevelUpPopup() {
+  engine::Ref<Shelter_CatScreen> self(this);
+  shelter::Bind(levelUpObjects.takeButton.get(), [self] {
+    if (Shelter_CatScreen* s = self.get()) s->TakeLevelUpPrizes();
+  });
+  shelter::Show(levelUpObjects.starAnim.get(), false);
+  if (showLevelUp > 0) Invoke("DelayedLevelUp", 0.05f);
+}
+
+void Shelter_CatScreen::InitScore() {
+  if (!scoreWrapper && !scoreValue) return;
+  score = UserCoreProgressContainer::Instance().GetStarsCount();
+  // The pending level's prize stars are already in the total; the flying
+  // stars count them in before the player's eyes.
+  if (showLevelUp > 0)
+    for (const auto& prize : LevelPrizes(UserHavenContainer::Instance().GetLevel()))
+      if (prize && prize->entity_type == CatsConfig::PrizeTypes::PRIZE_TYPE_STARS) score -= prize->count;
+  if (scoreValue) scoreValue->text = std::to_string(score);
+}
+
+void Shelter_CatScreen::DelayedLevelUp() {
+  shelter::Show(levelUpObjects.starAnim.get());
+  if (progressFill) progressFill->SetFillAmount(0.75f);
+  Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
+  fill_ = StartCoroutine(FillProgressBar());
+}
+
+engine::Routine Shelter_CatScreen::FillProgressBar() {
+  while (progressFill && progressFill->fillAmount() < 1) {
+    progressFill->SetFillAmount(progressFill->fillAmount() + 0.1f);
+    co_await engine::WaitSeconds(0.1f);
+  }
+  if (progressFill) progressFill->SetFillAmount(0);
+  shelter::Show(levelUpObjects.starAnim.get());
+  if (showLevelUp > 0) Invoke("ShowLevelUpPopup", 0.5f);
+}
+
+void Shelter_CatScreen::ShowLevelUpPopup() {
+  StopCoroutine(fill_);
+  Sound(CatsConfig::Sound::STARS_PULSE);
+  showLevelUp = 0;
+  LevelUpObjects& o = levelUpObjects;
+  if (!o.popup) return;
+  Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
+  if (o.levelValue) shelter::Show(&o.levelValue->gameObject(), false);
+  if (engine::GameObject* wrapper = o.prizesWrapper.get(); wrapper && o.prizeTemplate) {
+    engine::Helper::Objects::Clear(*wrapper);
+    for (const auto& prize : LevelPrizes(UserHavenContainer::Instance().GetLevel())) {
+      if (!prize) continue;
+      engine::GameObject& entry = gameObject().scene().Instantiate(*o.prizeTemplate, wrapper);
+      if (auto* icon = shelter::ChildComponent<engine::Image>(&entry, "Icon"))
+        icon->sprite = engine::Resources::Load<engine::Sprite>(PRIZE_PATH + prize->entity_type + "-" +
+                                                               std::to_string(prize->entity_id));
+      shelter::SetText(&entry, "Count", "x" + std::to_string(prize->count));
+    }
+  }
+  shelter::Show(o.popup.get());
+  shelter::Show(o.popupOverlay.get());
+  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_SCREEN_OPENED);
+}
+
+void Shelter_CatScreen::CreditLevelUpPrizes(int level) { PrizeManager::AddPrizes(LevelPrizes(level)); }
+
+void Shelter_CatScreen::OnLevelUpPopupReady() {
+  shelter::Show(scoreWrapper.get());
+  shelter::Show(levelUpObjects.popupStarAnim.get());
+  StartCoroutine(LevelUpStarsFlight());
+}
+
+engine::Routine Shelter_CatScreen::LevelUpStarsFlight() {
+  co_await engine::WaitSeconds(0.5f);
+  for (int i = 0; i < FLYING_STARS; ++i) {
+    if (levelUpObjects.flyingStarTemplate && levelUpObjects.starWrapper) {
+      engine::GameObject& star =
+          gameObject().scene().Instantiate(*levelUpObjects.flyingStarTemplate, levelUpObjects.starWrapper.get());
+      star.SetName(FLYING_STARS_NAME);
+      shelter::Show(&star);
+      starsToClear.emplace_back(&star);
+    }
+    co_await engine::WaitSeconds(0.05f);
+  }
+  Invoke("ClearStars", 1);
+}
+
+void Shelter_CatScreen::ClearStars() {
+  for (auto& star : starsToClear)
+    if (star) gameObject().scene().Destroy(star.get());
+  starsToClear.clear();
+}
+
+void Shelter_CatScreen::UpdateScore() {
+  ++score;
+  if (scoreValue) scoreValue->text = std::to_string(score);
+  if (scoreStar) scoreStar->SetTrigger("Pulse");
+  Sound(CatsConfig::Sound::ADD_POINTS);
+}
+
+void Shelter_CatScreen::OnLevelUpPopupStarAnimEnd() {
+  engine::Text* level = levelUpObjects.levelValue.get();
+  if (!level) return;
+  level->text = std::to_string(UserHavenContainer::Instance().GetLevel()) + LEVEL_SUFFIX;
+  shelter::Show(&level->gameObject());
+}
+
+void Shelter_CatScreen::TakeLevelUpPrizes() {
+  Sound(CatsConfig::Sound::AFTER_REWARD);
+  LevelUpObjects& o = levelUpObjects;
+  if (o.popup) {
+    shelter::Show(o.popup.get(), false);
+    shelter::Show(o.popupOverlay.get(), false);
+    shelter::Show(scoreWrapper.get(), false);
+    shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_REWARDS_TAKEN);
+  }
+  if (Scene* scene = Scene::Instance.get()) scene->SetSceneState(Scene::States::catsList);
+}
+
+// --- animation-event relays -----------------------------------------------------
+
+void Shelter_PrepareCat_AnimationEvents::OnAnimationEvent(const std::string& eventName) {
+  Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get();
+  if (!screen) return;
+  if (eventName == "LevelUpPopupReady")
+    screen->OnLevelUpPopupReady();
+  else if (eventName == "LevelUpStarFlightEnd")
+    screen->UpdateScore();
+  else if (eventName == "LevelUpPopupStarAnimEnd")
+    screen->OnLevelUpPopupStarAnimEnd();
+}
+
+void Shelter_PopupStarEvents::OnStarAnimEnd() {
+  if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->OnLevelUpPopupStarAnimEnd();
+}
