@@ -10,11 +10,23 @@
 #include <string>
 #include <vector>
 
+#include "game/core/BoardState.h"
 #include "game/data/ConfigModels.h"
 #include "game/data/UserModels.h"
-#include "geometry.h"
 
 namespace levelgen {
+
+// Level space: design units, y down from the top, as level records give it.
+using Point = engine::Vec2;
+using Rope = std::pair<int, int>;
+
+// The board's rules as the shipped round sets them: its scene values and the
+// cat dot and rope templates, read from the assets.
+BoardRules ShippedRules();
+
+// The board state of a layout in level space, with the scale the round gives
+// that many cats.
+BoardState StateOf(const std::vector<Point>& cats, const std::vector<Rope>& ropes, const BoardRules& rules);
 
 struct LevelParams {
   int id = 0;
@@ -65,11 +77,12 @@ struct GeneratedLevel {
 
 // One level from its parameters; deterministic in the seed. Throws when no
 // layout fits the parameters.
-GeneratedLevel GenerateLevel(const LevelParams& p);
+GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules);
 
 // Whether a level and its witness keep the board's limits; an empty list when
 // they do. Shared by generation and verification.
-std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness);
+std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness,
+                                     const BoardRules& rules);
 
 struct Generated {
   ConfigDataModel config;

@@ -33,7 +33,7 @@ const LevelParams& ParamsOf(const GameParams& g, int id) {
 
 std::vector<Point> StartOf(const LevelModel& level) {
   std::vector<Point> out;
-  for (const auto& s : level.base_cats_spheres_models) out.push_back({double(s->position[0]), double(s->position[1])});
+  for (const auto& s : level.base_cats_spheres_models) out.push_back({float(s->position[0]), float(s->position[1])});
   return out;
 }
 
@@ -67,21 +67,21 @@ TEST(LevelgenBoard, TheWitnessSolvesTheBoardAndTheStartDoesNot) {
   const GameParams params = LoadParams(KP_LEVEL_PARAMS);
   BoardHarness harness;
   for (int id : {1, 150}) {
-    const GeneratedLevel g = GenerateLevel(ParamsOf(params, id));
+    const GeneratedLevel g = GenerateLevel(ParamsOf(params, id), ShippedRules());
     const LevelCheck check = harness.Check(*g.level, g.witness);
     EXPECT_TRUE(check.ok) << "level " << id << ": " << check.problem;
     EXPECT_EQ(check.ropesBuilt, static_cast<int>(g.level->base_ropes_models.size()));
     EXPECT_EQ(check.startCollisions, g.startCrossings) << "level " << id;
   }
   // The first lesson has a single crossing: two ropes in collision.
-  EXPECT_EQ(GenerateLevel(ParamsOf(params, 1)).startCrossings, 2);
+  EXPECT_EQ(GenerateLevel(ParamsOf(params, 1), ShippedRules()).startCrossings, 2);
 }
 
 // The verifier must refuse a witness that does not solve the board, and one it
 // cannot drag a cat to.
 TEST(LevelgenBoard, AWrongWitnessIsRefused) {
   const GameParams params = LoadParams(KP_LEVEL_PARAMS);
-  const GeneratedLevel g = GenerateLevel(ParamsOf(params, 40));
+  const GeneratedLevel g = GenerateLevel(ParamsOf(params, 40), ShippedRules());
   std::vector<Point> outside = g.witness;
   outside[0].x = 20;  // left of the drag bounds
   const struct {
@@ -108,7 +108,7 @@ TEST(LevelgenLimits, TheLimitCheckFindsEachFault) {
   auto tangled = square;
   std::swap(tangled[0], tangled[1]);  // a bow tie: the two diagonals cross
   const std::vector<Point> witness = StartOf(*Level(square, ring));
-  ASSERT_TRUE(CheckLimits(*Level(tangled, ring), witness).empty());
+  ASSERT_TRUE(CheckLimits(*Level(tangled, ring), witness, ShippedRules()).empty());
 
   auto outside = tangled;
   outside[2] = {650, 800};
@@ -133,7 +133,7 @@ TEST(LevelgenLimits, TheLimitCheckFindsEachFault) {
   };
   for (const auto& c : cases) {
     std::string all;
-    for (const auto& p : CheckLimits(*c.level, c.witness)) all += p + "; ";
+    for (const auto& p : CheckLimits(*c.level, c.witness, ShippedRules())) all += p + "; ";
     EXPECT_NE(all.find(c.problem), std::string::npos) << c.what << ": " << all;
   }
 }
@@ -172,7 +172,7 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
         EXPECT_LT(p.y, 968 - 4);
       }
       for (std::size_t a = 0; a < n; ++a)
-        for (std::size_t b = a + 1; b < n; ++b) EXPECT_GT(Distance(layout[a], layout[b]), gap + 4);
+        for (std::size_t b = a + 1; b < n; ++b) EXPECT_GT(Point::Distance(layout[a], layout[b]), gap + 4);
     }
     std::set<std::pair<int, int>> pairs;
     std::map<int, int> degree;

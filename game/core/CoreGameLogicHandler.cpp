@@ -37,7 +37,39 @@ int RandomBit() { return engine::Services::Current().random->Range(0, 2); }
 
 }  // namespace
 
-CoreGameLogicHandler::CoreGameLogicHandler(Config c) : config_(std::move(c)) {}
+CoreGameLogicHandler::CoreGameLogicHandler(Config c) : config_(std::move(c)) { board_.rules = RulesOf(config_); }
+
+// The rules the contacts will follow, read off the templates and the
+// configuration: the cat dot's circle (its collider, or the one its drag
+// component makes), the rope's box height, the shortening in design units,
+// the drag margins and the cat dot's rectangle.
+BoardRules CoreGameLogicHandler::RulesOf(const Config& c) {
+  BoardRules r;
+  r.maxRopesOnCatDot = c.maxRopesOnCatDot;
+  r.needRopesCount = c.needRopesCount;
+  r.catDotsCountScaleConfig = c.catDotsCountScaleConfig;
+  r.catDotsScaleConfig = c.catDotsScaleConfig;
+  r.ropeShortening = c.ropeColliderCoefficient / ScreenCoef();
+  if (const GameObject* cat = c.catDotBaseObject.get()) {
+    r.catSize = cat->transform().rect().size();
+    auto* drag = cat->GetComponent<DragNDropFunctional::DragNDropHandler>();
+    if (auto* circle = cat->GetComponent<engine::CircleCollider2D>())
+      r.catRadius = circle->radius;
+    else if (drag)
+      r.catRadius = drag->circleColliderRadius;
+    if (drag && drag->availablePlacing.size() == 4)
+      std::copy(drag->availablePlacing.begin(), drag->availablePlacing.end(), r.margins.begin());
+  }
+  if (const GameObject* rope = c.ropeBaseObject.get())
+    if (auto* box = rope->GetComponent<engine::BoxCollider2D>()) r.ropeHeight = box->size.y;
+  return r;
+}
+
+std::ptrdiff_t CoreGameLogicHandler::IndexOfCat(const GameObject* catDot) const {
+  for (std::size_t i = 0; i < catDotsList.size(); ++i)
+    if (catDot && catDotsList[i].get() == catDot) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
 
 CoreGameLogicHandler::~CoreGameLogicHandler() {
   *alive_ = false;
@@ -74,6 +106,10 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
   for (auto& dot : catDotsList)
     if (GameObject* d = dot.get()) d->scene().Destroy(d);
   catDotsList.clear();
+  ropeObjects_.clear();
+  board_.cats.clear();
+  board_.ropes.clear();
+  board_.cut.clear();
   availableVariants.clear();
   catDotsWithRopes.clear();
   ropesWithIsInCollision.clear();
@@ -90,8 +126,10 @@ void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
     GameObject& dot = area->scene().Instantiate(*config_.catDotBaseObject, area);
     // The area's origin is the lower-left corner of the design screen; level
     // positions count y downward from the top.
-    dot.transform().SetLocalPosition(areaRect.min() + Vec2{x, defaultScreenHeight - y});
+    const Vec2 at = BoardPositionOfLevel({x, y}, board_.rules);
+    dot.transform().SetLocalPosition(areaRect.min() + at);
     catDotsList.emplace_back(&dot);
+    board_.cats.push_back(at);
   }
 }
 
@@ -103,25 +141,17 @@ void CoreGameLogicHandler::InitializeRopes(const LevelModel& level) {
 }
 
 void CoreGameLogicHandler::CountNewScale() {
-  if (config_.catDotsCountScaleConfig.empty() || config_.catDotsScaleConfig.empty()) return;
-  const int cats = static_cast<int>(catDotsList.size());
-  const std::size_t n = std::min(config_.catDotsCountScaleConfig.size(), config_.catDotsScaleConfig.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    newBoardObjectsScale = config_.catDotsScaleConfig[k];
-    if (config_.catDotsCountScaleConfig[k] >= cats || k + 1 == n) break;
-  }
+  newBoardObjectsScale = board_.rules.ScaleFor(static_cast<int>(catDotsList.size()), newBoardObjectsScale);
+  board_.scale = newBoardObjectsScale;
 }
 
 void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
   GameObject* area = config_.ropesArea.get();
   if (!config_.ropeBaseObject || !area) return;
-  std::map<int, int> ropesOn;
-  int built = 0;
-  const int cats = static_cast<int>(catDotsList.size());
-  for (const auto& variant : availableVariants) {
-    const auto [a, b] = *variant.begin();
-    if (a < 0 || b < 0 || a >= cats || b >= cats) continue;
-    if (ropesOn[a] >= config_.maxRopesOnCatDot || ropesOn[b] >= config_.maxRopesOnCatDot) continue;
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& variant : availableVariants) pairs.push_back(*variant.begin());
+  for (const BoardRope chosen : ChooseRopes(pairs, static_cast<int>(catDotsList.size()), board_.rules)) {
+    const int a = chosen.a, b = chosen.b;
     GameObject* dotA = catDotsList[a].get();
     GameObject* dotB = catDotsList[b].get();
     if (!dotA || !dotB) continue;
@@ -140,9 +170,9 @@ void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
       mapB = &catDotsWithRopes.back().second;
     }
     mapB->push_back({ObjRef(&rope), ObjRef(dotA)});
-    ++ropesOn[a];
-    ++ropesOn[b];
-    if (++built >= config_.needRopesCount) break;
+    board_.ropes.push_back(chosen);
+    board_.cut.push_back(false);
+    ropeObjects_.emplace_back(&rope);
   }
 }
 
@@ -298,6 +328,8 @@ void CoreGameLogicHandler::OnRopeDestroy(GameObject* destroyedRope) {
   bool* status = FindIn(ropesWithIsInCollision, destroyedRope);
   if (!status) return;
   *status = false;
+  for (std::size_t i = 0; i < ropeObjects_.size(); ++i)
+    if (ropeObjects_[i].get() == destroyedRope) board_.cut[i] = true;
   // Hiding the rope ends its contacts at once, so ropes that crossed only this
   // one are free before the drop check of the same drop.
   destroyedRope->SetActive(false);
@@ -379,6 +411,8 @@ void CoreGameLogicHandler::OnBeginDraggedCatDotHandler(GameObject* catDot) {
 
 void CoreGameLogicHandler::OnDragCatDotHandler(GameObject* catDot) {
   if (!IsCatDot(catDot)) return;
+  if (const auto i = IndexOfCat(catDot); i >= 0)
+    board_.cats[static_cast<std::size_t>(i)] = catDot->transform().localPosition() - config_.catsDotsArea->transform().rect().min();
   auto* rs = FindIn(catDotsWithRopes, catDot);
   if (!rs) return;
   for (auto& [rope, other] : *rs)

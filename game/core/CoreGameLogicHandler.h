@@ -2,6 +2,12 @@
 // The board of one level: cat dots placed from the level record, ropes laid
 // between them, the crossing statuses the ropes report, the drop check that
 // declares the board solved, and the cats' visual states.
+//
+// The board's data is a BoardState (game/core/BoardState.h): the cat dots and
+// ropes are its scene view, laid from it when a level starts, and every drag
+// writes the moved cat's position back, so state() always describes the board
+// on screen. Whether the board is solved is still decided by the ropes'
+// contacts at a drop; the pure functions over the state give the same answer.
 #include <map>
 #include <optional>
 #include <memory>
@@ -10,6 +16,7 @@
 
 #include "engine/object/game_object.h"
 #include "engine/res/resources.h"
+#include "game/core/BoardState.h"
 #include "game/data/ConfigModels.h"
 
 enum class CoreCatAnimationStates { Idle = 0, Pressed = 1, Drag = 2, Free = 3 };
@@ -66,6 +73,11 @@ class CoreGameLogicHandler {
   // The rope's status, or none when it never reported.
   std::optional<bool> RopeStatus(engine::GameObject* rope) const;
   bool isGameFinished() const { return gameFinished; }
+  // The board as plain data: positions in board space, the ropes built, cuts.
+  const BoardState& state() const { return board_; }
+  const BoardRules& rules() const { return board_.rules; }
+  // The rope object of the state's rope i (null once gone).
+  engine::GameObject* ropeObject(std::size_t i) const { return i < ropeObjects_.size() ? ropeObjects_[i].get() : nullptr; }
   float boardScale() const { return newBoardObjectsScale; }
   CoreCatAnimationStates animationState() const { return currentAnimationState; }
 
@@ -81,6 +93,8 @@ class CoreGameLogicHandler {
   void PrepareBoardObjectsScales();
   void PlayIdle(engine::GameObject* figure);
   static float ScreenCoef();
+  static BoardRules RulesOf(const Config& config);
+  std::ptrdiff_t IndexOfCat(const engine::GameObject* catDot) const;
 
   std::vector<ObjRef> catDotsList;
   // The configuration from the round controller: limits, templates, areas,
@@ -100,5 +114,7 @@ class CoreGameLogicHandler {
   bool isCatScaleCalculated = false;
   CoreCatAnimationStates currentAnimationState = CoreCatAnimationStates::Idle;
   bool listening_ = false;
+  BoardState board_;
+  std::vector<ObjRef> ropeObjects_;  // parallel to board_.ropes
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // read by figure listeners
 };

@@ -100,10 +100,9 @@ bool SetParallelogram(const std::array<Vec2, 4>& k, b2PolygonShape& poly, b2AABB
   return true;
 }
 
-void BuildShape(const Collider2D& c, StepShape& s, b2AABB& bounds) {
+void BuildShape(const WorldShape2D& w, StepShape& s, b2AABB& bounds) {
   s.valid = false;
   bounds = EmptyBounds();
-  const WorldShape2D w = c.WorldShape();
   if (w.kind == WorldShape2D::Kind::Circle) {
     if (!(w.radius > 0) || !std::isfinite(w.radius) || !Finite(w.center)) return;
     s.circle = true;
@@ -198,8 +197,7 @@ struct Physics2D::Impl {
     if (shapes.size() < n) shapes.resize(n);
     bounds.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-      Collider2D* c = registry[i].collider;
-      BuildShape(*c, shapes[i], bounds[i]);
+      BuildShape(registry[i].collider->WorldShape(), shapes[i], bounds[i]);
     }
   }
 
@@ -258,6 +256,14 @@ struct Physics2D::Impl {
       if (Involves(e.pair, c->id_)) e.done = true;
   }
 };
+
+bool ShapesOverlap(const WorldShape2D& a, const WorldShape2D& b) {
+  StepShape p, q;
+  b2AABB pb, qb;
+  BuildShape(a, p, pb);
+  BuildShape(b, q, qb);
+  return p.valid && q.valid && BoundsOverlap(pb, qb) && Touch(p, q);
+}
 
 Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
 

@@ -25,6 +25,13 @@
 namespace engine {
 
 class Collider2D;
+struct WorldShape2D;
+
+// Whether two world shapes overlap, by the exact test a step confirms its
+// pairs with (Box2D's circle / polygon overlap). Plain code that lays shapes
+// out on its own (the board's core, the level tool) asks this, so that its
+// answer is the contacts' answer. An empty or degenerate shape touches nothing.
+bool ShapesOverlap(const WorldShape2D& a, const WorldShape2D& b);
 
 // Two overlapping colliders by id, a < b.
 struct ContactPair {
