@@ -253,8 +253,10 @@ LevelParams LevelFrom(const json& j, const std::string& where) {
     p.minCrossings = Member(j, "min_crossings", where).get<int>();
     p.maxCrossings = j.value("max_crossings", 0);
     p.cleanStart = j.value("clean_start", false);
-    p.time = Member(j, "time", where).get<int>();
-    p.thresholds = Member(j, "thresholds", where).get<std::vector<int>>();
+    if (j.contains("time") || j.contains("thresholds")) {
+      p.time = Member(j, "time", where).get<int>();
+      p.thresholds = Member(j, "thresholds", where).get<std::vector<int>>();
+    }
     p.prizes = RecordsFrom<PrizeModel>(j.value("prizes", json::array()), where + ".prizes");
     p.dropBoosters = RecordsFrom<PrizeModel>(j.value("drop_boosters", json::array()), where + ".drop_boosters");
     p.seed = Member(j, "seed", where).get<std::uint64_t>();
@@ -263,8 +265,8 @@ LevelParams LevelFrom(const json& j, const std::string& where) {
   }
   if (p.cats < 2 || p.ropes < 1) throw std::runtime_error(where + ": cats and ropes out of range");
   if (p.minCrossings < 1) throw std::runtime_error(where + ": a start needs at least one rope in collision");
-  if (p.thresholds.empty() || !std::is_sorted(p.thresholds.rbegin(), p.thresholds.rend()) ||
-      p.thresholds.front() > p.time)
+  if (p.time != 0 && (p.thresholds.empty() || !std::is_sorted(p.thresholds.rbegin(), p.thresholds.rend()) ||
+                      p.thresholds.front() > p.time))
     throw std::runtime_error(where + ": thresholds must descend from at most the time capacity");
   return p;
 }
@@ -283,7 +285,8 @@ std::string PrizeText(const RecordList<PrizeModel>& prizes) {
   return out.empty() ? "—" : out;
 }
 
-std::string Table(const GameParams& params, const std::vector<GeneratedLevel>& levels) {
+std::string Table(const GameParams& params, const ConfigDataModel& config, const std::vector<GeneratedLevel>& levels,
+                  const Balance& balance) {
   std::ostringstream t;
   t << "# Levels\n\n"
        "Written by `levelgen generate` from the design parameters in `content/levels/` (do not edit by hand;\n"
@@ -295,19 +298,28 @@ std::string Table(const GameParams& params, const std::vector<GeneratedLevel>& l
        "teaches the time booster (its tutorial lets the timer fall to the mean of the last two thresholds).\n\n"
        "## Cities\n\n"
        "| city | title | levels | stars needed |\n| --- | --- | --- | --- |\n";
-  for (const auto& c : params.cities)
+  for (std::size_t k = 0; k < params.cities.size(); ++k) {
+    const auto& c = params.cities[k];
     t << "| " << c.id << " | " << c.title << " | " << c.levels.front().id << "–" << c.levels.back().id << " | "
-      << c.needStars << " |\n";
+      << config.city_models[k]->need_stars << " |\n";
+  }
+  t << "\n" << BalanceText(params.model, balance);
   t << "\n## Levels\n\n"
-       "| id | city | cats | ropes | start crossings | time, s | thresholds, s | prizes | drop boosters |\n"
-       "| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
-  for (const auto& g : levels) {
+       "| id | city | cats | ropes | start crossings | model time, s | time, s | thresholds, s | 3★ odds | prizes | drop boosters |\n"
+       "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const GeneratedLevel& g = levels[i];
     const LevelModel& l = *g.level;
     std::string th;
     for (int v : l.time_limit_config) th += (th.empty() ? "" : ", ") + std::to_string(v);
+    const bool timed = l.id >= params.model.firstTimedLevel;
+    char model[16], odds[16];
+    std::snprintf(model, sizeof model, "%.1f", ModelSeconds(params.model, g.facts));
+    std::snprintf(odds, sizeof odds, "%.2f", i < balance.odds.size() ? balance.odds[i].atLeast[2] : 1.0);
     t << "| " << l.id << " | " << l.background_id << " | " << l.base_cats_spheres_models.size() << " | "
-      << l.base_ropes_models.size() << " | " << g.startCrossings << " | " << l.time_capacity << " | " << th
-      << " | " << PrizeText(l.prizes_models) << " | " << PrizeText(l.drop_boosters) << " |\n";
+      << l.base_ropes_models.size() << " | " << g.startCrossings << " | " << (timed ? model : "—") << " | "
+      << l.time_capacity << " | " << th << " | " << (timed ? odds : "—") << " | " << PrizeText(l.prizes_models)
+      << " | " << PrizeText(l.drop_boosters) << " |\n";
   }
   return t.str();
 }
@@ -336,6 +348,30 @@ GameParams LoadParams(const std::string& folder) {
   g.haven = RecordFrom<UserHavenModel>(Member(player, "haven", w), w + ": player.haven");
   g.playerResources = RecordFrom<ResourcesModel>(Member(player, "resources", w), w + ": player.resources");
   g.playerBoosters = RecordFrom<BoostersModel>(Member(player, "boosters", w), w + ": player.boosters");
+  if (game.contains("play_model")) {
+    const json& m = game.at("play_model");
+    PlayModel& pm = g.model;
+    try {
+      pm.thinkSeconds = m.value("think_seconds", pm.thinkSeconds);
+      pm.thinkSecondsPerCrossing = m.value("think_seconds_per_crossing", pm.thinkSecondsPerCrossing);
+      pm.extraMovesPerCrossing = m.value("extra_moves_per_crossing", pm.extraMovesPerCrossing);
+      pm.moveSeconds = m.value("move_seconds", pm.moveSeconds);
+      pm.moveSecondsPerRopePerCat = m.value("move_seconds_per_rope_per_cat", pm.moveSecondsPerRopePerCat);
+      pm.spread = m.value("spread", pm.spread);
+      pm.threeStarsFirstCity = m.value("three_stars_first_city", pm.threeStarsFirstCity);
+      pm.threeStarsLater = m.value("three_stars_later", pm.threeStarsLater);
+      pm.twoStars = m.value("two_stars", pm.twoStars);
+      pm.oneStar = m.value("one_star", pm.oneStar);
+      pm.gateShare = m.value("gate_share", pm.gateShare);
+      pm.carelessStars = m.value("careless_stars", pm.carelessStars);
+      pm.firstTimedLevel = m.value("first_timed_level", pm.firstTimedLevel);
+    } catch (const json::exception& e) {
+      throw std::runtime_error(w + ": play_model: " + e.what());
+    }
+    if (!(pm.spread > 0) || !(pm.oneStar > pm.twoStars) || !(pm.twoStars > pm.threeStarsFirstCity) ||
+        !(pm.twoStars > pm.threeStarsLater) || !(pm.moveSeconds > 0))
+      throw std::runtime_error(w + ": play_model: the odds must fall from one star to three, and times be positive");
+  }
 
   const std::regex cityFile(R"(city_(\d+)\.json)");
   std::vector<fs::path> cityPaths;
@@ -349,13 +385,15 @@ GameParams LoadParams(const std::string& folder) {
     try {
       c.id = Member(city, "id", where).get<int>();
       c.title = Member(city, "title", where).get<std::string>();
-      c.needStars = Member(city, "need_stars", where).get<int>();
+      c.needStars = city.value("need_stars", -1);
     } catch (const json::exception& e) {
       throw std::runtime_error(where + ": " + e.what());
     }
     const json& levels = Member(j, "levels", where);
-    for (std::size_t i = 0; i < levels.size(); ++i)
+    for (std::size_t i = 0; i < levels.size(); ++i) {
       c.levels.push_back(LevelFrom(levels[i], where + ": levels[" + std::to_string(i) + "]"));
+      c.levels.back().city = c.id;
+    }
     g.cities.push_back(std::move(c));
   }
   std::sort(g.cities.begin(), g.cities.end(), [](const CityParams& a, const CityParams& b) { return a.id < b.id; });
@@ -375,7 +413,7 @@ GameParams LoadParams(const std::string& folder) {
   return g;
 }
 
-GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules) {
+GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules, const PlayModel& model) {
   if (p.ropes > rules.needRopesCount || p.ropes * 2 > p.cats * rules.maxRopesOnCatDot)
     throw std::runtime_error("level " + std::to_string(p.id) + ": more ropes than the board builds or the cats hold");
   Rng rng{p.seed};
@@ -397,8 +435,6 @@ GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules) {
                              " cats and " + std::to_string(p.ropes) + " ropes fits its parameters");
   auto level = std::make_shared<LevelModel>();
   level->id = p.id;
-  level->time_limit_config = p.thresholds;
-  level->time_capacity = p.time;
   for (const Point& c : start.cats) {
     auto sphere = std::make_shared<BaseCatSphereModel>();
     sphere->position = Position(c);
@@ -413,6 +449,12 @@ GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules) {
   level->drop_boosters = CopyPrizes(p.dropBoosters);
   g.level = level;
   g.startCrossings = start.crossings;
+  g.facts = FactsOf(*level, g.witness, p.city, rules);
+  // The tutorial levels keep the timer their lessons need; the others take
+  // the balance model's.
+  const Timing timing = p.time > 0 ? Timing{p.time, p.thresholds} : ChooseTiming(model, g.facts);
+  level->time_capacity = timing.capacity;
+  level->time_limit_config = timing.thresholds;
   return g;
 }
 
@@ -534,7 +576,7 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
     model->levels_ids.clear();
     for (const auto& lp : city.levels) {
       model->levels_ids.push_back(lp.id);
-      GeneratedLevel level = GenerateLevel(lp, rules);
+      GeneratedLevel level = GenerateLevel(lp, rules, params.model);
       level.level->background_id = city.id;
       for (const auto& problem : CheckLimits(*level.level, level.witness, rules)) throw std::runtime_error(problem);
       if (progress) {
@@ -548,6 +590,14 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
     }
     c.city_models.push_back(model);
   }
+  // The gates the model chooses, then its promises checked on the whole file.
+  std::vector<LevelFacts> facts;
+  for (const auto& l : g.levels) facts.push_back(l.facts);
+  const std::vector<int> gates = ChooseGates(params.model, c, facts, params.playerResources);
+  for (std::size_t k = 0; k < c.city_models.size() && k < params.cities.size(); ++k)
+    c.city_models[k]->need_stars = params.cities[k].needStars >= 0 ? params.cities[k].needStars : gates[k];
+  g.balance = BalanceOf(params.model, c, facts, params.playerResources);
+  if (!g.balance.problems.empty()) throw std::runtime_error("balance: " + g.balance.problems.front());
   g.files["config_data.txt"] = JsonMapper::Write(c);
   g.files["user_data.txt"] = JsonMapper::Write(params.user);
   g.files["core_data.txt"] = JsonMapper::Write(params.core);
@@ -556,8 +606,34 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
   g.files["resources_data.txt"] = JsonMapper::Write(params.playerResources);
   g.files["boosters_data.txt"] = JsonMapper::Write(params.playerBoosters);
   g.files["level_solutions.json"] = SolutionsText(g.levels);
-  g.table = Table(params, g.levels);
+  g.table = Table(params, c, g.levels, g.balance);
+  g.chart = BalanceChart(params.model, c, g.balance);
   return g;
+}
+
+BalanceReport BalanceTexts(const GameParams& params, const std::string& configText, const std::string& solutionsText) {
+  BalanceReport r;
+  auto read = JsonMapper::Read<ConfigDataModel>(configText);
+  if (!read || !read.value()) {
+    r.problems.push_back(read ? "the configuration text is empty" : "configuration: " + read.error().message);
+    return r;
+  }
+  const ConfigDataModel& config = *read.value();
+  const auto solutions = ReadSolutions(solutionsText);
+  const BoardRules rules = ShippedRules();
+  std::vector<LevelFacts> facts;
+  for (const auto& city : config.city_models)
+    for (int id : city->levels_ids)
+      for (const auto& level : config.levels_models) {
+        if (!level || level->id != id) continue;
+        auto it = solutions.find(id);
+        if (it == solutions.end()) r.problems.push_back("level " + std::to_string(id) + ": no witness layout");
+        facts.push_back(FactsOf(*level, it != solutions.end() ? it->second : std::vector<Point>{}, city->id, rules));
+      }
+  r.balance = BalanceOf(params.model, config, facts, params.playerResources);
+  r.text = BalanceText(params.model, r.balance);
+  r.problems.insert(r.problems.end(), r.balance.problems.begin(), r.balance.problems.end());
+  return r;
 }
 
 void WriteGenerated(const Generated& g, const std::string& outFolder, const std::string& docsFile) {
@@ -568,7 +644,10 @@ void WriteGenerated(const Generated& g, const std::string& outFolder, const std:
     if (!out) throw std::runtime_error(path.string() + ": cannot be written");
   };
   for (const auto& [name, text] : g.files) write(fs::path(outFolder) / name, text);
-  if (!docsFile.empty()) write(docsFile, g.table);
+  if (!docsFile.empty()) {
+    write(docsFile, g.table);
+    write(fs::path(docsFile).parent_path() / "levels_balance.svg", g.chart);
+  }
 }
 
 }  // namespace levelgen

@@ -2,6 +2,7 @@
 // then proves every level solvable on the real board.
 //   levelgen generate [--params content/levels] [--out assets/Resources/DataDefaults] [--docs docs/levels.md]
 //   levelgen verify assets/Resources/DataDefaults/config_data.txt [--solutions FILE]
+//   levelgen balance assets/Resources/DataDefaults/config_data.txt [--solutions FILE] [--params content/levels]
 #include <CLI/CLI.hpp>
 
 #include <chrono>
@@ -49,6 +50,13 @@ int main(int argc, char** argv) {
   ver->add_option("--assets", assets, "assets folder with the board templates (default: the build's)");
   ver->add_flag("-q,--quiet", quiet, "no line per level");
 
+  std::string balanceConfig, balanceSolutions;
+  CLI::App* bal = app.add_subcommand("balance", "print the balance model's table for a configuration");
+  bal->add_option("config", balanceConfig, "configuration text (config_data.txt)")->required()->check(CLI::ExistingFile);
+  bal->add_option("--solutions", balanceSolutions, "witness layouts (default: level_solutions.json beside the config)");
+  bal->add_option("--params", params, "folder of the design parameters: the model and a new player's resources")
+      ->check(CLI::ExistingDirectory);
+
   CLI11_PARSE(app, argc, argv);
 
   auto progress = [&](const std::string& line) {
@@ -66,6 +74,15 @@ int main(int argc, char** argv) {
       std::printf("levelgen: %zu levels in %zu cities written to %s%s%s (%.2f s)\n", generated.levels.size(),
                   loaded.cities.size(), out.c_str(), docs.empty() ? "" : " and ", docs.c_str(), seconds());
       return 0;
+    }
+    if (*bal) {
+      if (balanceSolutions.empty())
+        balanceSolutions = (std::filesystem::path(balanceConfig).parent_path() / "level_solutions.json").string();
+      const auto report = levelgen::BalanceTexts(levelgen::LoadParams(params), ReadText(balanceConfig),
+                                                 ReadText(balanceSolutions));
+      std::printf("%s", report.text.c_str());
+      for (const auto& p : report.problems) std::fprintf(stderr, "levelgen: %s\n", p.c_str());
+      return report.problems.empty() ? 0 : 1;
     }
     if (solutions.empty())
       solutions = (std::filesystem::path(config).parent_path() / "level_solutions.json").string();
