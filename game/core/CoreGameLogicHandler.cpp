@@ -113,6 +113,7 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
   availableVariants.clear();
   catDotsWithRopes.clear();
   ropesWithIsInCollision.clear();
+  statusIndex_.clear();
 }
 
 void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
@@ -263,31 +264,39 @@ void CoreGameLogicHandler::KillListeners() {
 
 // --- crossings -----------------------------------------------------------------
 
+// A rope's status, found through the index by object in constant time; an
+// entry whose object is gone is taken over by the new object at its address.
+bool& CoreGameLogicHandler::StatusOf(GameObject* rope) {
+  auto [it, added] = statusIndex_.try_emplace(rope, ropesWithIsInCollision.size());
+  if (added) {
+    ropesWithIsInCollision.push_back({ObjRef(rope), false});
+  } else if (ropesWithIsInCollision[it->second].first.get() != rope) {
+    ropesWithIsInCollision[it->second] = {ObjRef(rope), false};
+  }
+  return ropesWithIsInCollision[it->second].second;
+}
+
 void CoreGameLogicHandler::OnRopeIsInCollision(GameObject* rope) {
-  std::erase_if(ropesWithIsInCollision, [](const auto& e) { return !e.first; });
-  if (bool* s = FindIn(ropesWithIsInCollision, rope))
-    *s = true;
-  else
-    ropesWithIsInCollision.push_back({ObjRef(rope), true});
+  if (!rope) return;
+  StatusOf(rope) = true;
   if (oldColisionsCount == -1) oldColisionsCount = CountRopeCollisionsCount();
 }
 
 void CoreGameLogicHandler::OnRopeIsNotInCollision(GameObject* rope) {
-  if (bool* s = FindIn(ropesWithIsInCollision, rope))
-    *s = false;
-  else
-    ropesWithIsInCollision.push_back({ObjRef(rope), false});
+  if (!rope) return;
+  StatusOf(rope) = false;
 }
 
 int CoreGameLogicHandler::CountRopeCollisionsCount() const {
+  // Only live ropes count: a rope destroyed without an exit leaves no status.
   return static_cast<int>(std::count_if(ropesWithIsInCollision.begin(), ropesWithIsInCollision.end(),
-                                        [](const auto& e) { return e.second; }));
+                                        [](const auto& e) { return e.second && e.first; }));
 }
 
 std::optional<bool> CoreGameLogicHandler::RopeStatus(GameObject* rope) const {
-  for (auto& [r, s] : ropesWithIsInCollision)
-    if (rope && r.get() == rope) return s;
-  return std::nullopt;
+  auto it = statusIndex_.find(rope);
+  if (!rope || it == statusIndex_.end() || ropesWithIsInCollision[it->second].first.get() != rope) return std::nullopt;
+  return ropesWithIsInCollision[it->second].second;
 }
 
 void CoreGameLogicHandler::OnFinishDragCatDotHandler(GameObject* catDot) {
@@ -325,9 +334,8 @@ void CoreGameLogicHandler::OnFinishGame() {
 }
 
 void CoreGameLogicHandler::OnRopeDestroy(GameObject* destroyedRope) {
-  bool* status = FindIn(ropesWithIsInCollision, destroyedRope);
-  if (!status) return;
-  *status = false;
+  if (!RopeStatus(destroyedRope)) return;  // a rope that never reported is left as it is
+  StatusOf(destroyedRope) = false;
   for (std::size_t i = 0; i < ropeObjects_.size(); ++i)
     if (ropeObjects_[i].get() == destroyedRope) board_.cut[i] = true;
   // Hiding the rope ends its contacts at once, so ropes that crossed only this

@@ -10,6 +10,7 @@
 // contacts at a drop; the pure functions over the state give the same answer.
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -94,6 +95,7 @@ class CoreGameLogicHandler {
   void PlayIdle(engine::GameObject* figure);
   static float ScreenCoef();
   static BoardRules RulesOf(const Config& config);
+  bool& StatusOf(engine::GameObject* rope);
   std::ptrdiff_t IndexOfCat(const engine::GameObject* catDot) const;
 
   std::vector<ObjRef> catDotsList;
@@ -104,6 +106,7 @@ class CoreGameLogicHandler {
   std::vector<std::map<int, int>> availableVariants;
   Ordered<ObjRef, Ordered<ObjRef, ObjRef>> catDotsWithRopes;
   Ordered<ObjRef, bool> ropesWithIsInCollision;
+  std::unordered_map<const engine::GameObject*, std::size_t> statusIndex_;  // rope → its entry above
   const float quadrantAddAngles[4] = {0, 90, 180, 270};
   int oldColisionsCount = -1;
   float newBoardObjectsScale = 1;

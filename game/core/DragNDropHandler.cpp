@@ -29,6 +29,7 @@ void DragNDropHandler::OnEnable() {
       if (!GetComponent<engine::BoxCollider2D>()) {
         auto* box = gameObject().AddComponent<engine::BoxCollider2D>();
         box->size = boxColliderSize;
+        box->stayEvents = false;  // the drag keeps its record from enter and exit
         usedCollider = box;
       }
       break;
@@ -36,6 +37,7 @@ void DragNDropHandler::OnEnable() {
       if (!GetComponent<engine::CircleCollider2D>()) {
         auto* circle = gameObject().AddComponent<engine::CircleCollider2D>();
         circle->radius = circleColliderRadius;
+        circle->stayEvents = false;
         usedCollider = circle;
       }
       break;
