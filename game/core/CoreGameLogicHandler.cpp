@@ -83,6 +83,10 @@ float CoreGameLogicHandler::ScreenCoef() { return engine::Screen::width() / 720.
 void CoreGameLogicHandler::InitializeGame(const LevelModel& level) {
   if (config_.wowEffectAnimator) config_.wowEffectAnimator->SetActive(false);
   gameFinished = false;
+  // The figures' scale follows this level's board scale: computed again for
+  // every level, not once for the first level played.
+  isCatScaleCalculated = false;
+  held_.Reset();
   FlushOldBoardObjects();
   InitializeCatDots(level);
   InitializeRopes(level);
@@ -300,6 +304,7 @@ std::optional<bool> CoreGameLogicHandler::RopeStatus(GameObject* rope) const {
 }
 
 void CoreGameLogicHandler::OnFinishDragCatDotHandler(GameObject* catDot) {
+  if (catDot && held_.get() == catDot) Hold(catDot, false);
   if (gameFinished) return;
   if (IsCatDot(catDot)) CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Idle);
   const int count = CountRopeCollisionsCount();
@@ -415,6 +420,29 @@ void CoreGameLogicHandler::OnPointerUpObject(GameObject* catDot) {
 void CoreGameLogicHandler::OnBeginDraggedCatDotHandler(GameObject* catDot) {
   if (!IsCatDot(catDot)) return;
   CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Drag);
+  Hold(catDot, true);
+}
+
+// While held, a cat is drawn above every other cat (the ropes lie below the
+// cats' area) and its own ropes glow; dropped, it goes back to its place in
+// the drawing order and the glow goes out. The ropes' pictures (plain,
+// crossing, cut) are not touched.
+void CoreGameLogicHandler::Hold(GameObject* catDot, bool held) {
+  if (held) {
+    if (GameObject* before = held_.get(); before && before != catDot) Hold(before, false);
+    held_ = catDot;
+    heldSiblingIndex_ = catDot->siblingIndex();
+    catDot->SetAsLastSibling();
+  } else {
+    if (held_.get() != catDot) return;
+    if (GameObject* parent = catDot->parent(); parent && heldSiblingIndex_ < parent->childCount())
+      catDot->SetSiblingIndex(heldSiblingIndex_);
+    held_.Reset();
+  }
+  if (auto* rs = FindIn(catDotsWithRopes, catDot))
+    for (auto& [rope, other] : *rs)
+      if (GameObject* r = rope.get())
+        if (GameObject* glow = r->Find("Glow")) glow->SetActive(held);
 }
 
 void CoreGameLogicHandler::OnDragCatDotHandler(GameObject* catDot) {

@@ -74,6 +74,8 @@ class CoreGameLogicHandler {
   // The rope's status, or none when it never reported.
   std::optional<bool> RopeStatus(engine::GameObject* rope) const;
   bool isGameFinished() const { return gameFinished; }
+  // The cat being dragged, drawn above the others (null when none).
+  engine::GameObject* heldCat() const { return held_.get(); }
   // The board as plain data: positions in board space, the ropes built, cuts.
   const BoardState& state() const { return board_; }
   const BoardRules& rules() const { return board_.rules; }
@@ -96,6 +98,7 @@ class CoreGameLogicHandler {
   static float ScreenCoef();
   static BoardRules RulesOf(const Config& config);
   bool& StatusOf(engine::GameObject* rope);
+  void Hold(engine::GameObject* catDot, bool held);
   std::ptrdiff_t IndexOfCat(const engine::GameObject* catDot) const;
 
   std::vector<ObjRef> catDotsList;
@@ -118,6 +121,8 @@ class CoreGameLogicHandler {
   CoreCatAnimationStates currentAnimationState = CoreCatAnimationStates::Idle;
   bool listening_ = false;
   BoardState board_;
+  ObjRef held_;                      // the cat being dragged
+  std::size_t heldSiblingIndex_ = 0;  // its place in the drawing order before
   std::vector<ObjRef> ropeObjects_;  // parallel to board_.ropes
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // read by figure listeners
 };

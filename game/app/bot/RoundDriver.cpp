@@ -17,7 +17,8 @@ using engine::Vec2;
 
 CoreGameController* PlayableRound(const BotContext& ctx) {
   auto* round = ctx.FindActive<CoreGameController>();
-  if (!round || ctx.SplashShown() || round->countdownRunning() || !round->board()) return nullptr;
+  if (!round || ctx.SplashShown() || round->countdownRunning() || round->boardCovered() || !round->board())
+    return nullptr;
   if (round->board()->catDots().empty() || round->board()->isGameFinished()) return nullptr;
   return round;
 }
