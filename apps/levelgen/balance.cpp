@@ -247,7 +247,9 @@ std::string BalanceText(const PlayModel& m, const Balance& b) {
     << " of the model's expected level stars before it: a player of the model opens every city on\n"
        "the first pass with the shelter's stars to spare, while a careless player ("
     << m.carelessStars
-    << " stars a timed level,\nshelter included) must go back and replay. The chart: [levels_balance.svg](levels_balance.svg).\n\n"
+    << " stars a timed level,\nshelter included) must go back and replay. The chart: [levels_balance.svg](levels_balance.svg).\n"
+       "`levelgen play --speed S` lets the bot play each city on the real game from a fresh start at its first\n"
+       "level (arriving with the model's stars) and prints its stars beside the model's.\n\n"
        "| city | gate | 3★ levels | 2★+ levels | level stars | shelter stars | model total | careless total | play, min |\n"
        "| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
   for (const auto& c : b.cities)

@@ -149,3 +149,61 @@ TEST(RoundFeel, AWinExactlyOnTheThreeStarThresholdPaysThree) {
 }
 
 }  // namespace
+
+#include "game/app/ComicsController.h"
+#include "game/app/bot/BotContext.h"
+
+namespace {
+
+// The intro comics on the first round: on the last page the skip button,
+// now "Играть", sits clear of the three cats' faces and inside the screen.
+TEST(RoundFeel, TheComicsPlayButtonLeavesTheCatsFacesClear) {
+  test::Game g;
+  g.OpenRound(1);
+  g.runner->Advance(0.5);
+  ComicsController* comics = nullptr;
+  for (auto* c : g.scene().root().GetComponentsInChildren<ComicsController>(false))
+    if (c->isActiveAndEnabled()) comics = c;
+  ASSERT_TRUE(comics) << "the comics show on the first round";
+  for (std::size_t k = 0; k + 1 < comics->pages.size(); ++k) {
+    g.runner->Tap(BotContext::CentreOf(comics->pagesWrapper->gameObject()) + Vec2{0, 300});
+    g.runner->Advance(0.3);
+  }
+  ASSERT_EQ(comics->activePage, static_cast<int>(comics->pages.size()) - 1);
+  const engine::RectTransform& t = comics->skipButton->transform();
+  const Vec2 lo = t.LocalToWorld().Apply(t.rect().min()), hi = t.LocalToWorld().Apply(t.rect().max());
+  const float unit = engine::Screen::width() / 720;
+  // The faces on the last page (design units, y up): three cats on cushions.
+  for (Vec2 face : {Vec2{150, 668}, Vec2{360, 664}, Vec2{570, 668}}) {
+    const Vec2 flo = (face - Vec2{65, 65}) * unit, fhi = (face + Vec2{65, 65}) * unit;
+    const bool apart = hi.x < flo.x || fhi.x < lo.x || hi.y < flo.y || fhi.y < lo.y;
+    EXPECT_TRUE(apart) << "the button covers the face at " << face.x << ", " << face.y;
+  }
+  EXPECT_GE(lo.x, 0);
+  EXPECT_LE(hi.x, engine::Screen::width());
+  EXPECT_GE(lo.y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The countdown's box (the width of its longest line, "Распутай", at its
+// font size) stays inside the screen through every frame of its pop-in.
+TEST(RoundFeel, TheCountdownStaysOnScreenAsItFadesIn) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(7, 7);
+  ASSERT_TRUE(round->startCounter);
+  const engine::RectTransform& t = round->startCounter->transform();
+  float widest = 0;
+  for (int frame = 0; frame < 80 && round->countdownRunning(); ++frame) {
+    g.runner->Step();
+    const Vec2 lo = t.LocalToWorld().Apply(t.rect().min()), hi = t.LocalToWorld().Apply(t.rect().max());
+    widest = std::max(widest, hi.x - lo.x);
+    EXPECT_GE(lo.x, 0) << "frame " << frame;
+    EXPECT_LE(hi.x, engine::Screen::width()) << "frame " << frame;
+  }
+  EXPECT_GT(widest, t.rect().width * engine::Screen::width() / 720) << "the text pops in from larger than its size";
+}
+
+}  // namespace
