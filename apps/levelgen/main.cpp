@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
       // Each city starts with the level stars the model expects before it.
       const auto loaded = levelgen::LoadParams(params);
       const auto dir = std::filesystem::temp_directory_path() / ("levelgen-play-" + std::to_string(::getpid()));
-      const std::string shipped = "assets/Resources/DataDefaults/";
+      const std::string shipped = engine::AssetsRoot() + "/Resources/DataDefaults/";
       const auto report = levelgen::BalanceTexts(loaded, ReadText(shipped + "config_data.txt"),
                                                  ReadText(shipped + "level_solutions.json"));
       std::printf("| city | bot speed, s | levels | stars | 3★ wins | model 3★ | stars on arrival | total after | next gate | met |\n"
