@@ -11,6 +11,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/runner.h"
+#include "game/app/GameTypes.h"
+#include "game/core/CoreGameController.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/JsonMapper.h"
 
@@ -51,10 +54,24 @@ struct Rng {
 
 Point Rounded(Point p) { return {std::round(p.x), std::round(p.y)}; }
 
-Point ClampInside(Point p) {
-  return {std::clamp(p.x, BoardGeometry::MinX() + kEdge, BoardGeometry::MaxX() - kEdge),
-          std::clamp(p.y, BoardGeometry::MinY() + kEdge, BoardGeometry::MaxY() - kEdge)};
-}
+// The drag bounds in level space: x0 < x < x1, y0 < y < y1.
+struct Area {
+  double x0, x1, y0, y1;
+  explicit Area(const BoardRules& rules) {
+    const auto b = DragBounds(rules);
+    x0 = b[0], x1 = b[2];
+    y0 = rules.screen.y - b[3], y1 = rules.screen.y - b[1];
+  }
+  bool Inside(Point p, double margin) const {
+    return p.x >= x0 + margin && p.x <= x1 - margin && p.y >= y0 + margin && p.y <= y1 - margin;
+  }
+  Point Clamp(Point p) const {
+    return {static_cast<float>(std::clamp<double>(p.x, x0 + kEdge, x1 - kEdge)),
+            static_cast<float>(std::clamp<double>(p.y, y0 + kEdge, y1 - kEdge))};
+  }
+};
+
+double Distance(Point a, Point b) { return Point::Distance(a, b); }
 
 double MinSpacing(const std::vector<Point>& pts) {
   double best = 1e9;
@@ -63,12 +80,27 @@ double MinSpacing(const std::vector<Point>& pts) {
   return best;
 }
 
+BoardCollisions CountCollisions(const std::vector<Point>& cats, const std::vector<Rope>& ropes, const BoardRules& rules,
+                                double grow) {
+  return FindCollisions(StateOf(cats, ropes, rules), static_cast<float>(grow));
+}
+
+// Whether rope `r` keeps `clearance` units from every rope of `others` and every cat.
+bool RopeIsClear(const std::vector<Point>& cats, Rope r, std::vector<Rope> others, const BoardRules& rules,
+                 double clearance) {
+  others.push_back(r);
+  const BoardState state = StateOf(cats, others, rules);
+  const float grow = static_cast<float>(clearance / 2);
+  const std::size_t last = others.size() - 1;
+  return RopeBox(state, last, grow).kind != engine::WorldShape2D::Kind::None && !RopeInCollision(state, last, grow);
+}
+
 // Cat centres on a staggered, jittered grid over the board (a smaller part of
 // it for a few cats), so that near neighbours make a near-triangulation.
-std::vector<Point> WitnessPoints(int n, Rng& rng, double& spacing) {
+std::vector<Point> WitnessPoints(int n, const Area& area, Rng& rng, double& spacing) {
   const double fill = std::min(1.0, 0.6 + 0.05 * n);
-  const double x0 = BoardGeometry::MinX() + kEdge, x1 = BoardGeometry::MaxX() - kEdge;
-  const double y0 = BoardGeometry::MinY() + kEdge, y1 = BoardGeometry::MaxY() - kEdge;
+  const double x0 = area.x0 + kEdge, x1 = area.x1 - kEdge;
+  const double y0 = area.y0 + kEdge, y1 = area.y1 - kEdge;
   const double w = (x1 - x0) * fill, h = (y1 - y0) * fill;
   const double left = (x0 + x1 - w) / 2, top = (y0 + y1 - h) / 2;
   int cols = 2, rows = 2;
@@ -87,10 +119,9 @@ std::vector<Point> WitnessPoints(int n, Rng& rng, double& spacing) {
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < cols; ++c) {
       const bool shifted = (r % 2 == 1) == staggerOdd;
-      Point p{left + c * dx + (shifted ? dx / 2 : 0), top + r * dy};
-      p.x += rng.Between(-jitter, jitter);
-      p.y += rng.Between(-jitter, jitter);
-      cells.push_back(Rounded(ClampInside(p)));
+      const double px = left + c * dx + (shifted ? dx / 2 : 0) + rng.Between(-jitter, jitter);
+      const double py = top + r * dy + rng.Between(-jitter, jitter);
+      cells.push_back(Rounded(area.Clamp(Point{static_cast<float>(px), static_cast<float>(py)})));
     }
   rng.Shuffle(cells);
   cells.resize(static_cast<std::size_t>(n));
@@ -99,7 +130,7 @@ std::vector<Point> WitnessPoints(int n, Rng& rng, double& spacing) {
 
 // Ropes between near neighbours, each kept clear of every rope and cat laid
 // before it; nearer pairs first, with some noise so that levels differ.
-bool LayRopes(const std::vector<Point>& pts, int wanted, double scale, double maxLength, Rng& rng,
+bool LayRopes(const std::vector<Point>& pts, int wanted, const BoardRules& rules, double maxLength, Rng& rng,
               std::vector<Rope>& ropes) {
   struct Candidate {
     double key;
@@ -120,8 +151,8 @@ bool LayRopes(const std::vector<Point>& pts, int wanted, double scale, double ma
   for (const auto& c : candidates) {
     if (static_cast<int>(ropes.size()) >= wanted) break;
     auto [a, b] = c.rope;
-    if (degree[a] >= BoardGeometry::kMaxRopesOnCatDot || degree[b] >= BoardGeometry::kMaxRopesOnCatDot) continue;
-    if (!RopeIsClear(pts, c.rope, ropes, scale, kWitnessClearance)) continue;
+    if (degree[a] >= rules.maxRopesOnCatDot || degree[b] >= rules.maxRopesOnCatDot) continue;
+    if (!RopeIsClear(pts, c.rope, ropes, rules, kWitnessClearance)) continue;
     // Alternate the ends so that both orders of from_to occur.
     ropes.push_back(rng.Below(2) == 0 ? c.rope : Rope{b, a});
     ++degree[a];
@@ -140,9 +171,9 @@ struct Start {
 // little, kept when the count is certain (the same with every shape grown or
 // shrunk by 2 units) and within the level's limits. Of the first candidates
 // the one nearest the minimum wins, so the curve follows the parameters.
-bool Tangle(const LevelParams& p, const std::vector<Point>& witness, const std::vector<Rope>& ropes, double scale,
-            Rng& rng, Start& out) {
-  const double minGap = 2 * BoardGeometry::kCatRadius * scale + kCatGap;
+bool Tangle(const LevelParams& p, const std::vector<Point>& witness, const std::vector<Rope>& ropes,
+            const BoardRules& rules, const Area& area, Rng& rng, Start& out) {
+  const double minGap = 2 * rules.catRadius * rules.ScaleFor(static_cast<int>(witness.size())) + kCatGap;
   std::vector<int> order(witness.size());
   std::iota(order.begin(), order.end(), 0);
   int found = 0;
@@ -151,14 +182,13 @@ bool Tangle(const LevelParams& p, const std::vector<Point>& witness, const std::
     rng.Shuffle(order);
     std::vector<Point> cats;
     for (int k : order) {
-      Point q = witness[static_cast<std::size_t>(k)];
-      q.x += rng.Between(-25, 25);
-      q.y += rng.Between(-25, 25);
-      cats.push_back(Rounded(ClampInside(q)));
+      const Point w = witness[static_cast<std::size_t>(k)];
+      const double qx = w.x + rng.Between(-25, 25), qy = w.y + rng.Between(-25, 25);
+      cats.push_back(Rounded(area.Clamp(Point{static_cast<float>(qx), static_cast<float>(qy)})));
     }
     if (MinSpacing(cats) < minGap) continue;
-    const CollisionCount low = CountCollisions(cats, ropes, scale, -2);
-    const CollisionCount high = CountCollisions(cats, ropes, scale, 2);
+    const BoardCollisions low = CountCollisions(cats, ropes, rules, -2);
+    const BoardCollisions high = CountCollisions(cats, ropes, rules, 2);
     if (low.ropesInCollision != high.ropesInCollision || low.ropesOnCats != high.ropesOnCats) continue;
     const int c = low.ropesInCollision;
     if (c < p.minCrossings || (p.maxCrossings > 0 && c > p.maxCrossings)) continue;
@@ -223,21 +253,20 @@ LevelParams LevelFrom(const json& j, const std::string& where) {
     p.minCrossings = Member(j, "min_crossings", where).get<int>();
     p.maxCrossings = j.value("max_crossings", 0);
     p.cleanStart = j.value("clean_start", false);
-    p.time = Member(j, "time", where).get<int>();
-    p.thresholds = Member(j, "thresholds", where).get<std::vector<int>>();
+    if (j.contains("time") || j.contains("thresholds")) {
+      p.time = Member(j, "time", where).get<int>();
+      p.thresholds = Member(j, "thresholds", where).get<std::vector<int>>();
+    }
     p.prizes = RecordsFrom<PrizeModel>(j.value("prizes", json::array()), where + ".prizes");
     p.dropBoosters = RecordsFrom<PrizeModel>(j.value("drop_boosters", json::array()), where + ".drop_boosters");
     p.seed = Member(j, "seed", where).get<std::uint64_t>();
   } catch (const json::exception& e) {
     throw std::runtime_error(where + ": " + e.what());
   }
-  if (p.cats < 2 || p.ropes < 1 || p.ropes > BoardGeometry::kNeedRopesCount)
-    throw std::runtime_error(where + ": cats and ropes out of range");
-  if (p.ropes * 2 > p.cats * BoardGeometry::kMaxRopesOnCatDot)
-    throw std::runtime_error(where + ": more ropes than the cats can hold");
+  if (p.cats < 2 || p.ropes < 1) throw std::runtime_error(where + ": cats and ropes out of range");
   if (p.minCrossings < 1) throw std::runtime_error(where + ": a start needs at least one rope in collision");
-  if (p.thresholds.empty() || !std::is_sorted(p.thresholds.rbegin(), p.thresholds.rend()) ||
-      p.thresholds.front() > p.time)
+  if (p.time != 0 && (p.thresholds.empty() || !std::is_sorted(p.thresholds.rbegin(), p.thresholds.rend()) ||
+                      p.thresholds.front() > p.time))
     throw std::runtime_error(where + ": thresholds must descend from at most the time capacity");
   return p;
 }
@@ -256,7 +285,8 @@ std::string PrizeText(const RecordList<PrizeModel>& prizes) {
   return out.empty() ? "—" : out;
 }
 
-std::string Table(const GameParams& params, const std::vector<GeneratedLevel>& levels) {
+std::string Table(const GameParams& params, const ConfigDataModel& config, const std::vector<GeneratedLevel>& levels,
+                  const Balance& balance) {
   std::ostringstream t;
   t << "# Levels\n\n"
        "Written by `levelgen generate` from the design parameters in `content/levels/` (do not edit by hand;\n"
@@ -268,19 +298,28 @@ std::string Table(const GameParams& params, const std::vector<GeneratedLevel>& l
        "teaches the time booster (its tutorial lets the timer fall to the mean of the last two thresholds).\n\n"
        "## Cities\n\n"
        "| city | title | levels | stars needed |\n| --- | --- | --- | --- |\n";
-  for (const auto& c : params.cities)
+  for (std::size_t k = 0; k < params.cities.size(); ++k) {
+    const auto& c = params.cities[k];
     t << "| " << c.id << " | " << c.title << " | " << c.levels.front().id << "–" << c.levels.back().id << " | "
-      << c.needStars << " |\n";
+      << config.city_models[k]->need_stars << " |\n";
+  }
+  t << "\n" << BalanceText(params.model, balance);
   t << "\n## Levels\n\n"
-       "| id | city | cats | ropes | start crossings | time, s | thresholds, s | prizes | drop boosters |\n"
-       "| --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
-  for (const auto& g : levels) {
+       "| id | city | cats | ropes | start crossings | model time, s | time, s | thresholds, s | 3★ odds | prizes | drop boosters |\n"
+       "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const GeneratedLevel& g = levels[i];
     const LevelModel& l = *g.level;
     std::string th;
     for (int v : l.time_limit_config) th += (th.empty() ? "" : ", ") + std::to_string(v);
+    const bool timed = l.id >= params.model.firstTimedLevel;
+    char model[16], odds[16];
+    std::snprintf(model, sizeof model, "%.1f", ModelSeconds(params.model, g.facts));
+    std::snprintf(odds, sizeof odds, "%.2f", i < balance.odds.size() ? balance.odds[i].atLeast[2] : 1.0);
     t << "| " << l.id << " | " << l.background_id << " | " << l.base_cats_spheres_models.size() << " | "
-      << l.base_ropes_models.size() << " | " << g.startCrossings << " | " << l.time_capacity << " | " << th
-      << " | " << PrizeText(l.prizes_models) << " | " << PrizeText(l.drop_boosters) << " |\n";
+      << l.base_ropes_models.size() << " | " << g.startCrossings << " | " << (timed ? model : "—") << " | "
+      << l.time_capacity << " | " << th << " | " << (timed ? odds : "—") << " | " << PrizeText(l.prizes_models)
+      << " | " << PrizeText(l.drop_boosters) << " |\n";
   }
   return t.str();
 }
@@ -309,6 +348,30 @@ GameParams LoadParams(const std::string& folder) {
   g.haven = RecordFrom<UserHavenModel>(Member(player, "haven", w), w + ": player.haven");
   g.playerResources = RecordFrom<ResourcesModel>(Member(player, "resources", w), w + ": player.resources");
   g.playerBoosters = RecordFrom<BoostersModel>(Member(player, "boosters", w), w + ": player.boosters");
+  if (game.contains("play_model")) {
+    const json& m = game.at("play_model");
+    PlayModel& pm = g.model;
+    try {
+      pm.thinkSeconds = m.value("think_seconds", pm.thinkSeconds);
+      pm.thinkSecondsPerCrossing = m.value("think_seconds_per_crossing", pm.thinkSecondsPerCrossing);
+      pm.extraMovesPerCrossing = m.value("extra_moves_per_crossing", pm.extraMovesPerCrossing);
+      pm.moveSeconds = m.value("move_seconds", pm.moveSeconds);
+      pm.moveSecondsPerRopePerCat = m.value("move_seconds_per_rope_per_cat", pm.moveSecondsPerRopePerCat);
+      pm.spread = m.value("spread", pm.spread);
+      pm.threeStarsFirstCity = m.value("three_stars_first_city", pm.threeStarsFirstCity);
+      pm.threeStarsLater = m.value("three_stars_later", pm.threeStarsLater);
+      pm.twoStars = m.value("two_stars", pm.twoStars);
+      pm.oneStar = m.value("one_star", pm.oneStar);
+      pm.gateShare = m.value("gate_share", pm.gateShare);
+      pm.carelessStars = m.value("careless_stars", pm.carelessStars);
+      pm.firstTimedLevel = m.value("first_timed_level", pm.firstTimedLevel);
+    } catch (const json::exception& e) {
+      throw std::runtime_error(w + ": play_model: " + e.what());
+    }
+    if (!(pm.spread > 0) || !(pm.oneStar > pm.twoStars) || !(pm.twoStars > pm.threeStarsFirstCity) ||
+        !(pm.twoStars > pm.threeStarsLater) || !(pm.moveSeconds > 0))
+      throw std::runtime_error(w + ": play_model: the odds must fall from one star to three, and times be positive");
+  }
 
   const std::regex cityFile(R"(city_(\d+)\.json)");
   std::vector<fs::path> cityPaths;
@@ -322,13 +385,15 @@ GameParams LoadParams(const std::string& folder) {
     try {
       c.id = Member(city, "id", where).get<int>();
       c.title = Member(city, "title", where).get<std::string>();
-      c.needStars = Member(city, "need_stars", where).get<int>();
+      c.needStars = city.value("need_stars", -1);
     } catch (const json::exception& e) {
       throw std::runtime_error(where + ": " + e.what());
     }
     const json& levels = Member(j, "levels", where);
-    for (std::size_t i = 0; i < levels.size(); ++i)
+    for (std::size_t i = 0; i < levels.size(); ++i) {
       c.levels.push_back(LevelFrom(levels[i], where + ": levels[" + std::to_string(i) + "]"));
+      c.levels.back().city = c.id;
+    }
     g.cities.push_back(std::move(c));
   }
   std::sort(g.cities.begin(), g.cities.end(), [](const CityParams& a, const CityParams& b) { return a.id < b.id; });
@@ -348,18 +413,20 @@ GameParams LoadParams(const std::string& folder) {
   return g;
 }
 
-GeneratedLevel GenerateLevel(const LevelParams& p) {
+GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules, const PlayModel& model) {
+  if (p.ropes > rules.needRopesCount || p.ropes * 2 > p.cats * rules.maxRopesOnCatDot)
+    throw std::runtime_error("level " + std::to_string(p.id) + ": more ropes than the board builds or the cats hold");
   Rng rng{p.seed};
-  const double scale = BoardGeometry::Scale(p.cats);
+  const Area area(rules);
   GeneratedLevel g;
   std::vector<Rope> ropes;
   Start start;
   for (g.attempts = 1; g.attempts <= kWitnessAttempts; ++g.attempts) {
     double spacing = 0;
-    std::vector<Point> pts = WitnessPoints(p.cats, rng, spacing);
+    std::vector<Point> pts = WitnessPoints(p.cats, area, rng, spacing);
     if (MinSpacing(pts) < kMinRope) continue;
-    if (!LayRopes(pts, p.ropes, scale, 1.8 * spacing, rng, ropes)) continue;
-    if (!Tangle(p, pts, ropes, scale, rng, start)) continue;
+    if (!LayRopes(pts, p.ropes, rules, 1.8 * spacing, rng, ropes)) continue;
+    if (!Tangle(p, pts, ropes, rules, area, rng, start)) continue;
     g.witness = std::move(pts);
     break;
   }
@@ -368,8 +435,6 @@ GeneratedLevel GenerateLevel(const LevelParams& p) {
                              " cats and " + std::to_string(p.ropes) + " ropes fits its parameters");
   auto level = std::make_shared<LevelModel>();
   level->id = p.id;
-  level->time_limit_config = p.thresholds;
-  level->time_capacity = p.time;
   for (const Point& c : start.cats) {
     auto sphere = std::make_shared<BaseCatSphereModel>();
     sphere->position = Position(c);
@@ -384,10 +449,17 @@ GeneratedLevel GenerateLevel(const LevelParams& p) {
   level->drop_boosters = CopyPrizes(p.dropBoosters);
   g.level = level;
   g.startCrossings = start.crossings;
+  g.facts = FactsOf(*level, g.witness, p.city, rules);
+  // The tutorial levels keep the timer their lessons need; the others take
+  // the balance model's.
+  const Timing timing = p.time > 0 ? Timing{p.time, p.thresholds} : ChooseTiming(model, g.facts);
+  level->time_capacity = timing.capacity;
+  level->time_limit_config = timing.thresholds;
   return g;
 }
 
-std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness) {
+std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness,
+                                     const BoardRules& rules) {
   std::vector<std::string> problems;
   auto fail = [&](const std::string& what) { problems.push_back("level " + std::to_string(level.id) + ": " + what); };
   std::vector<Point> cats;
@@ -397,7 +469,7 @@ std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<
       fail("cat " + std::to_string(i) + " has no position (x, y)");
       return problems;
     }
-    cats.push_back({static_cast<double>(s->position[0]), static_cast<double>(s->position[1])});
+    cats.push_back({static_cast<float>(s->position[0]), static_cast<float>(s->position[1])});
   }
   const int n = static_cast<int>(cats.size());
   if (n < 2) fail("fewer than two cats");
@@ -405,13 +477,13 @@ std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<
     fail("the witness has " + std::to_string(witness.size()) + " positions for " + std::to_string(n) + " cats");
     return problems;
   }
-  const double scale = BoardGeometry::Scale(n);
-  const double minGap = 2 * BoardGeometry::kCatRadius * scale + kCatGap / 2;
+  const Area area(rules);
+  const double minGap = 2 * rules.catRadius * rules.ScaleFor(n) + kCatGap / 2;
   const std::vector<Point>* layouts[] = {&cats, &witness};
   for (const auto* layout : layouts) {
     const char* name = layout == &cats ? "start" : "witness";
     for (int i = 0; i < n; ++i)
-      if (!BoardGeometry::Inside((*layout)[i], kEdge / 2))
+      if (!area.Inside((*layout)[i], kEdge / 2))
         fail(std::string(name) + ": cat " + std::to_string(i) + " outside the board margins");
     if (n >= 2 && MinSpacing(*layout) < minGap) fail(std::string(name) + ": two cats overlap");
   }
@@ -436,13 +508,13 @@ std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<
     ++degree[b];
     ropes.push_back({a, b});
   }
-  if (static_cast<int>(ropes.size()) > BoardGeometry::kNeedRopesCount) fail("more ropes than the board builds");
+  if (static_cast<int>(ropes.size()) > rules.needRopesCount) fail("more ropes than the board builds");
   for (int i = 0; i < n; ++i)
-    if (degree[i] > BoardGeometry::kMaxRopesOnCatDot) fail("cat " + std::to_string(i) + " holds too many ropes");
+    if (degree[i] > rules.maxRopesOnCatDot) fail("cat " + std::to_string(i) + " holds too many ropes");
   if (problems.empty()) {
-    if (CountCollisions(witness, ropes, scale, kWitnessClearance / 4).ropesInCollision != 0)
+    if (CountCollisions(witness, ropes, rules, kWitnessClearance / 4).ropesInCollision != 0)
       fail("the witness has a rope within reach of another rope or a cat");
-    if (CountCollisions(cats, ropes, scale, -2).ropesInCollision == 0) fail("the start has no crossing");
+    if (CountCollisions(cats, ropes, rules, -2).ropesInCollision == 0) fail("the start has no crossing");
   }
   return problems;
 }
@@ -465,13 +537,30 @@ std::map<int, std::vector<Point>> ReadSolutions(const std::string& text) {
   const json j = json::parse(text);
   for (const auto& level : j.at("levels")) {
     std::vector<Point> pts;
-    for (const auto& p : level.at("positions")) pts.push_back({p.at(0).get<double>(), p.at(1).get<double>()});
+    for (const auto& p : level.at("positions")) pts.push_back({p.at(0).get<float>(), p.at(1).get<float>()});
     out[level.at("id").get<int>()] = std::move(pts);
   }
   return out;
 }
 
+BoardRules ShippedRules() {
+  engine::HeadlessRunner runner;
+  RegisterGameTypes();
+  return CoreGameController::MakeShippedBoard(runner.scene())->rules();
+}
+
+BoardState StateOf(const std::vector<Point>& cats, const std::vector<Rope>& ropes, const BoardRules& rules) {
+  BoardState s;
+  s.rules = rules;
+  for (const Point& c : cats) s.cats.push_back(BoardPositionOfLevel(c, rules));
+  for (auto [a, b] : ropes) s.ropes.push_back({a, b});
+  s.cut.assign(s.ropes.size(), false);
+  s.scale = rules.ScaleFor(static_cast<int>(cats.size()));
+  return s;
+}
+
 Generated GenerateAll(const GameParams& params, const Progress& progress) {
+  const BoardRules rules = ShippedRules();
   Generated g;
   ConfigDataModel& c = g.config;
   c.config_version = params.configVersion;
@@ -487,9 +576,9 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
     model->levels_ids.clear();
     for (const auto& lp : city.levels) {
       model->levels_ids.push_back(lp.id);
-      GeneratedLevel level = GenerateLevel(lp);
+      GeneratedLevel level = GenerateLevel(lp, rules, params.model);
       level.level->background_id = city.id;
-      for (const auto& problem : CheckLimits(*level.level, level.witness)) throw std::runtime_error(problem);
+      for (const auto& problem : CheckLimits(*level.level, level.witness, rules)) throw std::runtime_error(problem);
       if (progress) {
         std::ostringstream line;
         line << "level " << lp.id << " (city " << city.id << "): " << lp.cats << " cats, " << lp.ropes
@@ -501,6 +590,14 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
     }
     c.city_models.push_back(model);
   }
+  // The gates the model chooses, then its promises checked on the whole file.
+  std::vector<LevelFacts> facts;
+  for (const auto& l : g.levels) facts.push_back(l.facts);
+  const std::vector<int> gates = ChooseGates(params.model, c, facts, params.playerResources);
+  for (std::size_t k = 0; k < c.city_models.size() && k < params.cities.size(); ++k)
+    c.city_models[k]->need_stars = params.cities[k].needStars >= 0 ? params.cities[k].needStars : gates[k];
+  g.balance = BalanceOf(params.model, c, facts, params.playerResources);
+  if (!g.balance.problems.empty()) throw std::runtime_error("balance: " + g.balance.problems.front());
   g.files["config_data.txt"] = JsonMapper::Write(c);
   g.files["user_data.txt"] = JsonMapper::Write(params.user);
   g.files["core_data.txt"] = JsonMapper::Write(params.core);
@@ -509,8 +606,34 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
   g.files["resources_data.txt"] = JsonMapper::Write(params.playerResources);
   g.files["boosters_data.txt"] = JsonMapper::Write(params.playerBoosters);
   g.files["level_solutions.json"] = SolutionsText(g.levels);
-  g.table = Table(params, g.levels);
+  g.table = Table(params, c, g.levels, g.balance);
+  g.chart = BalanceChart(params.model, c, g.balance);
   return g;
+}
+
+BalanceReport BalanceTexts(const GameParams& params, const std::string& configText, const std::string& solutionsText) {
+  BalanceReport r;
+  auto read = JsonMapper::Read<ConfigDataModel>(configText);
+  if (!read || !read.value()) {
+    r.problems.push_back(read ? "the configuration text is empty" : "configuration: " + read.error().message);
+    return r;
+  }
+  const ConfigDataModel& config = *read.value();
+  const auto solutions = ReadSolutions(solutionsText);
+  const BoardRules rules = ShippedRules();
+  std::vector<LevelFacts> facts;
+  for (const auto& city : config.city_models)
+    for (int id : city->levels_ids)
+      for (const auto& level : config.levels_models) {
+        if (!level || level->id != id) continue;
+        auto it = solutions.find(id);
+        if (it == solutions.end()) r.problems.push_back("level " + std::to_string(id) + ": no witness layout");
+        facts.push_back(FactsOf(*level, it != solutions.end() ? it->second : std::vector<Point>{}, city->id, rules));
+      }
+  r.balance = BalanceOf(params.model, config, facts, params.playerResources);
+  r.text = BalanceText(params.model, r.balance);
+  r.problems.insert(r.problems.end(), r.balance.problems.begin(), r.balance.problems.end());
+  return r;
 }
 
 void WriteGenerated(const Generated& g, const std::string& outFolder, const std::string& docsFile) {
@@ -521,7 +644,10 @@ void WriteGenerated(const Generated& g, const std::string& outFolder, const std:
     if (!out) throw std::runtime_error(path.string() + ": cannot be written");
   };
   for (const auto& [name, text] : g.files) write(fs::path(outFolder) / name, text);
-  if (!docsFile.empty()) write(docsFile, g.table);
+  if (!docsFile.empty()) {
+    write(docsFile, g.table);
+    write(fs::path(docsFile).parent_path() / "levels_balance.svg", g.chart);
+  }
 }
 
 }  // namespace levelgen

@@ -10,20 +10,34 @@
 #include <string>
 #include <vector>
 
+#include "balance.h"
+#include "game/core/BoardState.h"
 #include "game/data/ConfigModels.h"
 #include "game/data/UserModels.h"
-#include "geometry.h"
 
 namespace levelgen {
 
+// Level space: design units, y down from the top, as level records give it.
+using Point = engine::Vec2;
+using Rope = std::pair<int, int>;
+
+// The board's rules as the shipped round sets them: its scene values and the
+// cat dot and rope templates, read from the assets.
+BoardRules ShippedRules();
+
+// The board state of a layout in level space, with the scale the round gives
+// that many cats.
+BoardState StateOf(const std::vector<Point>& cats, const std::vector<Rope>& ropes, const BoardRules& rules);
+
 struct LevelParams {
   int id = 0;
+  int city = 0;
   int cats = 0;
   int ropes = 0;
   int minCrossings = 1;  // ropes in collision at the start, as the board counts them
   int maxCrossings = 0;  // 0: no upper limit
   bool cleanStart = false;  // the start has crossings only: no rope lies over a cat
-  int time = 60;
+  int time = 0;                 // 0: the balance model chooses the countdown and thresholds
   std::vector<int> thresholds;
   RecordList<PrizeModel> prizes;
   RecordList<PrizeModel> dropBoosters;
@@ -33,7 +47,7 @@ struct LevelParams {
 struct CityParams {
   int id = 0;
   std::string title;
-  int needStars = 0;
+  int needStars = -1;  // -1: the balance model chooses the gate
   std::vector<LevelParams> levels;
 };
 
@@ -49,6 +63,7 @@ struct GameParams {
   UserHavenModel haven;
   ResourcesModel playerResources;
   BoostersModel playerBoosters;
+  PlayModel model;  // "play_model": the balance model's parameters
   std::vector<CityParams> cities;
 };
 
@@ -60,30 +75,45 @@ struct GeneratedLevel {
   std::shared_ptr<LevelModel> level;
   std::vector<Point> witness;  // a crossing-free layout, level space
   int startCrossings = 0;      // ropes in collision at the start
+  LevelFacts facts;            // what the balance model reads of it
   int attempts = 0;            // witness layouts tried
 };
 
 // One level from its parameters; deterministic in the seed. Throws when no
 // layout fits the parameters.
-GeneratedLevel GenerateLevel(const LevelParams& p);
+GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules, const PlayModel& model = {});
 
 // Whether a level and its witness keep the board's limits; an empty list when
 // they do. Shared by generation and verification.
-std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness);
+std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<Point>& witness,
+                                     const BoardRules& rules);
 
 struct Generated {
   ConfigDataModel config;
   std::vector<GeneratedLevel> levels;
   std::map<std::string, std::string> files;  // base name → text, the seven defaults and the solutions
   std::string table;                         // the level table (Markdown)
+  std::string chart;                         // the balance chart (SVG)
+  Balance balance;
 };
 
 using Progress = std::function<void(const std::string&)>;
 Generated GenerateAll(const GameParams& params, const Progress& progress = {});
 
 // Writes the seven texts and level_solutions.json into `outFolder`, and the
-// table into `docsFile` unless it is empty.
+// table into `docsFile` and the chart as levels_balance.svg beside it, unless
+// `docsFile` is empty.
 void WriteGenerated(const Generated& g, const std::string& outFolder, const std::string& docsFile);
+
+// The balance of a configuration text with its witness layouts, under the
+// parameters' model and a new player's resources: the table, and every
+// promise of the model the file breaks.
+struct BalanceReport {
+  Balance balance;
+  std::string text;
+  std::vector<std::string> problems;
+};
+BalanceReport BalanceTexts(const GameParams& params, const std::string& configText, const std::string& solutionsText);
 
 // level_solutions.json: {"levels": [{"id": 1, "positions": [[x, y], ...]}, ...]}.
 std::string SolutionsText(const std::vector<GeneratedLevel>& levels);

@@ -33,7 +33,7 @@ const LevelParams& ParamsOf(const GameParams& g, int id) {
 
 std::vector<Point> StartOf(const LevelModel& level) {
   std::vector<Point> out;
-  for (const auto& s : level.base_cats_spheres_models) out.push_back({double(s->position[0]), double(s->position[1])});
+  for (const auto& s : level.base_cats_spheres_models) out.push_back({float(s->position[0]), float(s->position[1])});
   return out;
 }
 
@@ -67,21 +67,21 @@ TEST(LevelgenBoard, TheWitnessSolvesTheBoardAndTheStartDoesNot) {
   const GameParams params = LoadParams(KP_LEVEL_PARAMS);
   BoardHarness harness;
   for (int id : {1, 150}) {
-    const GeneratedLevel g = GenerateLevel(ParamsOf(params, id));
+    const GeneratedLevel g = GenerateLevel(ParamsOf(params, id), ShippedRules());
     const LevelCheck check = harness.Check(*g.level, g.witness);
     EXPECT_TRUE(check.ok) << "level " << id << ": " << check.problem;
     EXPECT_EQ(check.ropesBuilt, static_cast<int>(g.level->base_ropes_models.size()));
     EXPECT_EQ(check.startCollisions, g.startCrossings) << "level " << id;
   }
   // The first lesson has a single crossing: two ropes in collision.
-  EXPECT_EQ(GenerateLevel(ParamsOf(params, 1)).startCrossings, 2);
+  EXPECT_EQ(GenerateLevel(ParamsOf(params, 1), ShippedRules()).startCrossings, 2);
 }
 
 // The verifier must refuse a witness that does not solve the board, and one it
 // cannot drag a cat to.
 TEST(LevelgenBoard, AWrongWitnessIsRefused) {
   const GameParams params = LoadParams(KP_LEVEL_PARAMS);
-  const GeneratedLevel g = GenerateLevel(ParamsOf(params, 40));
+  const GeneratedLevel g = GenerateLevel(ParamsOf(params, 40), ShippedRules());
   std::vector<Point> outside = g.witness;
   outside[0].x = 20;  // left of the drag bounds
   const struct {
@@ -108,7 +108,7 @@ TEST(LevelgenLimits, TheLimitCheckFindsEachFault) {
   auto tangled = square;
   std::swap(tangled[0], tangled[1]);  // a bow tie: the two diagonals cross
   const std::vector<Point> witness = StartOf(*Level(square, ring));
-  ASSERT_TRUE(CheckLimits(*Level(tangled, ring), witness).empty());
+  ASSERT_TRUE(CheckLimits(*Level(tangled, ring), witness, ShippedRules()).empty());
 
   auto outside = tangled;
   outside[2] = {650, 800};
@@ -133,7 +133,7 @@ TEST(LevelgenLimits, TheLimitCheckFindsEachFault) {
   };
   for (const auto& c : cases) {
     std::string all;
-    for (const auto& p : CheckLimits(*c.level, c.witness)) all += p + "; ";
+    for (const auto& p : CheckLimits(*c.level, c.witness, ShippedRules())) all += p + "; ";
     EXPECT_NE(all.find(c.problem), std::string::npos) << c.what << ": " << all;
   }
 }
@@ -172,7 +172,7 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
         EXPECT_LT(p.y, 968 - 4);
       }
       for (std::size_t a = 0; a < n; ++a)
-        for (std::size_t b = a + 1; b < n; ++b) EXPECT_GT(Distance(layout[a], layout[b]), gap + 4);
+        for (std::size_t b = a + 1; b < n; ++b) EXPECT_GT(Point::Distance(layout[a], layout[b]), gap + 4);
     }
     std::set<std::pair<int, int>> pairs;
     std::map<int, int> degree;
@@ -194,7 +194,6 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
     EXPECT_GT(l.time_limit_config[1], 0);
     EXPECT_EQ(l.time_limit_config[2], 0);
     EXPECT_LT(l.time_limit_config[0], l.time_capacity);
-    EXPECT_TRUE(l.time_capacity >= 45 && l.time_capacity <= 120);
     EXPECT_EQ(l.prizes_models.empty(), l.id < 4);
     for (const auto& p : l.prizes_models) {
       EXPECT_EQ(p->entity_type, "resources");
@@ -215,6 +214,68 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
   EXPECT_EQ(config.levels_models.back()->base_cats_spheres_models.size(), 15u);
 }
 
+// --- the balance ------------------------------------------------------------------------
+
+// The shipped file against the model's promises: three stars on most levels of
+// city 1 and about half later, two almost everywhere, every gate opened on
+// the model's first pass and closed to a careless player's; the tutorial
+// levels keep the timer their lessons need.
+TEST(LevelgenBalance, TheShippedFileKeepsTheModelsPromises) {
+  const fs::path dir(KP_DATA_DEFAULTS);
+  const GameParams params = LoadParams(KP_LEVEL_PARAMS);
+  const BalanceReport report =
+      BalanceTexts(params, ReadText(dir / "config_data.txt"), ReadText(dir / "level_solutions.json"));
+  for (const auto& p : report.problems) ADD_FAILURE() << p;
+  ASSERT_EQ(report.balance.cities.size(), 5u);
+  double before = 0;
+  for (const auto& c : report.balance.cities) {
+    SCOPED_TRACE("city " + std::to_string(c.id));
+    if (c.id == 1) {
+      EXPECT_GE(c.threeStarLevels, 4 + 0.8 * 26);  // the four lessons pay three stars
+    } else {
+      EXPECT_GE(c.threeStarLevels, 12);
+      EXPECT_LE(c.threeStarLevels, 18);
+      EXPECT_GT(c.needStars, report.balance.cities[static_cast<std::size_t>(c.id - 2)].carelessTotal);
+      EXPECT_LE(c.needStars, before);
+    }
+    EXPECT_GE(c.twoStarLevels, 28.5);
+    before += c.levelStars;
+  }
+  auto read = JsonMapper::Read<ConfigDataModel>(ReadText(dir / "config_data.txt"));
+  ASSERT_TRUE(read && read.value());
+  for (int id = 1; id <= 4; ++id) {
+    const LevelModel& l = *read.value()->levels_models[static_cast<std::size_t>(id - 1)];
+    EXPECT_EQ(l.time_capacity, 60) << "level " << id;
+    EXPECT_EQ(l.time_limit_config, std::vector<int>({42, 24, 0})) << "level " << id;
+  }
+}
+
+// A file that breaks a promise is told: a gate above the model's stars, one a
+// careless player reaches, and a three-star window too tight for the model.
+TEST(LevelgenBalance, ABrokenPromiseIsReported) {
+  const fs::path dir(KP_DATA_DEFAULTS);
+  const GameParams params = LoadParams(KP_LEVEL_PARAMS);
+  const std::string solutions = ReadText(dir / "level_solutions.json");
+  const struct {
+    const char* what;
+    int city2Gate;
+    int level40ThreeStars;  // 0: as shipped
+    const char* problem;
+  } cases[] = {
+      {"a gate above the model", 200, 0, "city 2: its gate 200 is above"},
+      {"a gate a careless player reaches", 40, 0, "city 2: a careless player reaches"},
+      {"a tight three-star window", 0, 40, "level 40: three stars at odds"},
+  };
+  for (const auto& c : cases) {
+    auto config = JsonMapper::Read<ConfigDataModel>(ReadText(dir / "config_data.txt")).value();
+    if (c.city2Gate) config->city_models[1]->need_stars = c.city2Gate;
+    if (c.level40ThreeStars) config->levels_models[39]->time_limit_config[0] = c.level40ThreeStars;
+    std::string all;
+    for (const auto& p : BalanceTexts(params, JsonMapper::Write(*config), solutions).problems) all += p + "; ";
+    EXPECT_NE(all.find(c.problem), std::string::npos) << c.what << ": " << all;
+  }
+}
+
 // --- reproducible output ------------------------------------------------------------
 
 // Two runs give the same bytes, and the shipped files are those bytes.
@@ -233,6 +294,9 @@ TEST(LevelgenOutput, EveryRunWritesTheSameBytesAsTheShippedFiles) {
   }
   EXPECT_EQ(ReadText(a.path / "levels.md"), ReadText(b.path / "levels.md"));
   EXPECT_EQ(ReadText(a.path / "levels.md"), ReadText(KP_LEVELS_DOC)) << "docs/levels.md is not up to date";
+  const fs::path chart = fs::path(KP_LEVELS_DOC).parent_path() / "levels_balance.svg";
+  EXPECT_EQ(ReadText(a.path / "levels_balance.svg"), ReadText(b.path / "levels_balance.svg"));
+  EXPECT_EQ(ReadText(a.path / "levels_balance.svg"), ReadText(chart)) << "docs/levels_balance.svg is not up to date";
 }
 
 // --- the shipped default texts --------------------------------------------------------

@@ -11,7 +11,6 @@
 #include "game/core/CoreGameController.h"
 #include "game/core/DragNDropHandler.h"
 #include "game/data/JsonMapper.h"
-#include "generate.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -23,9 +22,8 @@ namespace {
 constexpr double kStep = 0.02;  // one frame, one fixed step
 constexpr int kMovesPerDrag = 3;
 
-Vec2 ScreenOf(Point p) {
-  const float unit = engine::Screen::width() / 720.0f;
-  return {static_cast<float>(p.x) * unit, static_cast<float>(BoardGeometry::kHeight - p.y) * unit};
+Vec2 ScreenOf(Point p, const BoardRules& rules) {
+  return ScreenOfBoard(BoardPositionOfLevel(p, rules), engine::Screen::width(), rules);
 }
 
 }  // namespace
@@ -92,25 +90,29 @@ LevelCheck BoardHarness::Check(const LevelModel& level, const std::vector<Point>
   r.startCollisions = logic_->CountRopeCollisionsCount();
   if (r.startCollisions == 0) return fail("the start is solved already: no rope is in collision");
 
-  // The board's count must lie within the tool's own count with every shape
-  // shrunk or grown by 2 units; otherwise the tool's geometry is not the board's.
+  // The board's count must be the pure core's, both for the level's own
+  // positions and for the state the board keeps.
   std::vector<Point> start;
-  for (const auto& s : level.base_cats_spheres_models) start.push_back({double(s->position[0]), double(s->position[1])});
+  for (const auto& s : level.base_cats_spheres_models)
+    start.push_back({static_cast<float>(s->position[0]), static_cast<float>(s->position[1])});
   std::vector<Rope> ropes;
   for (const auto& rope : level.base_ropes_models) ropes.push_back({rope->from_to[0], rope->from_to[1]});
-  const double scale = BoardGeometry::Scale(static_cast<int>(start.size()));
-  const int low = CountCollisions(start, ropes, scale, -2).ropesInCollision;
-  const int high = CountCollisions(start, ropes, scale, 2).ropesInCollision;
-  if (r.startCollisions < low || r.startCollisions > high)
+  const BoardRules& rules = logic_->rules();
+  const int pure = CountRopesInCollision(StateOf(start, ropes, rules));
+  if (r.startCollisions != pure || CountRopesInCollision(logic_->state()) != pure)
     return fail("the board counts " + std::to_string(r.startCollisions) + " ropes in collision at the start, the " +
-                "layout geometry " + std::to_string(low) + "–" + std::to_string(high));
+                "board core " + std::to_string(pure));
 
   for (std::size_t i = 0; i < cats.size() && !logic_->isGameFinished(); ++i) {
     GameObject* cat = cats[i].get();
     if (!cat) return fail("cat " + std::to_string(i) + " is gone");
-    if (!Drag(cat, ScreenOf(witness[i])))
+    if (!Drag(cat, ScreenOf(witness[i], rules)))
       return fail("cat " + std::to_string(i) + " could not be dragged to its witness position");
     ++r.drops;
+    const int counted = logic_->CountRopeCollisionsCount(), core = CountRopesInCollision(logic_->state());
+    if (counted != core)
+      return fail("after drop " + std::to_string(r.drops) + " the board counts " + std::to_string(counted) +
+                  " ropes in collision, the board core " + std::to_string(core));
   }
   if (!logic_->isGameFinished())
     return fail("the witness layout leaves " + std::to_string(logic_->CountRopeCollisionsCount()) +
@@ -144,7 +146,7 @@ VerifyReport VerifyTexts(const std::string& configText, const std::string& solut
       report.problems.push_back("level " + std::to_string(level->id) + ": no witness layout");
       continue;
     }
-    const auto limits = CheckLimits(*level, it->second);
+    const auto limits = CheckLimits(*level, it->second, harness.board().rules());
     report.problems.insert(report.problems.end(), limits.begin(), limits.end());
     LevelCheck check = harness.Check(*level, it->second);
     if (!check.ok) report.problems.push_back("level " + std::to_string(level->id) + ": " + check.problem);

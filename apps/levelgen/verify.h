@@ -3,7 +3,9 @@
 // templates, a CoreGameLogicHandler with the round's scene values, contacts
 // from the engine's physics. For each level the start must not be solved, and
 // moving every cat to its witness position through the cat's drag handler
-// (drag start, moves, drop) must make a drop declare the board solved.
+// (drag start, moves, drop) must make a drop declare the board solved. After
+// every drop the board's count of ropes in collision must be the pure core's
+// count for the same positions.
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,7 +13,7 @@
 
 #include "engine/runner.h"
 #include "game/core/CoreGameLogicHandler.h"
-#include "geometry.h"
+#include "generate.h"
 
 namespace levelgen {
 

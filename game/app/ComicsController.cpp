@@ -71,8 +71,18 @@ void ComicsController::TurnSkipIntoPlay() {
   engine::Button* skip = skipButton.get();
   if (!skip) return;
   if (auto* label = skip->gameObject().GetComponentInChildren<engine::Text>(true)) label->text = PLAY_LABEL;
-  // Centred in its parent both ways, whatever corner the scene pinned it to.
   engine::RectTransform& rt = skip->transform();
+  if (engine::GameObject* spot = playSpot.get()) {
+    // The scene's spot, clear of the faces on the page.
+    const engine::RectTransform& to = spot->transform();
+    rt.anchorMin = to.anchorMin;
+    rt.anchorMax = to.anchorMax;
+    rt.pivot = to.pivot;
+    rt.anchoredPosition = to.anchoredPosition;
+    rt.sizeDelta = to.sizeDelta;
+    return;
+  }
+  // Centred in its parent both ways, whatever corner the scene pinned it to.
   rt.anchorMin = {0.5f, 0.5f};
   rt.anchorMax = {0.5f, 0.5f};
   rt.pivot = {0.5f, 0.5f};

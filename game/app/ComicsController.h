@@ -20,6 +20,10 @@ class ComicsController : public engine::Behaviour {
 
   // Scene content. The skip button's label is a Text on it or below it.
   engine::Ref<engine::Button> skipButton;
+  // Where the skip button goes as "Играть" on the last page (its rectangle
+  // is copied): a spot the scene keeps clear of the page's pictures. Without
+  // one the button is centred.
+  engine::Ref<engine::GameObject> playSpot;
   engine::Ref<engine::Button> pagesWrapper;
   std::vector<engine::Ref<engine::GameObject>> pages;
   int activePage = 0;
@@ -33,6 +37,7 @@ class ComicsController : public engine::Behaviour {
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
     f("skipButton", &ComicsController::skipButton);
+    f("playSpot", &ComicsController::playSpot);
     f("pagesWrapper", &ComicsController::pagesWrapper);
     f("pages", &ComicsController::pages);
     f("activePage", &ComicsController::activePage);

@@ -116,6 +116,7 @@ void CoreGameController::InitializeGame() {
   }
   playerStarsPointsLogicHandler->SetUserStarsCount(Progress().GetStarsCount());
   playerStarsPointsLogicHandler->InitializeListeners();
+  if (levelNumberText) levelNumberText->text = "Уровень " + std::to_string(level);
   // 9.
   StatisticsIncrementsCats::Instance().IncrementMapLevelStarted(level);
 }
@@ -212,7 +213,11 @@ engine::Routine CoreGameController::Countdown() {
   GameObject& counter = startCounter->gameObject();
   counter.SetActive(false);
   counter.SetActive(true);
-  if (startBg) startBg->gameObject().SetActive(true);
+  if (startBg) {
+    // While it hides the board it takes every touch: no cat moves unseen.
+    startBg->raycastTarget = true;
+    startBg->gameObject().SetActive(true);
+  }
   const int level = ActiveLevel();
   std::vector<std::string> texts = level > 4 ? countersNormal : countersTutorial;
   if (auto x = texts[0].find('X'); x != std::string::npos) texts[0].replace(x, 1, std::to_string(level));
@@ -244,10 +249,15 @@ void CoreGameController::Update() {
 void CoreGameController::FinishCounter() {
   if (startCounter) startCounter->gameObject().SetActive(false);
   if (startBg) {
+    startBg->raycastTarget = false;  // fading out, it shows the board: cats can be taken
     startBg->color = engine::Color::White();
     if (auto* anim = GetComponent<engine::Animator>()) anim->Play("CoreGame_StartBackgroundAnim");
   }
   if (ActiveLevel() > 3) RunTimer();
+}
+
+bool CoreGameController::boardCovered() const {
+  return startBg && startBg->raycastTarget && startBg->gameObject().activeInHierarchy();
 }
 
 void CoreGameController::OnAnimationEvent(const std::string& eventName) {

@@ -72,6 +72,8 @@ class CoreGameController : public engine::Behaviour {
   engine::Ref<engine::Text> startCounter;
   engine::Ref<engine::Image> startBg;
   ObjRef pausePopup;
+  // The level number shown during play beside the star total ("Уровень 12").
+  engine::Ref<engine::Text> levelNumberText;
 
   const std::vector<std::string> countersTutorial{"X\nуровень", "3", "2", "1", "Распутай\nкотят!"};
   const std::vector<std::string> countersNormal{"X\nуровень", "Распутай\nкотят!"};
@@ -101,6 +103,8 @@ class CoreGameController : public engine::Behaviour {
   BoostersLogicHandler* boosters() const { return boostersLogicHandler.get(); }
   TimerLogicHandler* timer() const { return timerLogicHandler.get(); }
   bool countdownRunning() const { return countdownRunning_; }
+  // The start background still hides the board: no cat can be taken yet.
+  bool boardCovered() const;
   bool clockRunning() const { return clock_.IsRunning(); }
 
   template <class Self>
@@ -146,6 +150,7 @@ class CoreGameController : public engine::Behaviour {
     f("startCounter", &CoreGameController::startCounter);
     f("startBg", &CoreGameController::startBg);
     f("pausePopup", &CoreGameController::pausePopup);
+    f("levelNumberText", &CoreGameController::levelNumberText);
     f.Message("OnAnimationEvent", &CoreGameController::OnAnimationEvent);
   }
 

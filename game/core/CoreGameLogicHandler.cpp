@@ -37,7 +37,39 @@ int RandomBit() { return engine::Services::Current().random->Range(0, 2); }
 
 }  // namespace
 
-CoreGameLogicHandler::CoreGameLogicHandler(Config c) : config_(std::move(c)) {}
+CoreGameLogicHandler::CoreGameLogicHandler(Config c) : config_(std::move(c)) { board_.rules = RulesOf(config_); }
+
+// The rules the contacts will follow, read off the templates and the
+// configuration: the cat dot's circle (its collider, or the one its drag
+// component makes), the rope's box height, the shortening in design units,
+// the drag margins and the cat dot's rectangle.
+BoardRules CoreGameLogicHandler::RulesOf(const Config& c) {
+  BoardRules r;
+  r.maxRopesOnCatDot = c.maxRopesOnCatDot;
+  r.needRopesCount = c.needRopesCount;
+  r.catDotsCountScaleConfig = c.catDotsCountScaleConfig;
+  r.catDotsScaleConfig = c.catDotsScaleConfig;
+  r.ropeShortening = c.ropeColliderCoefficient / ScreenCoef();
+  if (const GameObject* cat = c.catDotBaseObject.get()) {
+    r.catSize = cat->transform().rect().size();
+    auto* drag = cat->GetComponent<DragNDropFunctional::DragNDropHandler>();
+    if (auto* circle = cat->GetComponent<engine::CircleCollider2D>())
+      r.catRadius = circle->radius;
+    else if (drag)
+      r.catRadius = drag->circleColliderRadius;
+    if (drag && drag->availablePlacing.size() == 4)
+      std::copy(drag->availablePlacing.begin(), drag->availablePlacing.end(), r.margins.begin());
+  }
+  if (const GameObject* rope = c.ropeBaseObject.get())
+    if (auto* box = rope->GetComponent<engine::BoxCollider2D>()) r.ropeHeight = box->size.y;
+  return r;
+}
+
+std::ptrdiff_t CoreGameLogicHandler::IndexOfCat(const GameObject* catDot) const {
+  for (std::size_t i = 0; i < catDotsList.size(); ++i)
+    if (catDot && catDotsList[i].get() == catDot) return static_cast<std::ptrdiff_t>(i);
+  return -1;
+}
 
 CoreGameLogicHandler::~CoreGameLogicHandler() {
   *alive_ = false;
@@ -51,6 +83,10 @@ float CoreGameLogicHandler::ScreenCoef() { return engine::Screen::width() / 720.
 void CoreGameLogicHandler::InitializeGame(const LevelModel& level) {
   if (config_.wowEffectAnimator) config_.wowEffectAnimator->SetActive(false);
   gameFinished = false;
+  // The figures' scale follows this level's board scale: computed again for
+  // every level, not once for the first level played.
+  isCatScaleCalculated = false;
+  held_.Reset();
   FlushOldBoardObjects();
   InitializeCatDots(level);
   InitializeRopes(level);
@@ -74,9 +110,14 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
   for (auto& dot : catDotsList)
     if (GameObject* d = dot.get()) d->scene().Destroy(d);
   catDotsList.clear();
+  ropeObjects_.clear();
+  board_.cats.clear();
+  board_.ropes.clear();
+  board_.cut.clear();
   availableVariants.clear();
   catDotsWithRopes.clear();
   ropesWithIsInCollision.clear();
+  statusIndex_.clear();
 }
 
 void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
@@ -90,8 +131,10 @@ void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
     GameObject& dot = area->scene().Instantiate(*config_.catDotBaseObject, area);
     // The area's origin is the lower-left corner of the design screen; level
     // positions count y downward from the top.
-    dot.transform().SetLocalPosition(areaRect.min() + Vec2{x, defaultScreenHeight - y});
+    const Vec2 at = BoardPositionOfLevel({x, y}, board_.rules);
+    dot.transform().SetLocalPosition(areaRect.min() + at);
     catDotsList.emplace_back(&dot);
+    board_.cats.push_back(at);
   }
 }
 
@@ -103,25 +146,17 @@ void CoreGameLogicHandler::InitializeRopes(const LevelModel& level) {
 }
 
 void CoreGameLogicHandler::CountNewScale() {
-  if (config_.catDotsCountScaleConfig.empty() || config_.catDotsScaleConfig.empty()) return;
-  const int cats = static_cast<int>(catDotsList.size());
-  const std::size_t n = std::min(config_.catDotsCountScaleConfig.size(), config_.catDotsScaleConfig.size());
-  for (std::size_t k = 0; k < n; ++k) {
-    newBoardObjectsScale = config_.catDotsScaleConfig[k];
-    if (config_.catDotsCountScaleConfig[k] >= cats || k + 1 == n) break;
-  }
+  newBoardObjectsScale = board_.rules.ScaleFor(static_cast<int>(catDotsList.size()), newBoardObjectsScale);
+  board_.scale = newBoardObjectsScale;
 }
 
 void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
   GameObject* area = config_.ropesArea.get();
   if (!config_.ropeBaseObject || !area) return;
-  std::map<int, int> ropesOn;
-  int built = 0;
-  const int cats = static_cast<int>(catDotsList.size());
-  for (const auto& variant : availableVariants) {
-    const auto [a, b] = *variant.begin();
-    if (a < 0 || b < 0 || a >= cats || b >= cats) continue;
-    if (ropesOn[a] >= config_.maxRopesOnCatDot || ropesOn[b] >= config_.maxRopesOnCatDot) continue;
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& variant : availableVariants) pairs.push_back(*variant.begin());
+  for (const BoardRope chosen : ChooseRopes(pairs, static_cast<int>(catDotsList.size()), board_.rules)) {
+    const int a = chosen.a, b = chosen.b;
     GameObject* dotA = catDotsList[a].get();
     GameObject* dotB = catDotsList[b].get();
     if (!dotA || !dotB) continue;
@@ -140,9 +175,9 @@ void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
       mapB = &catDotsWithRopes.back().second;
     }
     mapB->push_back({ObjRef(&rope), ObjRef(dotA)});
-    ++ropesOn[a];
-    ++ropesOn[b];
-    if (++built >= config_.needRopesCount) break;
+    board_.ropes.push_back(chosen);
+    board_.cut.push_back(false);
+    ropeObjects_.emplace_back(&rope);
   }
 }
 
@@ -233,34 +268,43 @@ void CoreGameLogicHandler::KillListeners() {
 
 // --- crossings -----------------------------------------------------------------
 
+// A rope's status, found through the index by object in constant time; an
+// entry whose object is gone is taken over by the new object at its address.
+bool& CoreGameLogicHandler::StatusOf(GameObject* rope) {
+  auto [it, added] = statusIndex_.try_emplace(rope, ropesWithIsInCollision.size());
+  if (added) {
+    ropesWithIsInCollision.push_back({ObjRef(rope), false});
+  } else if (ropesWithIsInCollision[it->second].first.get() != rope) {
+    ropesWithIsInCollision[it->second] = {ObjRef(rope), false};
+  }
+  return ropesWithIsInCollision[it->second].second;
+}
+
 void CoreGameLogicHandler::OnRopeIsInCollision(GameObject* rope) {
-  std::erase_if(ropesWithIsInCollision, [](const auto& e) { return !e.first; });
-  if (bool* s = FindIn(ropesWithIsInCollision, rope))
-    *s = true;
-  else
-    ropesWithIsInCollision.push_back({ObjRef(rope), true});
+  if (!rope) return;
+  StatusOf(rope) = true;
   if (oldColisionsCount == -1) oldColisionsCount = CountRopeCollisionsCount();
 }
 
 void CoreGameLogicHandler::OnRopeIsNotInCollision(GameObject* rope) {
-  if (bool* s = FindIn(ropesWithIsInCollision, rope))
-    *s = false;
-  else
-    ropesWithIsInCollision.push_back({ObjRef(rope), false});
+  if (!rope) return;
+  StatusOf(rope) = false;
 }
 
 int CoreGameLogicHandler::CountRopeCollisionsCount() const {
+  // Only live ropes count: a rope destroyed without an exit leaves no status.
   return static_cast<int>(std::count_if(ropesWithIsInCollision.begin(), ropesWithIsInCollision.end(),
-                                        [](const auto& e) { return e.second; }));
+                                        [](const auto& e) { return e.second && e.first; }));
 }
 
 std::optional<bool> CoreGameLogicHandler::RopeStatus(GameObject* rope) const {
-  for (auto& [r, s] : ropesWithIsInCollision)
-    if (rope && r.get() == rope) return s;
-  return std::nullopt;
+  auto it = statusIndex_.find(rope);
+  if (!rope || it == statusIndex_.end() || ropesWithIsInCollision[it->second].first.get() != rope) return std::nullopt;
+  return ropesWithIsInCollision[it->second].second;
 }
 
 void CoreGameLogicHandler::OnFinishDragCatDotHandler(GameObject* catDot) {
+  if (catDot && held_.get() == catDot) Hold(catDot, false);
   if (gameFinished) return;
   if (IsCatDot(catDot)) CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Idle);
   const int count = CountRopeCollisionsCount();
@@ -295,9 +339,10 @@ void CoreGameLogicHandler::OnFinishGame() {
 }
 
 void CoreGameLogicHandler::OnRopeDestroy(GameObject* destroyedRope) {
-  bool* status = FindIn(ropesWithIsInCollision, destroyedRope);
-  if (!status) return;
-  *status = false;
+  if (!RopeStatus(destroyedRope)) return;  // a rope that never reported is left as it is
+  StatusOf(destroyedRope) = false;
+  for (std::size_t i = 0; i < ropeObjects_.size(); ++i)
+    if (ropeObjects_[i].get() == destroyedRope) board_.cut[i] = true;
   // Hiding the rope ends its contacts at once, so ropes that crossed only this
   // one are free before the drop check of the same drop.
   destroyedRope->SetActive(false);
@@ -375,10 +420,35 @@ void CoreGameLogicHandler::OnPointerUpObject(GameObject* catDot) {
 void CoreGameLogicHandler::OnBeginDraggedCatDotHandler(GameObject* catDot) {
   if (!IsCatDot(catDot)) return;
   CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Drag);
+  Hold(catDot, true);
+}
+
+// While held, a cat is drawn above every other cat (the ropes lie below the
+// cats' area) and its own ropes glow; dropped, it goes back to its place in
+// the drawing order and the glow goes out. The ropes' pictures (plain,
+// crossing, cut) are not touched.
+void CoreGameLogicHandler::Hold(GameObject* catDot, bool held) {
+  if (held) {
+    if (GameObject* before = held_.get(); before && before != catDot) Hold(before, false);
+    held_ = catDot;
+    heldSiblingIndex_ = catDot->siblingIndex();
+    catDot->SetAsLastSibling();
+  } else {
+    if (held_.get() != catDot) return;
+    if (GameObject* parent = catDot->parent(); parent && heldSiblingIndex_ < parent->childCount())
+      catDot->SetSiblingIndex(heldSiblingIndex_);
+    held_.Reset();
+  }
+  if (auto* rs = FindIn(catDotsWithRopes, catDot))
+    for (auto& [rope, other] : *rs)
+      if (GameObject* r = rope.get())
+        if (GameObject* glow = r->Find("Glow")) glow->SetActive(held);
 }
 
 void CoreGameLogicHandler::OnDragCatDotHandler(GameObject* catDot) {
   if (!IsCatDot(catDot)) return;
+  if (const auto i = IndexOfCat(catDot); i >= 0)
+    board_.cats[static_cast<std::size_t>(i)] = catDot->transform().localPosition() - config_.catsDotsArea->transform().rect().min();
   auto* rs = FindIn(catDotsWithRopes, catDot);
   if (!rs) return;
   for (auto& [rope, other] : *rs)

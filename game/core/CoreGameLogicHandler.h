@@ -2,14 +2,22 @@
 // The board of one level: cat dots placed from the level record, ropes laid
 // between them, the crossing statuses the ropes report, the drop check that
 // declares the board solved, and the cats' visual states.
+//
+// The board's data is a BoardState (game/core/BoardState.h): the cat dots and
+// ropes are its scene view, laid from it when a level starts, and every drag
+// writes the moved cat's position back, so state() always describes the board
+// on screen. Whether the board is solved is still decided by the ropes'
+// contacts at a drop; the pure functions over the state give the same answer.
 #include <map>
 #include <optional>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 #include "engine/object/game_object.h"
 #include "engine/res/resources.h"
+#include "game/core/BoardState.h"
 #include "game/data/ConfigModels.h"
 
 enum class CoreCatAnimationStates { Idle = 0, Pressed = 1, Drag = 2, Free = 3 };
@@ -66,6 +74,13 @@ class CoreGameLogicHandler {
   // The rope's status, or none when it never reported.
   std::optional<bool> RopeStatus(engine::GameObject* rope) const;
   bool isGameFinished() const { return gameFinished; }
+  // The cat being dragged, drawn above the others (null when none).
+  engine::GameObject* heldCat() const { return held_.get(); }
+  // The board as plain data: positions in board space, the ropes built, cuts.
+  const BoardState& state() const { return board_; }
+  const BoardRules& rules() const { return board_.rules; }
+  // The rope object of the state's rope i (null once gone).
+  engine::GameObject* ropeObject(std::size_t i) const { return i < ropeObjects_.size() ? ropeObjects_[i].get() : nullptr; }
   float boardScale() const { return newBoardObjectsScale; }
   CoreCatAnimationStates animationState() const { return currentAnimationState; }
 
@@ -81,6 +96,10 @@ class CoreGameLogicHandler {
   void PrepareBoardObjectsScales();
   void PlayIdle(engine::GameObject* figure);
   static float ScreenCoef();
+  static BoardRules RulesOf(const Config& config);
+  bool& StatusOf(engine::GameObject* rope);
+  void Hold(engine::GameObject* catDot, bool held);
+  std::ptrdiff_t IndexOfCat(const engine::GameObject* catDot) const;
 
   std::vector<ObjRef> catDotsList;
   // The configuration from the round controller: limits, templates, areas,
@@ -90,6 +109,7 @@ class CoreGameLogicHandler {
   std::vector<std::map<int, int>> availableVariants;
   Ordered<ObjRef, Ordered<ObjRef, ObjRef>> catDotsWithRopes;
   Ordered<ObjRef, bool> ropesWithIsInCollision;
+  std::unordered_map<const engine::GameObject*, std::size_t> statusIndex_;  // rope → its entry above
   const float quadrantAddAngles[4] = {0, 90, 180, 270};
   int oldColisionsCount = -1;
   float newBoardObjectsScale = 1;
@@ -100,5 +120,9 @@ class CoreGameLogicHandler {
   bool isCatScaleCalculated = false;
   CoreCatAnimationStates currentAnimationState = CoreCatAnimationStates::Idle;
   bool listening_ = false;
+  BoardState board_;
+  ObjRef held_;                      // the cat being dragged
+  std::size_t heldSiblingIndex_ = 0;  // its place in the drawing order before
+  std::vector<ObjRef> ropeObjects_;  // parallel to board_.ropes
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // read by figure listeners
 };

@@ -4,6 +4,8 @@
 #include <stdexcept>
 
 #include "engine/core/log.h"
+#include "engine/object/scene.h"
+#include "engine/physics/physics.h"
 #include "engine/runtime.h"
 #include "game/core/DragNDropTriggers.h"
 
@@ -27,6 +29,7 @@ void DragNDropHandler::OnEnable() {
       if (!GetComponent<engine::BoxCollider2D>()) {
         auto* box = gameObject().AddComponent<engine::BoxCollider2D>();
         box->size = boxColliderSize;
+        box->stayEvents = false;  // the drag keeps its record from enter and exit
         usedCollider = box;
       }
       break;
@@ -34,6 +37,7 @@ void DragNDropHandler::OnEnable() {
       if (!GetComponent<engine::CircleCollider2D>()) {
         auto* circle = gameObject().AddComponent<engine::CircleCollider2D>();
         circle->radius = circleColliderRadius;
+        circle->stayEvents = false;
         usedCollider = circle;
       }
       break;
@@ -84,16 +88,31 @@ void DragNDropHandler::DragTo(engine::Vec2 p) {
 
 void DragNDropHandler::OnDrag(engine::PointerEventData& e) { DragTo(e.position); }
 
+void DragNDropHandler::UpdateContacts() {
+  if (engine::Runtime* r = gameObject().scene().runtime()) r->physics().Step();
+}
+
 void DragNDropHandler::OnEndDrag(engine::PointerEventData&) {
   engine::GameObject* self = &gameObject();
   engine::Ref<engine::GameObject> alive(self);
+  // A drop is judged where the object was let go: the last move may have come
+  // in a frame without a fixed step, so the contacts catch up first.
+  UpdateContacts();
+  if (!alive) return;
   engine::Ref<engine::GameObject> acceptor = rightCollisionObject;
   const bool hasAcceptor = static_cast<bool>(acceptor);
   if ((needToResetWithoutCollision && hasAcceptor) || needToResetWithAlways) {
     auto& t = transform();
+    const engine::Vec2 droppedAt = t.position();
     t.anchoredPosition = objectStartPosition;
     t.sizeDelta = objectStartSizeDelta;
     t.localRotation = objectStartRotation;
+    // Put back, the object touches nothing of where it was dropped: those
+    // contacts end before the drop channels run, so its own drop's check
+    // does not count them (a cut that frees the last crossing solves the
+    // board on that drop). The accepting object is already taken.
+    if (t.position() != droppedAt) UpdateContacts();
+    if (!alive) return;
   }
   if (hasAcceptor) DragNDropTriggers::TriggerSuccessfulDropOnSceneObject(self, acceptor.get());
   if (alive) DragNDropTriggers::TriggerOnFinishDraggedObject(self);

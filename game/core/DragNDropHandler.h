@@ -71,6 +71,9 @@ class DragNDropHandler : public engine::Behaviour,
 
  private:
   void ComputeBounds();
+  // Brings every contact up to date with where the colliders are now
+  // (the engine's contact step, events included).
+  void UpdateContacts();
 };
 
 }  // namespace DragNDropFunctional

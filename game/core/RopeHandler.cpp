@@ -12,7 +12,10 @@ std::string LowerTag(const std::string& tag) {
   return s;
 }
 
-void RopeHandler::Awake() { availableTagsToWork = {TAG_ROPE, TAG_BOOSTER_ROPE, TAG_CAT_DOT}; }
+void RopeHandler::Awake() {
+  availableTagsToWork = {TAG_ROPE, TAG_BOOSTER_ROPE, TAG_CAT_DOT};
+  if (auto* box = GetComponent<engine::Collider2D>()) box->stayEvents = false;
+}
 
 bool RopeHandler::Counts(const engine::Collider2D& other) const {
   const std::string tag = LowerTag(other.gameObject().tag());

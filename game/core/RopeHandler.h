@@ -1,7 +1,7 @@
 #pragma once
 // One rope's contact reporting: while its shortened collision box overlaps
-// another rope, a cat dot or the dragged cut booster, the rope is reported in
-// collision on every physics step and shows its crossing picture, or its cut
+// another rope, a cat dot or the dragged cut booster, the rope is in
+// collision (reported when its first such contact begins) and shows its crossing picture, or its cut
 // picture while the cut booster is among the shapes it touches. It is reported
 // free, with its plain picture, when its last such contact ends — also when a
 // contact ends between physics steps (a cut rope hidden at once), so a rope
@@ -29,7 +29,10 @@ class RopeHandler : public engine::Behaviour {
 
   void Awake() override;
   void OnTriggerEnter2D(engine::Collider2D& other) override { OnContact(other); }
-  void OnTriggerStay2D(engine::Collider2D& other) override { OnContact(other); }
+  // A lasting contact changes nothing: the rope counts its contacts from
+  // enter and exit (every exit of a step comes before its enters), so it is
+  // in collision for as long as any counting shape touches it. Its collider
+  // hears no stays at all.
   void OnTriggerExit2D(engine::Collider2D& other) override;
 
   template <class Self>

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -46,6 +47,10 @@ struct StepShape {
   bool circle = false;
   b2CircleShape disc;
   b2PolygonShape poly;
+  StepShape() {  // Box2D leaves the polygon's arrays unset; copies read them
+    for (b2Vec2& v : poly.m_vertices) v.SetZero();
+    for (b2Vec2& n : poly.m_normals) n.SetZero();
+  }
   const b2Shape* shape() const { return circle ? static_cast<const b2Shape*>(&disc) : &poly; }
 };
 
@@ -100,10 +105,9 @@ bool SetParallelogram(const std::array<Vec2, 4>& k, b2PolygonShape& poly, b2AABB
   return true;
 }
 
-void BuildShape(const Collider2D& c, StepShape& s, b2AABB& bounds) {
+void BuildShape(const WorldShape2D& w, StepShape& s, b2AABB& bounds) {
   s.valid = false;
   bounds = EmptyBounds();
-  const WorldShape2D w = c.WorldShape();
   if (w.kind == WorldShape2D::Kind::Circle) {
     if (!(w.radius > 0) || !std::isfinite(w.radius) || !Finite(w.center)) return;
     s.circle = true;
@@ -158,11 +162,17 @@ struct Physics2D::Impl {
   struct Entry {
     std::uint64_t id;
     Collider2D* collider;
+    WorldShape2D stepped{};  // the world shape the last step saw
+    bool known = false;      // `stepped` holds a shape
+    bool changed = true;     // the shape differs from the step before
+    StepShape shape;         // built from the latest shape read
+    b2AABB bounds = EmptyBounds();
   };
 
   std::uint64_t nextId = 1;
   std::vector<Entry> registry;  // sorted by id
   std::vector<ContactPair> contacts, scratch;  // scratch: the other set of the step's comparison
+  std::vector<ContactPair> tested, kept;       // this step's pairs of changed colliders, and the lasting ones
   std::vector<Event> events;     // of the step being sent
   std::vector<Ending> endings;   // of the removals in progress
   int removing = 0;              // depth of nested removals
@@ -171,11 +181,9 @@ struct Physics2D::Impl {
 
   // Step buffers, kept across steps.
   b2DynamicTree tree;
-  std::vector<StepShape> shapes;
-  std::vector<b2AABB> bounds;
   std::vector<std::uint32_t> candidates;
-  std::vector<std::uint32_t> slotOfProxy;  // proxy id → index in the step's shape list
-  std::uint32_t querying = 0;
+  std::vector<std::uint32_t> slotOfProxy;  // proxy id → index in the registry, this step
+  std::vector<std::uint32_t> slotOfId;     // collider id → index in the registry, this step
 
   std::vector<Entry>::iterator Lower(std::uint64_t id) {
     return std::lower_bound(registry.begin(), registry.end(), id, [](const Entry& e, std::uint64_t v) { return e.id < v; });
@@ -188,61 +196,123 @@ struct Physics2D::Impl {
 
   // Called by the tree for each proxy whose fat box meets the queried one.
   bool QueryCallback(std::int32_t proxy) {
-    const std::uint32_t j = slotOfProxy[static_cast<std::size_t>(proxy)];
-    if (j > querying) candidates.push_back(j);
+    candidates.push_back(slotOfProxy[static_cast<std::size_t>(proxy)]);
     return true;
   }
 
-  void Gather() {
-    const std::size_t n = registry.size();
-    if (shapes.size() < n) shapes.resize(n);
-    bounds.resize(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      Collider2D* c = registry[i].collider;
-      BuildShape(*c, shapes[i], bounds[i]);
+  // Files an entry's proxy under its current bounds.
+  void FileProxy(std::size_t i) {
+    Entry& e = registry[i];
+    Collider2D* c = e.collider;
+    if (!e.shape.valid) {
+      if (c->proxy_ >= 0) tree.DestroyProxy(c->proxy_);
+      c->proxy_ = -1;
+      return;
+    }
+    if (c->proxy_ < 0)
+      c->proxy_ = tree.CreateProxy(e.bounds, c);
+    else
+      tree.MoveProxy(c->proxy_, e.bounds, b2Vec2(0, 0));
+  }
+
+  // Reads every collider's world shape. With `forStep`, marks what changed
+  // since the last step and keeps the tree filed; otherwise (a look that
+  // sends nothing) only rebuilds the shapes.
+  void Gather(bool forStep) {
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+      Entry& e = registry[i];
+      const WorldShape2D w = e.collider->WorldShape();
+      if (!forStep) {
+        BuildShape(w, e.shape, e.bounds);
+        continue;
+      }
+      e.changed = !e.known || !(w == e.stepped);
+      if (!e.changed) continue;
+      e.stepped = w;
+      e.known = true;
+      BuildShape(w, e.shape, e.bounds);
     }
   }
 
   void Confirm(std::size_t i, std::size_t j, std::vector<ContactPair>& out) const {
-    if (BoundsOverlap(bounds[i], bounds[j]) && Touch(shapes[i], shapes[j])) out.push_back({registry[i].id, registry[j].id});
+    const Entry& p = registry[i];
+    const Entry& q = registry[j];
+    if (BoundsOverlap(p.bounds, q.bounds) && Touch(p.shape, q.shape))
+      out.push_back(p.id < q.id ? ContactPair{p.id, q.id} : ContactPair{q.id, p.id});
   }
 
   // Registry order is id order and j > i, so pairs come out sorted.
   void AllPairs(std::vector<ContactPair>& out) const {
     const std::size_t n = registry.size();
     for (std::size_t i = 0; i < n; ++i) {
-      if (!shapes[i].valid) continue;
+      if (!registry[i].shape.valid) continue;
       for (std::size_t j = i + 1; j < n; ++j) Confirm(i, j, out);
     }
   }
 
+  void IndexIds() {
+    if (slotOfId.size() < nextId) slotOfId.resize(nextId + nextId / 2);
+    for (std::size_t i = 0; i < registry.size(); ++i) slotOfId[registry[i].id] = static_cast<std::uint32_t>(i);
+  }
+  // Whether a lasting contact is told to either side (slotOfId current).
+  bool HeardStaying(const ContactPair& p) const {
+    return registry[slotOfId[p.a]].collider->stayEvents || registry[slotOfId[p.b]].collider->stayEvents;
+  }
+
+  void IndexProxies() {
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+      const std::int32_t proxy = registry[i].collider->proxy_;
+      if (proxy < 0) continue;
+      const auto k = static_cast<std::size_t>(proxy);
+      if (slotOfProxy.size() <= k) slotOfProxy.resize(std::max(k + 1, 2 * slotOfProxy.size()));
+      slotOfProxy[k] = static_cast<std::uint32_t>(i);
+    }
+  }
+
+  // Every pair, through the tree (the proxies filed first).
   void TreePairs(std::vector<ContactPair>& out) {
-    const std::size_t n = registry.size();
-    // Proxies follow the shapes; a proxy moves in the tree only when its
-    // shape has left the slightly enlarged box it was filed under.
-    for (std::size_t i = 0; i < n; ++i) {
-      Collider2D* c = registry[i].collider;
-      if (!shapes[i].valid) {
-        if (c->proxy_ >= 0) tree.DestroyProxy(c->proxy_);
-        c->proxy_ = -1;
-        continue;
-      }
-      if (c->proxy_ < 0)
-        c->proxy_ = tree.CreateProxy(bounds[i], c);
-      else
-        tree.MoveProxy(c->proxy_, bounds[i], b2Vec2(0, 0));
-      const auto proxy = static_cast<std::size_t>(c->proxy_);
-      if (slotOfProxy.size() <= proxy) slotOfProxy.resize(std::max(proxy + 1, 2 * slotOfProxy.size()));
-      slotOfProxy[proxy] = static_cast<std::uint32_t>(i);
-    }
-    for (std::size_t i = 0; i < n; ++i) {
-      if (!shapes[i].valid) continue;
+    for (std::size_t i = 0; i < registry.size(); ++i) FileProxy(i);
+    IndexProxies();
+    for (std::size_t i = 0; i < registry.size(); ++i) {
+      if (!registry[i].shape.valid) continue;
       candidates.clear();
-      querying = static_cast<std::uint32_t>(i);
-      tree.Query(this, bounds[i]);
+      tree.Query(this, registry[i].bounds);
       std::sort(candidates.begin(), candidates.end());
-      for (std::uint32_t j : candidates) Confirm(i, j, out);
+      for (std::uint32_t j : candidates)
+        if (j > i) Confirm(i, j, out);
     }
+  }
+
+  // The step's pairs from the last step's: those of two unchanged colliders
+  // last; each changed collider is tested again against the tree.
+  void IncrementalPairs(std::vector<ContactPair>& out) {
+    const std::size_t n = registry.size();
+    for (std::size_t i = 0; i < n; ++i)
+      if (registry[i].changed) FileProxy(i);
+    IndexProxies();
+    IndexIds();
+    auto unchanged = [&](std::uint64_t id) { return !registry[slotOfId[id]].changed; };
+    out.clear();
+    if (out.capacity() < contacts.size()) out.reserve(2 * contacts.size());
+    for (const ContactPair& p : contacts)
+      if (unchanged(p.a) && unchanged(p.b)) out.push_back(p);
+    tested.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+      const Entry& e = registry[i];
+      if (!e.changed || !e.shape.valid) continue;
+      candidates.clear();
+      tree.Query(this, e.bounds);
+      for (std::uint32_t j : candidates) {
+        if (j == i || (registry[j].changed && j < i)) continue;  // a pair of two changed ones once
+        Confirm(i, j, tested);
+      }
+    }
+    std::sort(tested.begin(), tested.end());
+    // The kept pairs and the tested ones never share a pair: merge them.
+    kept.swap(out);
+    out.clear();
+    if (out.capacity() < kept.size() + tested.size()) out.reserve(2 * (kept.size() + tested.size()));
+    std::merge(kept.begin(), kept.end(), tested.begin(), tested.end(), std::back_inserter(out));
   }
 
   // Drops a collider from the registry, the tree, the contacts and the
@@ -258,6 +328,14 @@ struct Physics2D::Impl {
       if (Involves(e.pair, c->id_)) e.done = true;
   }
 };
+
+bool ShapesOverlap(const WorldShape2D& a, const WorldShape2D& b) {
+  StepShape p, q;
+  b2AABB pb, qb;
+  BuildShape(a, p, pb);
+  BuildShape(b, q, qb);
+  return p.valid && q.valid && BoundsOverlap(pb, qb) && Touch(p, q);
+}
 
 Physics2D::Physics2D() : impl_(std::make_unique<Impl>()) {}
 
@@ -279,7 +357,10 @@ void Physics2D::Add(Collider2D* c) {
   if (c->world_) c->world_->Forget(c);
   auto& im = *impl_;
   if (c->id_ == 0) c->id_ = im.nextId++;
-  im.registry.insert(im.Lower(c->id_), Impl::Entry{c->id_, c});
+  Impl::Entry entry;
+  entry.id = c->id_;
+  entry.collider = c;
+  im.registry.insert(im.Lower(c->id_), entry);
   c->world_ = this;
   c->proxy_ = -1;
 }
@@ -332,7 +413,7 @@ void Physics2D::Remove(Collider2D* c) {
 void Physics2D::FindOverlaps(BroadPhase mode, std::vector<ContactPair>& out) {
   auto& im = *impl_;
   out.clear();
-  im.Gather();
+  im.Gather(false);
   if (mode == BroadPhase::Auto) mode = im.registry.size() > kTreeThreshold ? BroadPhase::Tree : BroadPhase::AllPairs;
   if (mode == BroadPhase::Tree)
     im.TreePairs(out);
@@ -346,7 +427,19 @@ void Physics2D::Step() {
     Log::Error("Physics2D::Step called from a contact handler; ignored");
     return;
   }
-  FindOverlaps(im.mode, im.scratch);
+  im.Gather(true);
+  BroadPhase mode = im.mode;
+  if (mode == BroadPhase::Auto) mode = im.registry.size() > kTreeThreshold ? BroadPhase::Tree : BroadPhase::AllPairs;
+  im.scratch.clear();
+  if (mode == BroadPhase::Tree) {
+    im.IncrementalPairs(im.scratch);
+  } else {
+    // Every pair tested (the reference); the tree is kept filed for a later
+    // incremental step.
+    for (std::size_t i = 0; i < im.registry.size(); ++i)
+      if (im.registry[i].changed) im.FileProxy(i);
+    im.AllPairs(im.scratch);
+  }
   std::swap(im.contacts, im.scratch);
   const auto& now = im.contacts;
   const auto& before = im.scratch;
@@ -355,18 +448,22 @@ void Physics2D::Step() {
   im.events.clear();
   const std::size_t most = before.size() + now.size();
   if (im.events.capacity() < most) im.events.reserve(most + most / 2);
+  im.IndexIds();
   auto add = [&im](const std::vector<ContactPair>& from, const std::vector<ContactPair>& against, EventKind kind,
                    bool wantShared) {
     std::size_t j = 0;
     for (const ContactPair& p : from) {
       while (j < against.size() && against[j] < p) ++j;
       const bool shared = j < against.size() && against[j] == p;
-      if (shared == wantShared) im.events.push_back(Event{p, kind, false, 0});
+      if (shared != wantShared) continue;
+      if (kind == EventKind::Stay && !im.HeardStaying(p)) continue;  // nobody hears it
+      im.events.push_back(Event{p, kind, false, 0});
     }
   };
   add(before, now, EventKind::Exit, false);
   add(now, before, EventKind::Enter, false);
   add(now, before, EventKind::Stay, true);
+
 
   im.sending = true;
   auto always = [] { return true; };
@@ -384,10 +481,12 @@ void Physics2D::Step() {
       if (ra && rb) Tell(*b, *a, kind, always);
     } else {
       auto holds = [&im, pair] { return im.Holds(pair); };
+      const bool stay = kind == EventKind::Stay;
+      const bool tellB = !stay || b->stayEvents;
       im.events[i].told |= 1;
-      Tell(*a, *b, kind, holds);
+      if (!stay || a->stayEvents) Tell(*a, *b, kind, holds);
       im.events[i].told |= 2;
-      if (ra && rb) Tell(*b, *a, kind, holds);
+      if (tellB && ra && rb) Tell(*b, *a, kind, holds);
     }
   }
   im.events.clear();

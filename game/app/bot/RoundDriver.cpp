@@ -1,10 +1,13 @@
-// A round: drags every cat to its place in the level's known solution.
+// A round: drags the cats to their places in the level's known solution. The
+// board's core says where each cat is on screen, which cats still have to
+// move, and whether the known places do solve the board.
 #include <map>
 
 #include "engine/runtime.h"
 #include "game/app/bot/BotContext.h"
 #include "game/app/bot/BotDriver.h"
 #include "game/app/bot/LevelSolutions.h"
+#include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -12,15 +15,10 @@ namespace {
 
 using engine::Vec2;
 
-// A level position (design units, y down from the top) on the screen.
-Vec2 ScreenOf(Vec2 level) {
-  const float s = engine::Screen::width() / 720.0f;
-  return {level.x * s, (1280 - level.y) * s};
-}
-
 CoreGameController* PlayableRound(const BotContext& ctx) {
   auto* round = ctx.FindActive<CoreGameController>();
-  if (!round || ctx.SplashShown() || round->countdownRunning() || !round->board()) return nullptr;
+  if (!round || ctx.SplashShown() || round->countdownRunning() || round->boardCovered() || !round->board())
+    return nullptr;
   if (round->board()->catDots().empty() || round->board()->isGameFinished()) return nullptr;
   return round;
 }
@@ -39,17 +37,30 @@ class RoundDriver final : public BotDriver {
       ctx.Fail(ScreenName(), "level " + std::to_string(level) + " has no known solution");
       co_return;
     }
-    const auto& cats = round->board()->catDots();
-    for (std::size_t i = 0; i < cats.size() && i < solution->second.size(); ++i) {
-      if (round->board()->isGameFinished()) break;
-      engine::GameObject* cat = cats[i].get();
-      if (!cat) continue;
-      auto drag = ctx.Drag(cat->transform().position(), ScreenOf(solution->second[i]), ctx.settings().dragSeconds);
+    CoreGameLogicHandler& board = *round->board();
+    const BoardRules& rules = board.rules();
+    BoardState solved = board.state();
+    if (solution->second.size() != solved.cats.size()) {
+      ctx.Fail(ScreenName(), "level " + std::to_string(level) + ": the known solution does not fit the board");
+      co_return;
+    }
+    for (std::size_t i = 0; i < solved.cats.size(); ++i) solved.cats[i] = BoardPositionOfLevel(solution->second[i], rules);
+    if (!IsSolved(solved)) {
+      ctx.Fail(ScreenName(), "level " + std::to_string(level) + ": the known solution leaves ropes in collision");
+      co_return;
+    }
+    for (std::size_t i = 0; i < solved.cats.size(); ++i) {
+      if (board.isGameFinished()) break;
+      const Vec2 at = board.state().cats[i];
+      if (Vec2::Distance(at, solved.cats[i]) < 0.5f) continue;  // already in its place
+      const float width = engine::Screen::width();
+      auto drag = ctx.Drag(ScreenOfBoard(at, width, rules), ScreenOfBoard(solved.cats[i], width, rules),
+                           ctx.settings().dragSeconds);
       co_await drag;
       co_await engine::NextFrame{};
     }
     if (round->timer()) ctx.lastTimeLeft = round->timer()->GetTimeLeft();
-    if (!round->board()->isGameFinished())
+    if (!board.isGameFinished())
       ctx.Fail(ScreenName(), "level " + std::to_string(level) + ": the board was not solved");
   }
 

@@ -318,6 +318,26 @@ TEST(Contacts, ShapesFollowTheWorldScale) {
   }
 }
 
+// A collider with stays off hears enter and exit only; its partner still
+// hears its stays. With many colliders (the incremental step) a lasting
+// contact between two still shapes is kept without a test, and one of them
+// moving away ends it.
+TEST(Contacts, StaysGoOnlyToTheSidesThatHearThemAtAnyCount) {
+  for (int crowd : {0, 100}) {
+    SCOPED_TRACE(crowd);
+    Board b;
+    for (int i = 0; i < crowd; ++i) b.Circle("Far" + std::to_string(i), {1000.0f + 30 * i, 2000}, 5);
+    GameObject& a = b.Circle("A", {100, 100}, 50);
+    b.Circle("B", {180, 100}, 50);
+    a.GetComponent<CircleCollider2D>()->stayEvents = false;
+    EXPECT_EQ(b.FixedStep(), (Log{"A+B", "B+A"}));
+    EXPECT_EQ(b.FixedStep(), (Log{"B=A"}));
+    EXPECT_EQ(b.FixedStep(), (Log{"B=A"}));
+    a.transform().SetPosition({400, 400});
+    EXPECT_EQ(b.FixedStep(), (Log{"A-B", "B-A"}));
+  }
+}
+
 // The tree finds exactly the pairs every-pair testing finds, on a seeded field
 // of 500 circles and turned boxes, through rounds of small and large moves,
 // size changes, hiding and showing.

@@ -130,3 +130,26 @@ TEST(ShippedAssets, EveryTemplateLoads) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cat figures take each level's own board scale: a small board after a
+// crowded one draws its cats at full size again, and the crowded one at 0.8.
+TEST(ShippedBoard, TheCatFiguresTakeEachLevelsBoardScale) {
+  ShippedBoard b;
+  std::vector<std::pair<int, int>> crowd;
+  for (int i = 0; i < 15; ++i) crowd.push_back({130 + 90 * (i % 5), 330 + 150 * (i / 5)});
+  const auto crowded = test::MakeLevel(crowd, {{0, 1}});
+  const auto small = test::MakeLevel({{150, 300}, {570, 900}, {150, 900}, {570, 300}}, {{0, 1}, {2, 3}});
+  const std::pair<std::shared_ptr<LevelModel>, float> levels[] = {{crowded, 0.8f}, {small, 1.0f}, {crowded, 0.8f}};
+  for (const auto& [level, scale] : levels) {
+    b.logic->InitializeGame(*level);
+    b.runner.Step();
+    for (auto& dot : b.logic->catDots()) {
+      GameObject* figure = dot->Find("SpineCat");
+      EXPECT_FLOAT_EQ(figure->transform().localScale.x, scale) << level->base_cats_spheres_models.size() << " cats";
+    }
+  }
+}
+
+}  // namespace

@@ -62,6 +62,17 @@ TEST(Timer, FourHundredTicksLeaveFortySecondsAndThreeStars) {
   EXPECT_EQ(r.timer->timerStarsImages[1]->sprite->path(), "on");
 }
 
+// Each tier is earned with the time left exactly on its threshold and lost a
+// tick below it.
+TEST(Timer, EachStarTierIsEarnedExactlyOnItsThreshold) {
+  TimerRig r({31, 12, 0}, 45);
+  const std::pair<float, int> cases[] = {{45, 3}, {31, 3}, {30.95f, 2}, {12, 2}, {11.95f, 1}, {0, 1}, {-0.05f, 0}};
+  for (auto [left, stars] : cases) {
+    r.timer->SetTimeLeft(left);
+    EXPECT_EQ(r.timer->GetCurStarsCount(), stars) << left << " s left";
+  }
+}
+
 TEST(Timer, StarsSitWhereTheBarEndsAtTheirThreshold) {
   TimerRig r({40, 20, -1});
   float left = r.bar->transform().LocalToWorld().Apply({r.bar->transform().rect().x, 0}).x;

@@ -112,7 +112,7 @@ TEST(TimeBooster, RewardedAdsPayOnlyForTheirOwnRewardedAd) {
     g.ads->PlayAd(true);
     g.runner->Advance(0.3);
     EXPECT_FALSE(g.round->boosters()->AdRequestUnderWay());
-    EXPECT_GT(g.round->timer()->GetTimeLeft(), 50) << "the paid booster is used at once";
+    EXPECT_GT(g.round->timer()->GetTimeLeft(), g.round->timer()->timerCapacity - 1) << "the paid booster is used at once";
     EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(kTime), 0);
   }
 }

@@ -13,6 +13,7 @@
 #include "game/app/bot/LevelSolutions.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
+#include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -65,10 +66,11 @@ struct Game {
   void SolveRound(CoreGameController* round) {
     static const auto solutions = LoadLevelSolutions();
     const auto& place = solutions.at(UserCoreProgressContainer::Instance().GetActiveLevel());
-    const float s = engine::Screen::width() / 720;
-    const auto& cats = round->board()->catDots();
-    for (std::size_t i = 0; i < cats.size() && !round->board()->isGameFinished(); ++i)
-      runner->Drag(cats[i]->transform().position(), {place[i].x * s, (1280 - place[i].y) * s}, 6);
+    CoreGameLogicHandler& board = *round->board();
+    const float width = engine::Screen::width();
+    for (std::size_t i = 0; i < board.state().cats.size() && !board.isGameFinished(); ++i)
+      runner->Drag(ScreenOfBoard(board.state().cats[i], width, board.rules()),
+                   ScreenOfBoard(BoardPositionOfLevel(place[i], board.rules()), width, board.rules()), 6);
     runner->Step();
   }
 };

@@ -22,12 +22,18 @@ struct WorldShape2D {
   Vec2 center{0, 0};       // circle
   float radius = 0;        // circle
   std::array<Vec2, 4> corners{};  // box: a parallelogram, in local order (-,-) (+,-) (+,+) (-,+)
+  bool operator==(const WorldShape2D&) const = default;
 };
 
 class Collider2D : public Behaviour, public IRaycastTarget {
  public:
   Vec2 offset{0, 0};
   bool raycastTarget = true;  // the pointer can hit it (board objects)
+  // Whether this object's behaviours hear stay events. Enter and exit always
+  // come; an object whose behaviours keep their own account of contacts from
+  // those (ropes, cat dots) turns stays off, so a lasting contact costs it
+  // nothing per step.
+  bool stayEvents = true;
 
   Collider2D() = default;
   ~Collider2D() override;
@@ -49,6 +55,7 @@ class Collider2D : public Behaviour, public IRaycastTarget {
   static void Describe(Fields<Self>& f) {
     f("offset", &Collider2D::offset);
     f("raycastTarget", &Collider2D::raycastTarget);
+    f("stayEvents", &Collider2D::stayEvents);
   }
 
  private:

@@ -2,15 +2,21 @@
 // Trigger contacts between colliders, evaluated once per fixed step.
 //
 // A step takes every registered collider's world shape, gathers candidate
-// pairs from bounding boxes (every pair while there are few colliders, a
-// dynamic AABB tree above kTreeThreshold), confirms each with an exact
-// circle / oriented-box overlap test and compares the result with the
-// previous step's set. Only then are events sent, in this order: exit for the
-// pairs that ended, enter for the new ones, stay for the lasting ones; within
-// each kind by pair (lower collider id first), and within a pair to the
-// behaviours of the lower id's object first. So after a step every lasting or
-// new contact has been told last, and a script that keeps an "in contact"
-// flag reads true whenever anything still touches it.
+// pairs from bounding boxes, confirms each with an exact circle / oriented-box
+// overlap test and compares the result with the previous step's set. While
+// there are few colliders every pair is tested; above kTreeThreshold the step
+// is incremental: only colliders whose world shape changed since the last step
+// are tested again, against a dynamic AABB tree, and a contact between two
+// unchanged colliders lasts as it was. So a step costs the shapes it reads and
+// the contacts that change, not the contacts that last.
+//
+// Only then are events sent, in this order: exit for the pairs that ended,
+// enter for the new ones, stay for the lasting ones; within each kind by pair
+// (lower collider id first), and within a pair to the behaviours of the lower
+// id's object first; a stay goes only to the sides whose collider has
+// stayEvents set. So after a step every lasting or new contact has been told
+// last, and a script that keeps an "in contact" flag reads true whenever
+// anything still touches it.
 //
 // A collider that leaves (its object hidden or destroyed, or the collider
 // disabled) ends its contacts at once, with exit on both sides. Events for a
@@ -25,6 +31,13 @@
 namespace engine {
 
 class Collider2D;
+struct WorldShape2D;
+
+// Whether two world shapes overlap, by the exact test a step confirms its
+// pairs with (Box2D's circle / polygon overlap). Plain code that lays shapes
+// out on its own (the board's core, the level tool) asks this, so that its
+// answer is the contacts' answer. An empty or degenerate shape touches nothing.
+bool ShapesOverlap(const WorldShape2D& a, const WorldShape2D& b);
 
 // Two overlapping colliders by id, a < b.
 struct ContactPair {

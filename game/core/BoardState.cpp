@@ -1,0 +1,164 @@
+#include "game/core/BoardState.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/physics.h"
+
+using engine::Vec2;
+using engine::WorldShape2D;
+
+float BoardRules::ScaleFor(int cats, float current) const {
+  const std::size_t n = std::min(catDotsCountScaleConfig.size(), catDotsScaleConfig.size());
+  for (std::size_t k = 0; k < n; ++k)
+    if (catDotsCountScaleConfig[k] >= cats || k + 1 == n) return catDotsScaleConfig[k];
+  return current;
+}
+
+Vec2 BoardPositionOfLevel(Vec2 level, const BoardRules& rules) { return {level.x, rules.screen.y - level.y}; }
+Vec2 LevelPositionOfBoard(Vec2 board, const BoardRules& rules) { return {board.x, rules.screen.y - board.y}; }
+
+Vec2 ScreenOfBoard(Vec2 board, float screenWidth, const BoardRules& rules) {
+  return board * (screenWidth / rules.screen.x);
+}
+
+Vec2 BoardOfScreen(Vec2 screen, float screenWidth, const BoardRules& rules) {
+  return screen / (screenWidth / rules.screen.x);
+}
+
+std::vector<BoardRope> ChooseRopes(const std::vector<std::pair<int, int>>& pairs, int cats, const BoardRules& rules) {
+  std::vector<BoardRope> out;
+  std::vector<int> held(static_cast<std::size_t>(std::max(cats, 0)), 0);
+  for (auto [a, b] : pairs) {
+    if (a < 0 || b < 0 || a >= cats || b >= cats) continue;
+    if (held[a] >= rules.maxRopesOnCatDot || held[b] >= rules.maxRopesOnCatDot) continue;
+    out.push_back({a, b});
+    ++held[a];
+    ++held[b];
+    if (static_cast<int>(out.size()) >= rules.needRopesCount) break;
+  }
+  return out;
+}
+
+BoardState MakeBoardState(const LevelModel& level, const BoardRules& rules) {
+  BoardState s;
+  s.rules = rules;
+  for (const auto& sphere : level.base_cats_spheres_models) {
+    if (!sphere) continue;
+    const float x = sphere->position.size() > 0 ? static_cast<float>(sphere->position[0]) : 0;
+    const float y = sphere->position.size() > 1 ? static_cast<float>(sphere->position[1]) : 0;
+    s.cats.push_back(BoardPositionOfLevel({x, y}, rules));
+  }
+  std::vector<std::pair<int, int>> pairs;
+  for (const auto& rope : level.base_ropes_models)
+    if (rope && rope->from_to.size() >= 2) pairs.emplace_back(rope->from_to[0], rope->from_to[1]);
+  s.ropes = ChooseRopes(pairs, static_cast<int>(s.cats.size()), rules);
+  s.cut.assign(s.ropes.size(), false);
+  s.scale = rules.ScaleFor(static_cast<int>(s.cats.size()));
+  return s;
+}
+
+// --- geometry ---------------------------------------------------------------------
+
+WorldShape2D RopeBox(const BoardState& board, std::size_t rope, float grow) {
+  WorldShape2D s;
+  const BoardRope r = board.ropes[rope];
+  const Vec2 p = board.cats[static_cast<std::size_t>(r.a)], q = board.cats[static_cast<std::size_t>(r.b)];
+  const float d = Vec2::Distance(p, q);
+  const float halfLength = (d - board.rules.ropeShortening) / 2;
+  if (!(d > 0) || !(halfLength > 0)) return s;  // a box with a side of 0 touches nothing
+  const float hl = halfLength + grow, hh = board.rules.ropeHeight * board.scale / 2 + grow;
+  if (!(hl > 0) || !(hh > 0)) return s;
+  const Vec2 u = (q - p) / d, v{-u.y, u.x};
+  const Vec2 c = (p + q) * 0.5f;
+  s.kind = WorldShape2D::Kind::Box;
+  s.corners = {c - u * hl - v * hh, c + u * hl - v * hh, c + u * hl + v * hh, c - u * hl + v * hh};
+  return s;
+}
+
+WorldShape2D CatCircle(const BoardState& board, std::size_t cat, float grow) {
+  WorldShape2D s;
+  const float r = board.rules.catRadius * board.scale + grow;
+  if (!(r > 0)) return s;
+  s.kind = WorldShape2D::Kind::Circle;
+  s.center = board.cats[cat];
+  s.radius = r;
+  return s;
+}
+
+namespace {
+
+// Every shape of the board once: the boxes of the ropes not cut, the circles.
+struct Shapes {
+  std::vector<WorldShape2D> ropes, cats;
+  Shapes(const BoardState& board, float grow) {
+    ropes.reserve(board.ropes.size());
+    for (std::size_t i = 0; i < board.ropes.size(); ++i)
+      ropes.push_back(i < board.cut.size() && board.cut[i] ? WorldShape2D{} : RopeBox(board, i, grow));
+    cats.reserve(board.cats.size());
+    for (std::size_t k = 0; k < board.cats.size(); ++k) cats.push_back(CatCircle(board, k, grow));
+  }
+};
+
+}  // namespace
+
+BoardCollisions FindCollisions(const BoardState& board, float grow) {
+  const Shapes shapes(board, grow);
+  const std::size_t n = board.ropes.size();
+  BoardCollisions out;
+  out.inCollision.assign(n, false);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (engine::ShapesOverlap(shapes.ropes[i], shapes.ropes[j])) {
+        out.inCollision[i] = out.inCollision[j] = true;
+        ++out.crossings;
+      }
+  for (std::size_t i = 0; i < n; ++i) {
+    bool onCat = false;
+    for (std::size_t k = 0; k < board.cats.size(); ++k) {
+      if (!engine::ShapesOverlap(shapes.ropes[i], shapes.cats[k])) continue;
+      out.inCollision[i] = true;
+      const int cat = static_cast<int>(k);
+      if (cat != board.ropes[i].a && cat != board.ropes[i].b) onCat = true;
+    }
+    out.ropesOnCats += onCat;
+    out.ropesInCollision += out.inCollision[i];
+  }
+  return out;
+}
+
+bool RopeInCollision(const BoardState& board, std::size_t rope, float grow) {
+  if (rope < board.cut.size() && board.cut[rope]) return false;
+  const WorldShape2D box = RopeBox(board, rope, grow);
+  for (std::size_t k = 0; k < board.cats.size(); ++k)
+    if (engine::ShapesOverlap(box, CatCircle(board, k, grow))) return true;
+  for (std::size_t j = 0; j < board.ropes.size(); ++j) {
+    if (j == rope || (j < board.cut.size() && board.cut[j])) continue;
+    if (engine::ShapesOverlap(box, RopeBox(board, j, grow))) return true;
+  }
+  return false;
+}
+
+int CountRopesInCollision(const BoardState& board, float grow) { return FindCollisions(board, grow).ropesInCollision; }
+
+bool IsSolved(const BoardState& board) { return CountRopesInCollision(board) == 0; }
+
+// --- moves -------------------------------------------------------------------------
+
+std::array<float, 4> DragBounds(const BoardRules& r) {
+  const Vec2 half = r.catSize * 0.5f;
+  return {half.x + r.margins[0], half.y + r.margins[3], r.screen.x - half.x - r.margins[2],
+          r.screen.y - half.y - r.margins[1]};
+}
+
+bool InsideDragBounds(Vec2 p, const BoardRules& rules, float margin) {
+  const auto b = DragBounds(rules);
+  return p.x > b[0] + margin && p.x < b[2] - margin && p.y > b[1] + margin && p.y < b[3] - margin;
+}
+
+void MoveCat(BoardState& board, std::size_t cat, Vec2 to) {
+  const auto b = DragBounds(board.rules);
+  Vec2& at = board.cats[cat];
+  if (!(to.x >= b[2] || to.x <= b[0])) at.x = to.x;
+  if (!(to.y >= b[3] || to.y <= b[1])) at.y = to.y;
+}

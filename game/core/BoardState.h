@@ -1,0 +1,105 @@
+#pragma once
+// The puzzle as plain data: where the cats are, which ropes join them, and the
+// collision sizes the round derives from its scene values. Pure functions over
+// it lay out the ropes' collision boxes, tell which ropes are in collision and
+// count them, with the engine's own overlap test and the round's rules: a rope
+// is in collision while its shortened box touches another rope or any cat dot.
+//
+// The round's cat dots and ropes are this state's scene view
+// (CoreGameLogicHandler keeps one and moves it with every drag); the level
+// tool, the bot and tests work on it directly, without a scene.
+//
+// Board space: design units of the 720 × 1280 portrait screen, x to the
+// right, y upward. A level record gives y downward from the top.
+#include <array>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+#include "engine/core/math.h"
+#include "engine/physics/collider.h"
+#include "game/data/ConfigModels.h"
+
+// The board's sizes and limits, as the round's scene sets them (see
+// docs/board.md): one record, made once from the scene or given by a tool.
+struct BoardRules {
+  float catRadius = 46;          // a cat dot's collision circle at board scale 1
+  float ropeHeight = 14;         // a rope's collision box height at board scale 1
+  float ropeShortening = 110;    // the box is the rope less this, half at each end
+  int maxRopesOnCatDot = 4;
+  int needRopesCount = 40;
+  std::vector<int> catDotsCountScaleConfig{6, 9, 12, 15};
+  std::vector<float> catDotsScaleConfig{1.0f, 0.92f, 0.86f, 0.8f};
+  engine::Vec2 catSize{144, 144};                // a cat dot's rectangle: the drag bounds keep it on the board
+  std::array<float, 4> margins{24, 210, 24, 240};  // left, top, right, bottom (the drag's availablePlacing)
+  engine::Vec2 screen{720, 1280};                // the design screen
+
+  // The board scale for a number of cats: the first entry whose count is at
+  // least the number, the last entry when none is; `current` when the table
+  // is empty (the round then keeps its last scale).
+  float ScaleFor(int cats, float current = 1) const;
+};
+
+struct BoardRope {
+  int a = 0, b = 0;  // cat indexes
+  auto operator<=>(const BoardRope&) const = default;
+};
+
+struct BoardState {
+  BoardRules rules;
+  float scale = 1;                  // the board scale of this level
+  std::vector<engine::Vec2> cats;   // board space, in level order
+  std::vector<BoardRope> ropes;     // the ropes built, in build order
+  std::vector<bool> cut;            // per rope: hidden by the cut booster
+};
+
+// --- building ---------------------------------------------------------------------
+
+// A level position (y down from the top) in board space, and back.
+engine::Vec2 BoardPositionOfLevel(engine::Vec2 level, const BoardRules& rules);
+engine::Vec2 LevelPositionOfBoard(engine::Vec2 board, const BoardRules& rules);
+// A board position in screen pixels on a screen `screenWidth` pixels wide
+// (one design unit is screenWidth / 720 pixels on both axes), and back.
+engine::Vec2 ScreenOfBoard(engine::Vec2 board, float screenWidth, const BoardRules& rules);
+engine::Vec2 BoardOfScreen(engine::Vec2 screen, float screenWidth, const BoardRules& rules);
+
+// Which of the level's rope pairs become ropes: in order, a pair is skipped
+// when either cat already holds maxRopesOnCatDot ropes or names no cat, and
+// building stops once needRopesCount ropes are built.
+std::vector<BoardRope> ChooseRopes(const std::vector<std::pair<int, int>>& pairs, int cats, const BoardRules& rules);
+
+// The board of a level record, as the round builds it.
+BoardState MakeBoardState(const LevelModel& level, const BoardRules& rules);
+
+// --- geometry ---------------------------------------------------------------------
+
+// Collision shapes in board space. `grow` widens a shape by that many units on
+// every side (negative: shrinks it); the level tool counts with ±grow to keep
+// only layouts whose count no rounding can change.
+engine::WorldShape2D RopeBox(const BoardState& board, std::size_t rope, float grow = 0);
+engine::WorldShape2D CatCircle(const BoardState& board, std::size_t cat, float grow = 0);
+
+struct BoardCollisions {
+  std::vector<bool> inCollision;  // per rope
+  int ropesInCollision = 0;       // what the round counts at a drop
+  int ropesOnCats = 0;            // ropes touching a cat dot that is not one of their own two
+  int crossings = 0;              // pairs of ropes that touch
+};
+BoardCollisions FindCollisions(const BoardState& board, float grow = 0);
+
+// Whether one rope touches any other rope that is not cut, or any cat dot.
+bool RopeInCollision(const BoardState& board, std::size_t rope, float grow = 0);
+int CountRopesInCollision(const BoardState& board, float grow = 0);
+// No rope in collision: what a drop declares solved.
+bool IsSolved(const BoardState& board);
+
+// --- moves -------------------------------------------------------------------------
+
+// The drag's bounds for a cat's centre, board space (min x, min y, max x,
+// max y): a pointer on or beyond a bound leaves the cat where it is on that axis.
+std::array<float, 4> DragBounds(const BoardRules& rules);
+// Whether a board position lies strictly inside the drag bounds, by `margin` units.
+bool InsideDragBounds(engine::Vec2 board, const BoardRules& rules, float margin = 0);
+// Moves a cat as a drag step to `to` does: per axis, a target on or beyond a
+// bound keeps the cat's coordinate.
+void MoveCat(BoardState& board, std::size_t cat, engine::Vec2 to);

@@ -1,0 +1,247 @@
+// The board's plain core: its rules for ropes and scales, its geometry and
+// drag bounds on small boards, and its agreement with the round's own solved
+// test after every drop of random drags on every shipped level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <optional>
+
+#include "engine/res/resources.h"
+#include "engine/runner.h"
+#include "game/app/GameTypes.h"
+#include "game/app/bot/LevelSolutions.h"
+#include "game/core/BoardState.h"
+#include "game/core/CoreGameController.h"
+#include "game/core/DragNDropTriggers.h"
+#include "game/data/JsonMapper.h"
+
+using engine::Vec2;
+
+namespace {
+
+BoardState Board(std::vector<Vec2> cats, std::vector<BoardRope> ropes, float scale = 1) {
+  BoardState s;
+  s.cats = std::move(cats);
+  s.ropes = std::move(ropes);
+  s.cut.assign(s.ropes.size(), false);
+  s.scale = scale;
+  return s;
+}
+
+TEST(BoardCore, RopesAreChosenAsTheRoundBuildsThem) {
+  BoardRules two;
+  two.maxRopesOnCatDot = 2;
+  BoardRules three;
+  three.needRopesCount = 3;
+  const struct {
+    const char* what;
+    BoardRules rules;
+    std::vector<std::pair<int, int>> pairs;
+    std::vector<BoardRope> built;
+  } cases[] = {
+      {"a cat full at two ropes skips the third", two, {{0, 1}, {0, 2}, {0, 3}, {1, 2}}, {{0, 1}, {0, 2}, {1, 2}}},
+      {"building stops at the board's count", three, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}}, {{0, 1}, {1, 2}, {2, 3}}},
+      {"a pair twice is two ropes", BoardRules{}, {{0, 1}, {1, 0}}, {{0, 1}, {1, 0}}},
+      {"a pair naming no cat is left out", BoardRules{}, {{0, 5}, {-1, 0}, {0, 1}}, {{0, 1}}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ChooseRopes(c.pairs, 5, c.rules), c.built) << c.what;
+}
+
+TEST(BoardCore, TheScaleIsTheFirstEntryWhoseCountHoldsTheCats) {
+  const BoardRules rules;  // 6 → 1, 9 → 0.92, 12 → 0.86, 15 → 0.8
+  const std::pair<int, float> cases[] = {{2, 1.0f}, {6, 1.0f}, {7, 0.92f}, {9, 0.92f}, {10, 0.86f}, {15, 0.8f}, {40, 0.8f}};
+  for (auto [cats, scale] : cases) EXPECT_FLOAT_EQ(rules.ScaleFor(cats), scale) << cats << " cats";
+  BoardRules none;
+  none.catDotsCountScaleConfig.clear();
+  EXPECT_FLOAT_EQ(none.ScaleFor(9, 0.64f), 0.64f) << "without a table the last scale stays";
+}
+
+// Crossings and contacts on small boards: a bow tie, a rope over a third cat,
+// ropes clear of their own cats, a cut rope, and a rope too short for a box.
+TEST(BoardCore, RopesAreInCollisionWhenTheirBoxesTouchARopeOrACat) {
+  const std::vector<Vec2> square{{200, 400}, {500, 400}, {500, 800}, {200, 800}};
+  const struct {
+    const char* what;
+    BoardState board;
+    std::vector<bool> inCollision;
+    int crossings, onCats;
+  } cases[] = {
+      {"a ring", Board(square, {{0, 1}, {1, 2}, {2, 3}, {3, 0}}), {false, false, false, false}, 0, 0},
+      {"a bow tie", Board(square, {{0, 2}, {1, 3}}), {true, true}, 1, 0},
+      {"over a third cat", Board({{200, 600}, {600, 600}, {400, 620}}, {{0, 1}}), {true}, 0, 1},
+      {"beside a third cat", Board({{200, 600}, {600, 600}, {400, 660}}, {{0, 1}}), {false}, 0, 0},
+      {"too short for a box", Board({{200, 600}, {300, 600}, {250, 610}}, {{0, 1}}), {false}, 0, 0},
+  };
+  for (const auto& c : cases) {
+    const BoardCollisions found = FindCollisions(c.board);
+    EXPECT_EQ(found.inCollision, c.inCollision) << c.what;
+    EXPECT_EQ(found.crossings, c.crossings) << c.what;
+    EXPECT_EQ(found.ropesOnCats, c.onCats) << c.what;
+    EXPECT_EQ(IsSolved(c.board), found.ropesInCollision == 0) << c.what;
+  }
+  // Cutting one rope of the bow tie frees the other.
+  BoardState tie = Board(square, {{0, 2}, {1, 3}});
+  tie.cut[0] = true;
+  EXPECT_TRUE(IsSolved(tie));
+  EXPECT_FALSE(RopeInCollision(tie, 1));
+}
+
+// The touch is exact at the board scale: a cat whose circle (46 × 0.8 = 36.8)
+// reaches the rope's box (half height 14 × 0.8 / 2 = 5.6) by less than a unit
+// counts, one a unit clear does not.
+TEST(BoardCore, ACatTouchesARopeByItsScaledCircle) {
+  const float reach = 36.8f + 5.6f;
+  EXPECT_TRUE(RopeInCollision(Board({{200, 600}, {600, 600}, {400, 600 + reach - 0.5f}}, {{0, 1}}, 0.8f), 0));
+  EXPECT_FALSE(RopeInCollision(Board({{200, 600}, {600, 600}, {400, 600 + reach + 0.5f}}, {{0, 1}}, 0.8f), 0));
+  // Growing every shape by a unit brings the clear one into reach.
+  EXPECT_TRUE(RopeInCollision(Board({{200, 600}, {600, 600}, {400, 600 + reach + 0.5f}}, {{0, 1}}, 0.8f), 0, 1));
+}
+
+// The drag's bounds, board space: x in (96, 624), y in (312, 998) for the
+// shipped margins. A target exactly on a bound keeps the cat on that axis.
+TEST(BoardCore, AMoveStopsOnTheDragBoundsPerAxis) {
+  const BoardRules rules;
+  EXPECT_EQ(DragBounds(rules), (std::array<float, 4>{96, 312, 624, 998}));
+  const struct {
+    Vec2 to, at;
+  } cases[] = {
+      {{300, 500}, {300, 500}}, {{96, 500}, {400, 500}}, {{96.5f, 500}, {96.5f, 500}}, {{624, 998}, {400, 600}},
+      {{623.5f, 997.5f}, {623.5f, 997.5f}}, {{500, 312}, {500, 600}}, {{20, 700}, {400, 700}},
+  };
+  for (const auto& c : cases) {
+    BoardState s = Board({{400, 600}}, {});
+    MoveCat(s, 0, c.to);
+    EXPECT_EQ(s.cats[0], c.at) << c.to.x << ", " << c.to.y;
+  }
+  EXPECT_EQ(BoardPositionOfLevel({100, 200}, rules), (Vec2{100, 1080}));
+  EXPECT_EQ(ScreenOfBoard({100, 1080}, 1080, rules), (Vec2{150, 1620}));
+  EXPECT_EQ(BoardOfScreen({150, 1620}, 1080, rules), (Vec2{100, 1080}));
+}
+
+// --- the core against the round --------------------------------------------------
+
+// splitmix64: the same drags on every platform.
+struct Rng {
+  std::uint64_t s;
+  std::uint64_t Next() {
+    std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  float Between(float a, float b) { return a + (b - a) * static_cast<float>(Next() >> 40) * 0x1.0p-24f; }
+  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+};
+
+// What the round decided at a drop and what the core says of the same board.
+struct DropRecord {
+  CoreGameLogicHandler* board = nullptr;
+  int drops = 0;
+  std::vector<std::string> disagreements;
+  void OnDrop(engine::GameObject*) {
+    ++drops;
+    const BoardCollisions core = FindCollisions(board->state());
+    for (std::size_t i = 0; i < board->state().ropes.size(); ++i) {
+      const bool round = board->RopeStatus(board->ropeObject(i)).value_or(false);
+      if (round != core.inCollision[i])
+        disagreements.push_back("drop " + std::to_string(drops) + ", rope " + std::to_string(i) + ": the round says " +
+                                (round ? "in collision" : "free"));
+    }
+    if (board->isGameFinished() != (core.ropesInCollision == 0))
+      disagreements.push_back("drop " + std::to_string(drops) + ": the round says " +
+                              (board->isGameFinished() ? "solved" : "not solved"));
+  }
+};
+
+// Every shipped level on the shipped board, played through the pointer:
+// random drags (to random places and to the known places, of one to six
+// frames) and then the known solution. After every drop each rope's status in
+// the round is the core's, and the round is solved exactly when the core is.
+TEST(BoardCoreAgreement, TheRoundsDropCheckIsTheCoresOnEveryShippedLevel) {
+  engine::HeadlessRunner runner;
+  RegisterGameTypes();
+  auto board = CoreGameController::MakeShippedBoard(runner.scene());
+  auto config = JsonMapper::Read<ConfigDataModel>(engine::Resources::Load<engine::TextAsset>("DataDefaults/config_data")->text());
+  ASSERT_TRUE(config && config.value());
+  const auto solutions = LoadLevelSolutions();
+  const BoardRules& rules = board->rules();
+  const auto bounds = DragBounds(rules);
+  const float width = engine::Screen::width();
+  DropRecord record;
+  record.board = board.get();
+  Rng rng{2024};
+  int solvedLevels = 0;
+  for (const auto& level : config.value()->levels_models) {
+    SCOPED_TRACE("level " + std::to_string(level->id));
+    board->InitializeGame(*level);
+    DragNDropFunctional::DragNDropTriggers::OnFinishDraggedObject.Subscribe(&record, &DropRecord::OnDrop);
+    record.drops = 0;
+    runner.Step();
+    const auto& place = solutions.at(level->id);
+    const std::size_t n = board->state().cats.size();
+    // A cat is picked up at a point of its touch square (144 × S², the
+    // Background scaled twice) that no cat drawn above it covers; a cat
+    // buried whole waits for a later pass. The drag puts the cat's centre on
+    // the pointer, so any grab point lands it on the target.
+    const float half = rules.catSize.x * 0.5f * board->state().scale * board->state().scale;
+    auto grab = [&](std::size_t cat) -> std::optional<Vec2> {
+      const Vec2 at = board->state().cats[cat];
+      for (float fx : {0.0f, 0.5f, -0.5f, 0.85f, -0.85f})
+        for (float fy : {0.0f, 0.5f, -0.5f, 0.85f, -0.85f}) {
+          const Vec2 p = at + Vec2{fx, fy} * half;
+          bool covered = false;
+          for (std::size_t j = cat + 1; j < n && !covered; ++j) {
+            const Vec2 d = p - board->state().cats[j];
+            covered = std::fabs(d.x) <= half + 1 && std::fabs(d.y) <= half + 1;
+          }
+          if (!covered) return p;
+        }
+      return std::nullopt;
+    };
+    // A random place that covers no cat and no cat's known place.
+    auto clearSpot = [&]() -> std::optional<Vec2> {
+      for (int tries = 0; tries < 100; ++tries) {
+        const Vec2 p{rng.Between(bounds[0] + 1, bounds[2] - 1), rng.Between(bounds[1] + 1, bounds[3] - 1)};
+        bool clear = true;
+        for (std::size_t j = 0; j < n && clear; ++j)
+          clear = Vec2::Distance(p, board->state().cats[j]) >= 1.5f * half + 4 &&
+                  Vec2::Distance(p, BoardPositionOfLevel(place[j], rules)) >= 1.5f * half + 4;
+        if (clear) return p;
+      }
+      return std::nullopt;
+    };
+    auto drag = [&](std::size_t cat, Vec2 to) {
+      if (auto from = grab(cat))
+        runner.Drag(ScreenOfBoard(*from, width, rules), ScreenOfBoard(to, width, rules), 1 + rng.Below(6));
+    };
+    // A buried cat: a person first moves the cats lying on it aside.
+    auto uncover = [&](std::size_t cat) {
+      for (std::size_t j = n; j-- > cat + 1 && !grab(cat);)
+        if (Vec2::Distance(board->state().cats[j], board->state().cats[cat]) < 2 * half + 2)
+          if (auto spot = clearSpot()) drag(j, *spot);
+    };
+    for (int k = 0; k < 10 && !board->isGameFinished(); ++k) {
+      const std::size_t cat = static_cast<std::size_t>(rng.Below(static_cast<int>(n)));
+      Vec2 to = BoardPositionOfLevel(place[cat], rules);
+      if (rng.Below(2) == 0) to = clearSpot().value_or(to);
+      drag(cat, to);
+    }
+    // Cats dropped on one another are picked up topmost first, so the known
+    // places take a few passes.
+    for (std::size_t pass = 0; pass < n && !board->isGameFinished(); ++pass)
+      for (std::size_t cat = 0; cat < n && !board->isGameFinished(); ++cat)
+        if (const Vec2 to = BoardPositionOfLevel(place[cat], rules); Vec2::Distance(board->state().cats[cat], to) > 0.5f) {
+          uncover(cat);
+          drag(cat, to);
+        }
+    DragNDropFunctional::DragNDropTriggers::OnFinishDraggedObject.Unsubscribe(&record, &DropRecord::OnDrop);
+    EXPECT_GT(record.drops, 0);
+    solvedLevels += board->isGameFinished();
+    for (const auto& d : record.disagreements) ADD_FAILURE() << d;
+    record.disagreements.clear();
+  }
+  EXPECT_EQ(solvedLevels, 150);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The round as a player feels it, on the shipped scene through the pointer: the
+// held cat above the others with its own ropes aglow, no cat taken while the
+// start background hides the board, a cut that frees the last crossing
+// solving the board on its own drop, the level number in play, and the stars
+// of a win with the time left exactly on a threshold.
+#include <gtest/gtest.h>
+
+#include "../core/board_fixture.h"
+#include "engine/input/input.h"
+#include "game/core/BoardState.h"
+#include "game/core/RopeHandler.h"
+#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/UserBoostersContainer.h"
+#include "game_fixture.h"
+
+using engine::GameObject;
+using engine::Vec2;
+
+namespace {
+
+Vec2 Screen(Vec2 board) { return ScreenOfBoard(board, engine::Screen::width(), BoardRules{}); }
+
+// A board of the player's own making on the open round, laid in board space.
+std::shared_ptr<LevelModel> BoardLevel(std::vector<Vec2> cats, std::vector<std::pair<int, int>> ropes) {
+  std::vector<std::pair<int, int>> level;
+  for (Vec2 c : cats) level.push_back({static_cast<int>(c.x), static_cast<int>(1280 - c.y)});
+  return test::MakeLevel(level, ropes);
+}
+
+// A round of level 7 whose countdown and start fade are over.
+struct OpenRound {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(7, 7);
+  OpenRound() { g.runner->Advance(2.5); }
+  CoreGameLogicHandler& board() { return *round->board(); }
+  GameObject* HitAt(Vec2 board) { return engine::Input::Raycast(g.scene(), Screen(board)); }
+  static bool Within(GameObject* o, GameObject* root) {
+    for (; o; o = o->parent())
+      if (o == root) return true;
+    return false;
+  }
+};
+
+// Cat 0 lies under cat 1 in the drawing order. Held, it is drawn above (the
+// pointer over cat 1 finds it), its own ropes glow while the other rope does
+// not and every rope keeps its crossing picture; dropped, it goes back under.
+TEST(RoundFeel, TheHeldCatIsDrawnAboveTheOthersWithItsRopesAglow) {
+  OpenRound r;
+  r.board().InitializeGame(*BoardLevel({{200, 500}, {520, 800}, {520, 500}, {200, 800}}, {{0, 2}, {1, 3}, {0, 3}}));
+  r.g.runner->Step();
+  auto& cats = r.board().catDots();
+  GameObject* low = cats[0].get();
+  GameObject* high = cats[1].get();
+  const std::size_t place = low->siblingIndex();
+  ASSERT_LT(place, high->siblingIndex());
+
+  r.g.runner->PointerDown(Screen({200, 500}));
+  r.g.runner->Step();
+  for (int k = 1; k <= 8; ++k) {
+    r.g.runner->PointerMove(Screen(Vec2{200, 500} + (Vec2{520, 800} - Vec2{200, 500}) * (k / 8.0f)));
+    r.g.runner->Step();
+  }
+  r.g.runner->Advance(0.1);
+  EXPECT_EQ(r.board().heldCat(), low);
+  EXPECT_TRUE(OpenRound::Within(r.HitAt({520, 800}), low)) << "the held cat is drawn above the cat it is over";
+  for (std::size_t i = 0; i < r.board().state().ropes.size(); ++i) {
+    GameObject* rope = r.board().ropeObject(i);
+    const BoardRope ends = r.board().state().ropes[i];
+    EXPECT_EQ(rope->Find("Glow")->activeSelf(), ends.a == 0 || ends.b == 0) << "rope " << i;
+    auto* handler = rope->GetComponent<RopeHandler>();
+    const bool crossing = r.board().RopeStatus(rope).value_or(false);
+    EXPECT_EQ(handler->background->sprite, handler->backgrounds[crossing ? 1 : 0]) << "rope " << i;
+  }
+
+  r.g.runner->PointerUp(Screen({520, 800}));
+  r.g.runner->Step();
+  EXPECT_EQ(r.board().heldCat(), nullptr);
+  EXPECT_EQ(low->siblingIndex(), place);
+  EXPECT_TRUE(OpenRound::Within(r.HitAt({520, 800}), high)) << "dropped, it is under cat 1 again";
+  for (std::size_t i = 0; i < r.board().state().ropes.size(); ++i)
+    EXPECT_FALSE(r.board().ropeObject(i)->Find("Glow")->activeSelf());
+}
+
+// During the countdown the start background takes the touch (which ends the
+// countdown) and no cat moves; once it fades out, the same drag moves the cat.
+TEST(RoundFeel, NoCatIsTakenWhileTheStartBackgroundHidesTheBoard) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(7, 7);
+  g.runner->Advance(0.3);
+  ASSERT_TRUE(round->countdownRunning());
+  ASSERT_TRUE(round->boardCovered());
+  const Vec2 at = round->board()->state().cats[0];
+  const Vec2 to = at.x < 360 ? at + Vec2{120, 0} : at - Vec2{120, 0};
+  g.runner->Drag(Screen(at), Screen(to), 8);
+  EXPECT_FALSE(round->countdownRunning()) << "the touch ended the countdown";
+  EXPECT_EQ(round->board()->state().cats[0], at) << "the cat did not move under the cover";
+  EXPECT_FALSE(round->boardCovered()) << "fading out, the board shows";
+  g.runner->Drag(Screen(at), Screen(to), 8);
+  EXPECT_LT(Vec2::Distance(round->board()->state().cats[0], to), 0.5f);
+}
+
+// Rope 0 crosses rope 1 only; rope 2 lies just above rope 0. The scissors
+// touch rope 2, then both, and are dropped: rope 0 is cut and the drop that
+// cut it solves the board, the scissors' touch of rope 2 no longer counting.
+TEST(RoundFeel, ACutThatFreesTheLastCrossingSolvesTheBoardOnItsDrop) {
+  OpenRound r;
+  r.board().InitializeGame(*BoardLevel({{150, 600}, {570, 600}, {400, 380}, {400, 820}, {150, 660}, {330, 660}},
+                                       {{0, 1}, {2, 3}, {4, 5}}));
+  r.g.runner->Advance(0.1);
+  ASSERT_EQ(FindCollisions(r.board().state()).inCollision, (std::vector<bool>{true, true, false}));
+  const int boosters = UserBoostersContainer::Instance().GetBoostersCountById(1);
+  ASSERT_GT(boosters, 0);
+  GameObject* scissors = r.g.scene().root().Find("Layers/CoreGameLayer/BoostersPanel/CutBooster");
+  ASSERT_TRUE(scissors);
+  const Vec2 home = scissors->transform().position();
+  r.g.runner->PointerDown(home);
+  r.g.runner->Step();
+  for (Vec2 p : {Vec2{240, 300}, Vec2{240, 500}, Vec2{240, 680}, Vec2{240, 630}}) {
+    r.g.runner->PointerMove(Screen(p));
+    r.g.runner->Advance(0.1);
+  }
+  ASSERT_TRUE(r.board().RopeStatus(r.board().ropeObject(2)).value_or(false)) << "the scissors lie on rope 2";
+  r.g.runner->PointerUp(Screen({240, 630}));
+  r.g.runner->Step();
+  EXPECT_FALSE(r.board().ropeObject(0)->activeSelf()) << "rope 0 is cut";
+  EXPECT_TRUE(r.board().isGameFinished()) << "the cut's own drop solves the board";
+  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(1), boosters - 1);
+}
+
+TEST(RoundFeel, TheLevelNumberShowsBesideTheStarTotalDuringPlay) {
+  OpenRound r;
+  ASSERT_TRUE(r.round->levelNumberText);
+  EXPECT_EQ(r.round->levelNumberText->text, "Уровень 7");
+  EXPECT_TRUE(r.round->levelNumberText->gameObject().activeInHierarchy());
+}
+
+// A win with the time left exactly on the three-star threshold pays three
+// stars; a tick less pays two.
+TEST(RoundFeel, AWinExactlyOnTheThreeStarThresholdPaysThree) {
+  for (float below : {0.0f, 0.05f}) {
+    OpenRound r;
+    const float threshold = static_cast<float>(ConfigLevelsContainer::Instance().GetLevelConfigById(7)->time_limit_config[0]);
+    r.round->timer()->SetPause(true);
+    r.round->timer()->SetTimeLeft(threshold - below);
+    r.g.SolveRound(r.round);
+    ASSERT_TRUE(r.board().isGameFinished());
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetLevelProgressById(7)->stars, below == 0 ? 3 : 2) << below;
+  }
+}
+
+}  // namespace
+
+#include "game/app/ComicsController.h"
+#include "game/app/bot/BotContext.h"
+
+namespace {
+
+// The intro comics on the first round: on the last page the skip button,
+// now "Играть", sits clear of the three cats' faces and inside the screen.
+TEST(RoundFeel, TheComicsPlayButtonLeavesTheCatsFacesClear) {
+  test::Game g;
+  g.OpenRound(1);
+  g.runner->Advance(0.5);
+  ComicsController* comics = nullptr;
+  for (auto* c : g.scene().root().GetComponentsInChildren<ComicsController>(false))
+    if (c->isActiveAndEnabled()) comics = c;
+  ASSERT_TRUE(comics) << "the comics show on the first round";
+  for (std::size_t k = 0; k + 1 < comics->pages.size(); ++k) {
+    g.runner->Tap(BotContext::CentreOf(comics->pagesWrapper->gameObject()) + Vec2{0, 300});
+    g.runner->Advance(0.3);
+  }
+  ASSERT_EQ(comics->activePage, static_cast<int>(comics->pages.size()) - 1);
+  const engine::RectTransform& t = comics->skipButton->transform();
+  const Vec2 lo = t.LocalToWorld().Apply(t.rect().min()), hi = t.LocalToWorld().Apply(t.rect().max());
+  const float unit = engine::Screen::width() / 720;
+  // The faces on the last page (design units, y up): three cats on cushions.
+  for (Vec2 face : {Vec2{150, 668}, Vec2{360, 664}, Vec2{570, 668}}) {
+    const Vec2 flo = (face - Vec2{65, 65}) * unit, fhi = (face + Vec2{65, 65}) * unit;
+    const bool apart = hi.x < flo.x || fhi.x < lo.x || hi.y < flo.y || fhi.y < lo.y;
+    EXPECT_TRUE(apart) << "the button covers the face at " << face.x << ", " << face.y;
+  }
+  EXPECT_GE(lo.x, 0);
+  EXPECT_LE(hi.x, engine::Screen::width());
+  EXPECT_GE(lo.y, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The countdown's box (the width of its longest line, "Распутай", at its
+// font size) stays inside the screen through every frame of its pop-in.
+TEST(RoundFeel, TheCountdownStaysOnScreenAsItFadesIn) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(7, 7);
+  ASSERT_TRUE(round->startCounter);
+  const engine::RectTransform& t = round->startCounter->transform();
+  float widest = 0;
+  for (int frame = 0; frame < 80 && round->countdownRunning(); ++frame) {
+    g.runner->Step();
+    const Vec2 lo = t.LocalToWorld().Apply(t.rect().min()), hi = t.LocalToWorld().Apply(t.rect().max());
+    widest = std::max(widest, hi.x - lo.x);
+    EXPECT_GE(lo.x, 0) << "frame " << frame;
+    EXPECT_LE(hi.x, engine::Screen::width()) << "frame " << frame;
+  }
+  EXPECT_GT(widest, t.rect().width * engine::Screen::width() / 720) << "the text pops in from larger than its size";
+}
+
+}  // namespace
