@@ -5,6 +5,7 @@ std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers() {
   drivers.push_back(MakeComicsDriver());
   drivers.push_back(MakePolicyDriver());
   drivers.push_back(MakeResultDriver());
+  drivers.push_back(MakeTimerTutorialDriver());
   drivers.push_back(MakeRoundDriver());
   return drivers;
 }
