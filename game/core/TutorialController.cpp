@@ -205,8 +205,9 @@ void TutorialController::Update() {
   if (!readyToUse || tutorialCompleted) return;
   BoostersLogicHandler* b = boosters();
   if (pressed_) {
-    // The press asked for an ad instead (no booster left on a replay): wait
-    // for its end; if it paid, the booster's click completed the tutorial.
+    // The press did not use the booster (none left on a replay): it asked for
+    // an ad, whose end is waited for (a paid one uses the booster, which
+    // completes the tutorial), or nothing could be done at all.
     if (!b || !b->AdRequestUnderWay()) LetGo();
     return;
   }
@@ -214,7 +215,6 @@ void TutorialController::Update() {
   if (in.touchCount() == 0 && !in.GetMouseButton(0)) return;
   pressed_ = true;
   if (boosterTimerButton) boosterTimerButton->Press();
-  if (!tutorialCompleted && !(b && b->AdRequestUnderWay())) LetGo();
 }
 
 void TutorialController::OnBoosterTimerClick() {
