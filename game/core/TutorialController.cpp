@@ -31,6 +31,9 @@ void TutorialController::OnEnable() {
   pressed_ = false;
   fadingOut_ = false;
   ResetTutorialScene();
+  // The intro card stands where the countdown is drawn: the countdown runs
+  // on (its time, its sounds, a touch ending it) unseen under the tutorial.
+  if (startCounter) startCounter->gameObject().SetActive(false);
   StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_TIME_BOOSTER_TUTORIAL_LOADED, 1);
   StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_TIME_BOOSTER_TUTORIAL_LOADED, 1);
 
@@ -117,6 +120,7 @@ void TutorialController::Step2() {
   activeStep = 2;
   Raise(timerObject.get(), 10);
   Raise(timerAnimationObject.get(), 11);
+  if (bonusTimeText) Raise(&bonusTimeText->gameObject(), 11);
   Raise(catFace.get(), 12);
   PlayState("TimerTutorial_Step2");
   StartCoroutine(CatFaceFlight());
