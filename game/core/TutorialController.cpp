@@ -61,6 +61,10 @@ void TutorialController::KillTutorialListeners() {
     waitingFirstTick_ = false;
     listening_ = false;
   }
+  RemoveOverflowTap();
+}
+
+void TutorialController::RemoveOverflowTap() {
   if (overflowListener_ != 0)
     if (GameObject* dim = overflow.get())
       if (auto* button = dim->GetComponent<engine::Button>()) button->onClick.RemoveListener(overflowListener_);
@@ -111,10 +115,7 @@ void TutorialController::Step1() {
 }
 
 void TutorialController::Step2() {
-  if (overflowListener_ != 0)
-    if (GameObject* dim = overflow.get())
-      if (auto* button = dim->GetComponent<engine::Button>()) button->onClick.RemoveListener(overflowListener_);
-  overflowListener_ = 0;
+  RemoveOverflowTap();
   CancelInvoke("Step2");  // a tap comes before the automatic call, which then never comes
   if (activeStep == 2) return;
   activeStep = 2;

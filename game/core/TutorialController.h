@@ -95,6 +95,7 @@ class TutorialController : public CoreGameController {
   void Raise(engine::GameObject* object, int order);
   void LowerAll();
   void KillTutorialListeners();
+  void RemoveOverflowTap();
   void LetGo();
   void FadeOut();
   engine::Routine CatFaceFlight();
