@@ -4,14 +4,17 @@
 #include "engine/runner.h"
 #include "game/app/BackKeyButton.h"
 #include "game/app/ComicsController.h"
+#include "game/app/DebugController.h"
 #include "game/app/EventsTriggers.h"
 #include "game/app/LevelBot.h"
 #include "game/app/LoadingController.h"
 #include "game/app/LobbyController.h"
+#include "game/app/LogPanel.h"
 #include "game/app/PausePopupController.h"
 #include "game/app/PolicyScript.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/SplashScreenController.h"
+#include "game/app/TesterOptions.h"
 #include "game/app/UIFader.h"
 #include "game/audio/AudioManager.h"
 #include "game/backend/register.h"
@@ -34,6 +37,10 @@ static void RegisterAppTypes() {
   engine::TypeRegistry::Add<EventsTriggers>();
   engine::TypeRegistry::Add<PausePopupController>();
   engine::TypeRegistry::Add<BackKeyButton>();
+  engine::TypeRegistry::Add<DebugController>();
+  engine::TypeRegistry::Add<DebugPanelOpener>();
+  engine::TypeRegistry::Add<LogPanel>();
+  engine::TypeRegistry::Add<StartLevelOption>();
   engine::TypeRegistry::Add<LevelBot>();
   engine::TypeRegistry::Add<AudioManager>();
   engine::TypeRegistry::Add<SoundController>();

@@ -47,10 +47,13 @@ class TimerLogicHandler {
   void OnTimerTickHandler();
   void OnBoosterTimerClickHandler();
   void OnTimerAnimationEnd();
+  // The bar shows the time left (full at or above the capacity). The ticks
+  // keep it up to date; the timer tutorial, which moves the time left while
+  // the timer is paused, refreshes it itself.
+  void UpdateFill();
 
  private:
   void SetStarsPositions();
-  void UpdateFill();
   int pauseListener_ = 0;
 };
 

@@ -39,6 +39,16 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(*o.seed, 7u);
   EXPECT_TRUE(o.showFps);
 
+  // The game's own options: one with a value, one flag.
+  std::string level;
+  bool panels = false;
+  sdl::AppOptions game;
+  game.gameOptions = {{"--start-level", "level", &level, nullptr}, {"--debug-panels", "panels", nullptr, &panels}};
+  ASSERT_FALSE(Parse({"--start-level", "148", "--debug-panels"}, game));
+  EXPECT_EQ(level, "148");
+  EXPECT_TRUE(panels);
+  EXPECT_TRUE(Parse({"--debug-panels", "1"}, game)) << "a flag takes no value";
+
   sdl::AppOptions defaults;
   ASSERT_FALSE(Parse({}, defaults));
   EXPECT_FALSE(defaults.runSeconds);

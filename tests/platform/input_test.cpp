@@ -157,14 +157,18 @@ TEST_F(Translation, LifecycleEventsBecomeSingleNotices) {
 TEST_F(Translation, KeysReachTheEngineAndF11TogglesFullScreen) {
   SDL_Event e{};
   e.type = SDL_KEYDOWN;
-  e.key.keysym.sym = SDLK_ESCAPE;
-  EXPECT_EQ(Feed(e), AppAction::None);
+  for (SDL_Keycode k : {SDLK_ESCAPE, SDLK_F1, SDLK_F2}) {
+    e.key.keysym.sym = k;
+    EXPECT_EQ(Feed(e), AppAction::None);
+  }
   e.key.keysym.sym = SDLK_F11;
   EXPECT_EQ(Feed(e), AppAction::ToggleFullscreen);
   e.key.repeat = 1;  // a held key does not toggle again
   EXPECT_EQ(Feed(e), AppAction::None);
   Frame();
   EXPECT_TRUE(runtime_.input().GetKeyDown(engine::Key::Escape));
+  EXPECT_TRUE(runtime_.input().GetKeyDown(engine::Key::F1)) << "the debug panel's key";
+  EXPECT_TRUE(runtime_.input().GetKeyDown(engine::Key::F2)) << "the log panel's key";
 }
 
 TEST_F(Translation, TypingGoesToTheFocusedFieldOnly) {

@@ -38,6 +38,12 @@ std::vector<Text::Run> Text::ParseRuns(const std::string& text, int baseSize, bo
       i += 7;
       continue;
     }
+    if (text[i] == '\r') {
+      // A carriage return is no glyph: "\r\n" and a lone "\r" break the line.
+      cur.push_back('\n');
+      i += text.compare(i, 2, "\r\n") == 0 ? 2 : 1;
+      continue;
+    }
     cur.push_back(text[i++]);
   }
   flush();

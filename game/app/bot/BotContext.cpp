@@ -41,6 +41,14 @@ void BotContext::Tap(engine::Vec2 at) const {
   input.QueueUp(kBotPointer, at);
 }
 
+engine::Task<void> BotContext::Press(engine::Vec2 at, int frames) const {
+  engine::Input& input = engine::Input::Get();
+  input.QueueDown(kBotPointer, at);
+  for (int k = 0; k < frames; ++k) co_await engine::NextFrame{};
+  input.QueueUp(kBotPointer, at);
+  co_await engine::NextFrame{};
+}
+
 engine::Task<void> BotContext::Drag(engine::Vec2 from, engine::Vec2 to, float seconds) const {
   engine::Input& input = engine::Input::Get();
   const int steps = std::max(2, static_cast<int>(seconds * 60));

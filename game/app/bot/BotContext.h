@@ -56,6 +56,9 @@ class BotContext {
   // --- the pointer ----------------------------------------------------------
   void Tap(engine::Vec2 at) const;
   void Tap(const engine::GameObject& object) const { Tap(CentreOf(object)); }
+  // Presses and holds for `frames` frames, then releases: a touch that the
+  // screens polling "is a finger down" see, unlike a tap within one frame.
+  engine::Task<void> Press(engine::Vec2 at, int frames = 2) const;
   // Presses, moves over `seconds` of frames and releases.
   engine::Task<void> Drag(engine::Vec2 from, engine::Vec2 to, float seconds) const;
 

@@ -29,6 +29,7 @@ std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers();
 // The drivers, one factory per screen (each in its own file).
 std::unique_ptr<BotDriver> MakePolicyDriver();
 std::unique_ptr<BotDriver> MakeComicsDriver();
+std::unique_ptr<BotDriver> MakeTimerTutorialDriver();
 std::unique_ptr<BotDriver> MakeRoundDriver();
 std::unique_ptr<BotDriver> MakeResultDriver();
 std::unique_ptr<BotDriver> MakePauseDriver();

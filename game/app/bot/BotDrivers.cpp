@@ -6,6 +6,7 @@ std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers() {
   drivers.push_back(MakePolicyDriver());
   drivers.push_back(MakeResultDriver());
   drivers.push_back(MakePauseDriver());
+  drivers.push_back(MakeTimerTutorialDriver());
   drivers.push_back(MakeRoundDriver());
   drivers.push_back(MakeLobbyDriver());
   drivers.push_back(MakeMapDriver());

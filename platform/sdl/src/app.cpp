@@ -121,7 +121,12 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
   cli.add_flag("--show-fps", out.showFps, "Draw an FPS counter and print the rate once a second");
   cli.add_option("--assets", out.assets, "Assets folder")->check(CLI::ExistingDirectory);
-  for (const GameOption& g : out.gameOptions) cli.add_option(g.name, *g.value, g.help);
+  for (const GameOption& g : out.gameOptions) {
+    if (g.flag)
+      cli.add_flag(g.name, *g.flag, g.help);
+    else if (g.value)
+      cli.add_option(g.name, *g.value, g.help);
+  }
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -113,6 +113,8 @@ AppAction EventTranslator::Translate(const SDL_Event& e, engine::Input& input) {
       switch (e.key.keysym.sym) {
         case SDLK_ESCAPE: input.QueueKey(engine::Key::Escape, down); return AppAction::None;
         case SDLK_AC_BACK: input.QueueKey(engine::Key::Back, down); return AppAction::None;
+        case SDLK_F1: input.QueueKey(engine::Key::F1, down); return AppAction::None;
+        case SDLK_F2: input.QueueKey(engine::Key::F2, down); return AppAction::None;
         case SDLK_F11:
           input.QueueKey(engine::Key::F11, down);
           return down ? AppAction::ToggleFullscreen : AppAction::None;

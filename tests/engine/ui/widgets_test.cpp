@@ -1,4 +1,4 @@
-// Slider, Toggle and InputField.
+// Slider, Toggle, InputField and the text's line breaks.
 #include <gtest/gtest.h>
 
 #include "support/ui_box.h"
@@ -199,6 +199,15 @@ TEST(InputField, EditingEndsWhenAnotherFieldTakesFocusOrTheFieldIsHidden) {
 
 // Scene files bind the widgets by name, and the values they set are in force
 // once the objects wake: the tick shown, the fill placed, the text checked.
+TEST(TextRuns, CarriageReturnsBreakLinesAndAreNoGlyphs) {
+  // Log texts end their lines with "\r\n": no run may carry a bare "\r".
+  const auto runs = engine::Text::ParseRuns("Error: a\r\nTrace: b\rc<size=10>\r\n</size>", 20);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].text, "Error: a\nTrace: b\nc");
+  EXPECT_EQ(runs[1].text, "\n");
+  EXPECT_EQ(runs[1].size, 10);
+}
+
 TEST(WidgetTypes, LoadFromSceneFilesAndApplyTheirValuesOnWaking) {
   HeadlessRunner r;
   GameObject& o = engine::SceneLoader::LoadObjectText(r.scene(), R"({"name": "Panel", "components": [

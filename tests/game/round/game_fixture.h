@@ -15,6 +15,7 @@
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
+#include "game/core/TutorialController.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -59,6 +60,20 @@ struct Game {
     ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
     const char* layer = level == 1 ? "TutorialCoreLayer" : level == 4 ? "TutorialTimerLayer" : "CoreGameLayer";
     return Layer(layer)->GetComponent<CoreGameController>();
+  }
+
+  // Level 4's tutorial, as a player goes through it: a tap on its card, a
+  // touch when it asks for the time booster, then the wait until it has faded.
+  void PassTimerTutorial(CoreGameController* round) {
+    auto* tutorial = dynamic_cast<TutorialController*>(round);
+    if (!tutorial) return;
+    runner->Step();
+    runner->Tap({360, 640});
+    runner->RunUntil([&] { return tutorial->readyToUse; }, 5);
+    runner->PointerDown({360, 640});
+    runner->Step();
+    runner->PointerUp({360, 640});
+    runner->RunUntil([&] { return !tutorial->TutorialShown(); }, 5);
   }
 
   // Drags every cat of the open round to its place in the level's known

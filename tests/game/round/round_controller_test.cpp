@@ -95,7 +95,7 @@ TEST(RoundClock, PauseAndResumeLeaveExactlyOneClock) {
 TEST(RoundResult, FirstWinOfLevelFourCountsThreeStarsAndBringsACat) {
   test::Game g;
   CoreGameController* round = g.OpenRound(4, 4);
-  g.runner->Advance(4.0);
+  g.PassTimerTutorial(round);
   // Let the time run low: the timer alone would pay fewer stars.
   round->timer()->SetTimeLeft(1.0f);
   g.SolveRound(round);

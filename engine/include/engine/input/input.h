@@ -15,7 +15,8 @@ namespace engine {
 
 class Scene;
 
-enum class Key { Escape, F11, Back, Other };
+// F1 and F2 open the testers' debug and log panels in the desktop window.
+enum class Key { Escape, F11, Back, F1, F2, Other };
 
 class Input {
  public:

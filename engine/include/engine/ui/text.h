@@ -13,7 +13,7 @@ enum class TextAnchor {
 };
 
 // UTF-8 text in its rectangle. With richText, "<size=N>…</size>" sets the size
-// of a run; "\n" breaks lines.
+// of a run; "\n" breaks lines, and so do "\r\n" and a lone "\r".
 class Text : public Graphic {
   ENGINE_COMPONENT(Text)
  public:
@@ -28,7 +28,8 @@ class Text : public Graphic {
     std::string text;
     int size;
   };
-  // Splits the markup into runs of one size; the tags are removed.
+  // Splits the markup into runs of one size; the tags are removed and line
+  // breaks come out as "\n".
   static std::vector<Run> ParseRuns(const std::string& text, int baseSize, bool richText = true);
   std::vector<Run> Runs() const { return ParseRuns(text, fontSize, richText); }
 

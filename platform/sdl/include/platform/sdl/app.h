@@ -18,11 +18,13 @@ class Runtime;
 
 namespace sdl {
 
-// An option the game adds to the command line; its text lands in `value`.
+// An option the game adds to the command line: its text lands in `value`, or,
+// for a flag (no value), `flag` is set when it is given.
 struct GameOption {
   std::string name;  // "--bot-levels"
   std::string help;
-  std::string* value;
+  std::string* value = nullptr;
+  bool* flag = nullptr;
 };
 
 struct AppOptions {

@@ -1,0 +1,50 @@
+#include "game/app/TesterOptions.h"
+
+#include <string>
+
+#include "engine/object/game_object.h"
+#include "game/app/DebugController.h"
+#include "game/app/LoadingController.h"
+#include "game/app/LogPanel.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenManagerEventManager.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+
+void ShowTesterButtons(engine::Scene& scene) {
+  for (DebugPanelOpener* opener : scene.root().GetComponentsInChildren<DebugPanelOpener>(true)) opener->ShowButton();
+  for (LogPanel* panel : scene.root().GetComponentsInChildren<LogPanel>(true)) panel->ShowButton();
+}
+
+void StartLevelOption::Start() { StartCoroutine(Run()); }
+
+engine::Routine StartLevelOption::Run() {
+  auto loaded = engine::WaitUntil([] { return UserContainer::modelIsReady; });
+  co_await loaded;
+  DebugController::LevelJump(std::to_string(level));
+  auto& progress = UserCoreProgressContainer::Instance();
+  progress.SetNewActiveLevel(level);
+  // The jump leaves the cities as they were; the level's city becomes the
+  // player's, as if it had been opened on the way (every level before has
+  // three stars), so the round and its result treat the level as in its city.
+  const int city = progress.GetCityIdByLevelId(level);
+  if (!progress.IsCityOpenedById(city)) progress.SetCityOpenById(city);
+  progress.SetNewActiveCityId(city);
+  progress.SetCurCityId(city);
+
+  // Where the start-up lands in the lobby, the tester goes into the round.
+  ScreenManager* screens = gameObject().scene().root().GetComponentInChildren<ScreenManager>(true);
+  if (!screens || static_cast<int>(screens->screenLayersList.size()) <= ScreenManager::LAYER_NAME_LOBBY) co_return;
+  engine::Ref<engine::GameObject> lobby = screens->screenLayersList[ScreenManager::LAYER_NAME_LOBBY];
+  engine::Ref<engine::GameObject> loading = screens->screenLayersList[ScreenManager::LAYER_NAME_LOADING];
+  // The loading screen asks for its switch at every fixed step until it is
+  // hidden, each request landing SWITCH_DELAY later: the lobby is settled
+  // once that much time has passed after the loading screen went.
+  auto leftLoading = engine::WaitUntil([loading] { return !loading || !loading->activeInHierarchy(); });
+  co_await leftLoading;
+  co_await engine::WaitSeconds(LoadingController::SWITCH_DELAY);
+  co_await engine::NextFrame{};
+  if (!lobby || !lobby->activeInHierarchy()) co_return;
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOBBY, ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+}

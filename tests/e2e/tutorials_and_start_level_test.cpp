@@ -1,0 +1,104 @@
+// Whole flows on the shipped scene: a fresh player is taught on levels 1 and
+// 4 while the bot plays the first five levels through the pointer, following
+// the tutorials' prompts; a tester opens level 148 at once with the start
+// option, fresh or with progress.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/object/scene.h"
+#include "engine/runner.h"
+#include "engine/scene/scene_loader.h"
+#include "engine/services/analytics.h"
+#include "game/app/GameTypes.h"
+#include "game/app/LevelBot.h"
+#include "game/app/TesterOptions.h"
+#include "game/data/UserCoreProgressContainer.h"
+
+namespace {
+
+engine::Runtime::Options OptionsFor(const std::filesystem::path& dataDir) {
+  engine::Runtime::Options opt;
+  opt.services = engine::Services::TestDoubles();
+  opt.services.app = std::make_shared<engine::DesktopApplication>(dataDir.string());
+  return opt;
+}
+
+struct BotRun {
+  engine::HeadlessRunner r;
+  explicit BotRun(const std::filesystem::path& dir, int levels, int startLevel = 0) : r(OptionsFor(dir)) {
+    RegisterGameTypes();
+    engine::SceneLoader::LoadScene(r.scene(), "scenes/main");
+    if (startLevel > 0) r.scene().CreateObject("StartLevel").AddComponent<StartLevelOption>()->level = startLevel;
+    auto* bot = r.scene().CreateObject("Bot").AddComponent<LevelBot>();
+    bot->settings.levelsToPlay = levels;
+    bot->settings.dragSeconds = 0.2f;
+  }
+  // The bot's exit code once it asked to quit; the player's files are then written.
+  int Finish(double timeout) {
+    if (!r.RunUntil([&] { return r.runtime().quitRequested().has_value(); }, timeout)) return -1;
+    r.runtime().NotifyQuit();
+    return *r.runtime().quitRequested();
+  }
+  const std::vector<engine::RecordingAnalytics::Event>& Events() {
+    static const std::vector<engine::RecordingAnalytics::Event> none;
+    auto* rec = dynamic_cast<engine::RecordingAnalytics*>(engine::Services::Current().analytics.get());
+    return rec ? rec->events : none;
+  }
+  bool Sent(const std::string& group, const std::string& name) {
+    for (const auto& e : Events())
+      if (e.name == group && e.params.Get(name)) return true;
+    return false;
+  }
+  // A progress event of `level` (city_id_C → level_id_L → name), whatever the city.
+  bool SentForLevel(int level, const std::string& name) {
+    for (const auto& e : Events()) {
+      if (e.name != "progress") continue;
+      for (const auto& [city, inner] : e.params.entries())
+        if (auto* tree = std::get_if<engine::ParamTree>(&inner))
+          if (auto* l = tree->Get("level_id_" + std::to_string(level)))
+            if (auto* leaf = std::get_if<engine::ParamTree>(l); leaf && leaf->Get(name)) return true;
+    }
+    return false;
+  }
+};
+
+std::filesystem::path FreshDir(const char* name) {
+  auto dir = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
+  std::filesystem::remove_all(dir);
+  return dir;
+}
+
+TEST(Tutorials, AFreshPlayerIsTaughtOnLevelsOneAndFourAndFinishesTheFirstFive) {
+  auto dir = FreshDir("kp-e2e-tutorials-");
+  {
+    BotRun run(dir, 5);
+    EXPECT_EQ(run.Finish(400), 0) << "the bot finishes levels 1 to 5";
+    auto& progress = UserCoreProgressContainer::Instance();
+    for (int level = 1; level <= 5; ++level) EXPECT_TRUE(progress.GetLevelProgressById(level)) << level;
+    EXPECT_EQ(progress.GetLevelProgressById(4)->stars, 3);
+    EXPECT_TRUE(run.Sent("tutorials", "tutorials_core_tutorial_loaded"));
+    EXPECT_TRUE(run.Sent("tutorials", "tutorials_time_booster_tutorial_loaded"));
+    EXPECT_TRUE(run.Sent("new_users", "new_users_time_booster_tutorial_loaded"));
+    EXPECT_TRUE(run.SentForLevel(4, "progress_timer_used")) << "level 4's booster was used";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(StartLevel, OpensLevel148AtOnceForAFreshPlayerAndForOneWithProgress) {
+  auto dir = FreshDir("kp-e2e-start-level-");
+  for (int launch = 1; launch <= 2; ++launch) {
+    // First a fresh player (the policy first), then the same player again,
+    // whose start-up would open the lobby.
+    BotRun run(dir, 1, 148);
+    EXPECT_EQ(run.Finish(300), 0) << "launch " << launch;
+    EXPECT_TRUE(run.SentForLevel(148, "progress_level_completed")) << "launch " << launch;
+    EXPECT_FALSE(run.SentForLevel(1, "progress_level_loaded")) << "no other level on the way";
+    auto& progress = UserCoreProgressContainer::Instance();
+    EXPECT_EQ(progress.GetMaxLevel(), 149);
+    EXPECT_EQ(progress.GetActiveCityId(), progress.GetCityIdByLevelId(148));
+  }
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
