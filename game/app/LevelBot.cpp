@@ -1,6 +1,7 @@
 #include "game/app/LevelBot.h"
 
 #include "engine/runtime.h"
+#include "game/app/TesterOptions.h"
 #include "game/app/bot/BotDriver.h"
 
 void LevelBot::Start() { StartCoroutine(Play()); }
@@ -9,9 +10,12 @@ engine::Routine LevelBot::Play() {
   BotContext ctx(gameObject().scene(), settings);
   auto drivers = MakeBotDrivers();
   while (!ctx.failed()) {
+    // A tester's start option may still be arranging the start: the screens
+    // it passes through are not the player's to use.
+    auto* option = ctx.FindActive<StartLevelOption>();
     BotDriver* driver = nullptr;
     for (auto& d : drivers)
-      if (d->Recognises(ctx)) {
+      if (!(option && option->arranging()) && d->Recognises(ctx)) {
         driver = d.get();
         break;
       }

@@ -19,6 +19,11 @@ void ShowTesterButtons(engine::Scene& scene) {
 void StartLevelOption::Start() { StartCoroutine(Run()); }
 
 engine::Routine StartLevelOption::Run() {
+  // Done however the routine ends (each way out below, or stopped).
+  struct MarkDone {
+    bool& done;
+    ~MarkDone() { done = true; }
+  } markDone{done_};
   auto loaded = engine::WaitUntil([] { return UserContainer::modelIsReady; });
   co_await loaded;
   DebugController::LevelJump(std::to_string(level));

@@ -19,6 +19,8 @@ class StartLevelOption : public engine::Behaviour {
   int level = 1;
 
   void Start() override;
+  // Still arranging the start: the screens it leaves are not for playing yet.
+  bool arranging() const { return !done_; }
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
@@ -27,4 +29,5 @@ class StartLevelOption : public engine::Behaviour {
 
  private:
   engine::Routine Run();
+  bool done_ = false;
 };
