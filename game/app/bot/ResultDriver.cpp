@@ -1,4 +1,7 @@
-// The result screen: reports the level and presses on as a player would.
+// The result screen: reports the level, takes the prizes as a player would
+// (the take button, then it waits for the drops to land) and presses on with
+// the button the screen offers.
+#include "engine/runtime.h"
 #include "game/app/bot/BotContext.h"
 #include "game/app/bot/BotDriver.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -27,21 +30,54 @@ class ResultDriver final : public BotDriver {
     // One line per shown result screen.
     if (reported_.get() != result) {
       reported_ = result;
-      const int level = result->levelCompleted;
-      auto record = UserCoreProgressContainer::Instance().GetLevelProgressById(level);
-      ctx.ReportLevel(level, record ? record->stars : 0, ctx.lastTimeLeft,
+      ctx.ReportLevel(result->levelCompleted, VictoryScreen_SceneController::roundStars, ctx.lastTimeLeft,
                       StateName(VictoryScreen_SceneController::activeScenario));
-      co_await engine::WaitSeconds(0.5);
     }
-    // On to the next level, also after the last one played, so that the
-    // player is left where a player pressing play would be.
-    engine::GameObject* play = result->playButton ? result->playButton.get() : result->nextButton.get();
-    if (ctx.Tappable(play)) ctx.Tap(*play);
-    co_await engine::WaitSeconds(0.3);
+    // The prizes first: the screen goes on by itself once the drops have landed.
+    engine::GameObject* take = result->rewardsWrapper ? result->rewardsWrapper->Find("TakeButton") : nullptr;
+    if (ctx.Tappable(take)) {
+      ctx.Tap(*take);
+      co_await engine::WaitSeconds(0.5);
+      co_return;
+    }
+    if (engine::GameObject* button = ButtonToPress(ctx, *result, shelterAloneSince_)) {
+      ctx.Tap(*button);
+      co_await engine::WaitSeconds(0.5);
+      co_return;
+    }
+    // The sequence is still playing.
+    co_await engine::WaitSeconds(0.1);
   }
 
  private:
+  // The button a player pressing on would take, among those the screen offers now.
+  static engine::GameObject* ButtonToPress(const BotContext& ctx, const VictoryScreen_Base& result,
+                                           double& shelterAloneSince) {
+    auto offered = [&ctx](const engine::Ref<engine::GameObject>& b) { return ctx.Tappable(b.get()) ? b.get() : nullptr; };
+    engine::GameObject* shelter = offered(result.shelter);
+    engine::GameObject* play = offered(result.playButton);
+    engine::GameObject* next = offered(result.nextButton);
+    engine::GameObject* map = offered(result.mapButton);
+    if (shelter && BotWantsShelter()) return shelter;
+    if (next) return next;
+    auto& progress = UserCoreProgressContainer::Instance();
+    // The end of a city whose successor is closed: the way on is the map.
+    if (map && progress.IsCityLastLevel() && !progress.IsCityOpened()) return map;
+    if (play) return play;
+    // The first cat's screen ends with the shelter alone; while the cat is
+    // still flying in, the other buttons may yet come, so a player waits a moment.
+    if (!shelter || offered(result.reloadButton) || map) {
+      shelterAloneSince = -1;
+      return nullptr;
+    }
+    const double now = engine::Time::time();
+    if (shelterAloneSince < 0) shelterAloneSince = now;
+    return now - shelterAloneSince >= kSettleSeconds ? shelter : nullptr;
+  }
+
+  static constexpr double kSettleSeconds = 2.0;
   engine::Ref<VictoryScreen_Base> reported_;
+  double shelterAloneSince_ = -1;
 };
 
 }  // namespace
