@@ -1,7 +1,6 @@
 // The result screen: reports the level, takes the prizes as a player would
 // (the take button, then it waits for the drops to land) and presses on with
 // the button the screen offers.
-#include "engine/runtime.h"
 #include "game/app/bot/BotContext.h"
 #include "game/app/bot/BotDriver.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -40,7 +39,7 @@ class ResultDriver final : public BotDriver {
       co_await engine::WaitSeconds(0.5);
       co_return;
     }
-    if (engine::GameObject* button = ButtonToPress(ctx, *result, shelterAloneSince_)) {
+    if (engine::GameObject* button = ButtonToPress(ctx, *result)) {
       ctx.Tap(*button);
       co_await engine::WaitSeconds(0.5);
       co_return;
@@ -50,32 +49,27 @@ class ResultDriver final : public BotDriver {
   }
 
  private:
-  // The button a player pressing on would take, among those the screen offers now.
-  static engine::GameObject* ButtonToPress(const BotContext& ctx, const VictoryScreen_Base& result,
-                                           double& shelterAloneSince) {
+  // The button a player pressing on would take, among those the screen offers
+  // now. The shelter, which the cat flies into, is a way on only once the
+  // screen's last buttons are up, or when it calls for the player with its
+  // exclamation mark (the first cat's screen ends with the shelter alone).
+  static engine::GameObject* ButtonToPress(const BotContext& ctx, const VictoryScreen_Base& result) {
     auto offered = [&ctx](const engine::Ref<engine::GameObject>& b) { return ctx.Tappable(b.get()) ? b.get() : nullptr; };
-    engine::GameObject* shelter = offered(result.shelter);
+    if (engine::GameObject* next = offered(result.nextButton)) return next;
     engine::GameObject* play = offered(result.playButton);
-    engine::GameObject* next = offered(result.nextButton);
     engine::GameObject* map = offered(result.mapButton);
-    if (shelter && BotWantsShelter()) return shelter;
-    if (next) return next;
+    engine::GameObject* shelter = offered(result.shelter);
+    engine::GameObject* exclamation = shelter ? shelter->Find("Exclamation") : nullptr;
+    const bool calling = exclamation && exclamation->activeInHierarchy();
+    const bool finished = play || map || offered(result.reloadButton) || calling;
+    if (!finished) return nullptr;
+    if (shelter && (calling || BotWantsShelter())) return shelter;
     auto& progress = UserCoreProgressContainer::Instance();
     // The end of a city whose successor is closed: the way on is the map.
     if (map && progress.IsCityLastLevel() && !progress.IsCityOpened()) return map;
-    if (play) return play;
-    // The first cat's screen ends with the shelter alone; while the cat is
-    // still flying in, the other buttons may yet come, so a player waits a moment.
-    if (!shelter || offered(result.reloadButton) || map) {
-      shelterAloneSince = -1;
-      return nullptr;
-    }
-    const double now = engine::Time::time();
-    if (shelterAloneSince < 0) shelterAloneSince = now;
-    return now - shelterAloneSince >= kSettleSeconds ? shelter : nullptr;
+    return play ? play : map;
   }
 
-  static constexpr double kSettleSeconds = 2.0;
   engine::Ref<VictoryScreen_Base> reported_;
   double shelterAloneSince_ = -1;
 };
