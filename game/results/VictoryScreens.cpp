@@ -50,7 +50,7 @@ void VictoryScreen_1star::OnEnable() {
   if (!earned) {
     starCenter = nullptr;
     starCenterFly = nullptr;
-    starsFinal = nullptr;
+    if (finalStar && unlitStarSprite) finalStar->sprite = unlitStarSprite;
   }
   VictoryScreen_Base::OnEnable();
 }

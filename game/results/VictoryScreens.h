@@ -13,12 +13,22 @@
 #include "game/results/VictoryScreen_Base.h"
 
 // Any star count other than two or three. A round finished after the
-// countdown ran out earns no star: the screen then shows none and its
-// counter does not climb.
+// countdown ran out earns no star: the screen then lights none (nor the final
+// card's star) and its counter does not climb.
 class VictoryScreen_1star : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_1star)
  public:
+  // The final card's star that stands for the centre star, and how it looks unlit.
+  engine::Ref<engine::Image> finalStar;
+  std::shared_ptr<engine::Sprite> unlitStarSprite;
   void OnEnable() override;
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    VictoryScreen_Base::Describe(f);
+    f("finalStar", &VictoryScreen_1star::finalStar);
+    f("unlitStarSprite", &VictoryScreen_1star::unlitStarSprite);
+  }
 };
 
 class VictoryScreen_2stars : public VictoryScreen_Base {

@@ -416,7 +416,32 @@ TEST(ResultStars, ARoundFinishedAfterTheCountdownShowsNoStar) {
     EXPECT_EQ(tl.When("score", S(r.starTotal() - 1)) >= 0, earned == 1);
     EXPECT_EQ(s.scoreText->text, S(r.starTotal()));
     ExpectAt(tl, "next", "on", 2.7);
+    // The final card lights the star only when it was earned.
+    PlayToEnd(game);
+    auto& screen = static_cast<VictoryScreen_1star&>(s);
+    ASSERT_TRUE(ResultGame::Shown(s.starsFinal));
+    EXPECT_EQ(screen.finalStar->sprite == screen.unlitStarSprite, earned == 0);
   }
+}
+
+TEST(ResultStars, ARoundWonAfterItsClockRanOutLeadsToTheOneStarScreenWithNoStarLit) {
+  ResultGame game;
+  CoreGameController* round = game.OpenRound(9, 9);
+  game.runner->Advance(4.0);
+  round->timer()->SetTimeLeft(0.3f);
+  game.runner->Advance(0.5);
+  ASSERT_LT(round->timer()->GetTimeLeft(), 0);
+  game.SolveRound(round);
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetLevelProgressById(9)->stars, 0);
+  EXPECT_EQ(VS::activeScenario, VS::State1star);
+  EXPECT_EQ(VS::roundStars, 0);
+  ASSERT_TRUE(game.runner->RunUntil([&] { return game.Screen() != nullptr; }, 3));
+  VictoryScreen_Base& s = *game.Screen();
+  const std::string total = s.scoreText->text;
+  game.runner->Advance(3);
+  EXPECT_TRUE(s.stars.empty());
+  EXPECT_FALSE(ResultGame::Shown(s.gameObject().Find("StarCenter")));
+  EXPECT_EQ(s.scoreText->text, total);
 }
 
 // --- relays -------------------------------------------------------------------------------
