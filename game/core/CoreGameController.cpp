@@ -324,6 +324,7 @@ void CoreGameController::OnFinishGameHandler() {
   auto record = progress.GetLevelProgressById(level);
   int stars = timerLogicHandler ? timerLogicHandler->GetCurStarsCount() : 0;
   if (level == 4 && !record) stars = 3;
+  VS::roundStars = stars;
   // 4.
   const bool alreadyGotCat = record && record->got_cat > 0;
   const bool isRerun = progress.GetLastRunIsRerun();

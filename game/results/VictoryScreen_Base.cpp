@@ -1,18 +1,32 @@
 #include "game/results/VictoryScreen_Base.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 
+#include "engine/anim/animator.h"
+#include "engine/input/input.h"
+#include "engine/object/scene.h"
+#include "engine/runtime.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "game/app/GameEventsManager.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/app/ScreenManagerParamsModel.h"
+#include "game/app/UIFader.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
+#include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
+#include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
 #include "game/results/PrizeManager.h"
+#include "game/results/VictoryScreen_ResourcesDrop.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/stats/Events.h"
 #include "game/stats/StatisticIncrement.h"
@@ -20,8 +34,23 @@
 namespace {
 
 using Controller = VictoryScreen_SceneController;
+using Sound = CatsConfig::Sound;
+
+// The level whose arrival at the highest reached level means the first cat was just won.
+constexpr int kMaxLevelAfterFirstCat = CatsConfig::Core::MIN_LEVEL_FOR_REWARDS + 1;
+// The arc's tilt while it rolls into place, in degrees.
+constexpr float kArcTilt = -30;
+// Where the arc's paws sit: CirclePosition(kArcCenter, kArcRadius, position).
+constexpr engine::Vec2 kArcCenter{70, -100};
+constexpr float kArcRadius = 300;
+// Seconds the arc's paws take to fade to their opacity, and out when the screen clears.
+constexpr float kPawFadeIn = 1.5f;
+constexpr float kPawFadeOut = 0.6f;
 
 void Stat(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
+void Sfx(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
+
+UserCoreProgressContainer& Progress() { return UserCoreProgressContainer::Instance(); }
 
 engine::Button* ButtonOn(engine::GameObject* target) {
   if (!target) return nullptr;
@@ -29,8 +58,41 @@ engine::Button* ButtonOn(engine::GameObject* target) {
   return target->GetComponentInChildren<engine::Button>(true);
 }
 
+engine::Animator* AnimatorOn(engine::GameObject* target) { return target ? target->GetComponent<engine::Animator>() : nullptr; }
+
+std::string ResourceName(int id) {
+  auto it = CatsConfig::Resources::map.find(id);
+  return it == CatsConfig::Resources::map.end() ? std::string() : it->second;
+}
+
+std::shared_ptr<engine::Sprite> RewardSprite(int resourceId) {
+  return engine::Resources::Load<engine::Sprite>("Sprites/Requirements/Atlas_Requirements_id-" + std::to_string(resourceId));
+}
+
+void SetText(engine::GameObject* parent, const char* child, const std::string& text) {
+  if (!parent) return;
+  if (engine::GameObject* o = parent->Find(child))
+    if (auto* t = o->GetComponent<engine::Text>()) t->text = text;
+}
+
+void SetSprite(engine::GameObject* o, const std::shared_ptr<engine::Sprite>& sprite) {
+  if (!o) return;
+  if (auto* image = o->GetComponent<engine::Image>()) image->sprite = sprite;
+}
+
+// The count text of a resource's entry in the resources panel: "Resource<Name>/CountBg/Count".
+engine::GameObject* PanelEntry(engine::GameObject* panel, int resourceId) {
+  const std::string name = ResourceName(resourceId);
+  return panel && !name.empty() ? panel->Find("Resource" + name) : nullptr;
+}
+
+void WritePanelCount(engine::GameObject* panel, int resourceId) {
+  if (engine::GameObject* entry = PanelEntry(panel, resourceId))
+    SetText(entry, "CountBg/Count", std::to_string(UserResourcesContainer::Instance().GetResourceCountById(resourceId)));
+}
+
 void PlayNext() {
-  auto& progress = UserCoreProgressContainer::Instance();
+  auto& progress = Progress();
   // The last level of a city whose successor is still closed leads to the map.
   if (progress.IsCityLastLevel() && !progress.IsCityOpened())
     Controller::ScreenManagerWorkToMap();
@@ -38,20 +100,39 @@ void PlayNext() {
     VictoryScreen_Base::ScreenManagerToCoreGame(progress.GetMaxLevel());
 }
 
+int LastConfiguredLevel() {
+  int last = 0;
+  for (const auto& level : ConfigLevelsContainer::Instance().GetModels()) last = std::max(last, level->id);
+  return last;
+}
+
+float DegreesToRadians(float d) { return d * std::numbers::pi_v<float> / 180; }
+
+// slots_count of the shelter's current level (the shelter store gives a default record for any level).
+int SlotsCount() {
+  auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
+  return haven ? haven->slots_count : CatsConfig::Haven::SLOTS_COUNT_ON_LEVEL;
+}
+
 }  // namespace
 
+// --- the start-up -------------------------------------------------------------
+
 void VictoryScreen_Base::OnEnable() {
-  AudioManager::Instance().PlaySFX(CatsConfig::Sound::VICTORY_SCREEN);
+  Sfx(Sound::VICTORY_SCREEN);
   Controller::rewardsGiven = false;
   havenIsFull = false;
   finalStateShown = false;
   catPutInHaven = false;
+  leaving = rewardsTaken = clearing = false;
   Initialization();
+  CacheStars();
   StartScenario();
 }
 
 void VictoryScreen_Base::Initialization() {
-  if (!Instance) Instance = this;
+  if (!Instance || !Instance->isActiveAndEnabled()) Instance = this;
+  dropsReady = 0;
   rewards.clear();
   if (auto prizes = Controller::GetRewards()) {
     int key = 0;
@@ -59,106 +140,550 @@ void VictoryScreen_Base::Initialization() {
       if (prize) rewards[key++] = prize;
   }
 
-  BindButton(shelter, [] {
-    AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
+  canMoveProgress = false;
+  if (pawsProgress) startPosition = currentPosition = pawsProgress->transform().anchoredPosition.x;
+
+  BindButton(shelter, Leave([] {
+    Sfx(Sound::PAPER_BUTTON);
     Controller::ScreenManagerToCatShelter();
-  });
-  BindButton(playButton, PlayNext);
-  BindButton(reloadButton, [] {
-    AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
+  }));
+  BindButton(playButton, Leave(PlayNext));
+  BindButton(reloadButton, Leave([] {
+    Sfx(Sound::PAPER_BUTTON);
     Controller::ScreenManagerReplayCurLevel();
-  });
-  BindButton(mapButton, [] {
-    AudioManager::Instance().PlaySFX(CatsConfig::Sound::ROUND_BUTTON);
+  }));
+  BindButton(mapButton, Leave([] {
+    Sfx(Sound::ROUND_BUTTON);
     Controller::ScreenManagerWorkToMap();
-  });
+  }));
 
   // The total already includes this win; the counter climbs the rest.
-  score = UserCoreProgressContainer::Instance().GetStarsCount() - scoreDelta;
+  score = Progress().GetStarsCount() - scoreDelta;
   ShowScore();
+  const std::string levelText = "Уровень " + std::to_string(Progress().GetActiveLevel());
+  for (const auto& text : levelNumberTexts)
+    if (text) text->text = levelText;
   CheckBoosters();
 }
 
 void VictoryScreen_Base::CheckBoosters() {
-  boosters = ConfigLevelsContainer::Instance().GetBoostersOnLevel(UserCoreProgressContainer::Instance().GetActiveLevel());
+  boosters = ConfigLevelsContainer::Instance().GetBoostersOnLevel(Progress().GetActiveLevel());
   // Credited on every showing, replays included, before anything animates.
   if (boosters) PrizeManager::AddPrizes(*boosters);
 }
 
+void VictoryScreen_Base::CacheStars() {
+  stars.clear();
+  for (const auto* star : {&starLeft, &starCenter, &starRight}) {
+    const bool used = sequence.stars == 1 ? star == &starCenter : sequence.stars == 2 ? star != &starCenter : true;
+    if (used && *star) stars.push_back(*star);
+  }
+}
+
 void VictoryScreen_Base::StartScenario() {
-  auto& progress = UserCoreProgressContainer::Instance();
-  levelCompleted = progress.GetActiveLevel();
+  levelCompleted = Progress().GetActiveLevel();
+  Show(title);
   if (Controller::isRerun) {
-    score = progress.GetStarsCount();
+    score = Progress().GetStarsCount();
     ShowScore();
   }
-  // No animated sequence yet: straight to the final state.
-  SkipAnimations();
+  Invoke("RaysAnim", 1.0f);
+  Invoke("ShineAnim", 1.0f);
+  Invoke(sequence.stars == 1 ? "CenterStarAnim" : "LeftStarAnim", 1.2f);
 }
+
+void VictoryScreen_Base::Update() {
+  if (canMoveProgress && pawsProgress) {
+    engine::RectTransform& arc = pawsProgress->transform();
+    currentPosition -= speed * engine::Time::deltaTime();
+    if (startPosition < currentPosition + offsetX) {
+      arc.anchoredPosition.x = currentPosition;
+      arc.localRotation = (1 - (startPosition - currentPosition) / offsetX) * kArcTilt;
+    } else {
+      // Exactly in place, whatever the frame rate: the completed level's paw ends at the centre.
+      arc.anchoredPosition.x = startPosition - offsetX;
+      arc.localRotation = 0;
+      canMoveProgress = false;
+    }
+  }
+
+  const engine::Input& input = engine::Input::Get();
+  if (!input.AnyTouchOnScreen() && !input.GetMouseButtonDown(0)) return;
+  if (!finalStateShown)
+    SkipAnimations();
+  else
+    TryShelterShortcut();
+}
+
+// --- stars and score ----------------------------------------------------------
+
+void VictoryScreen_Base::RaysAnim() { Show(rays); }
+void VictoryScreen_Base::ShineAnim() { Show(shine); }
+
+void VictoryScreen_Base::ShowStar(const engine::Ref<engine::GameObject>& star, bool withSound) {
+  if (!star) return;
+  if (withSound) Sfx(Sound::STARS_PULSE);
+  Show(star);
+}
+
+void VictoryScreen_Base::ShowStarFlight(const engine::Ref<engine::GameObject>& fly, bool climbs) {
+  Show(fly);
+  if (climbs && !Controller::isRerun && scoreDelta > 0) Invoke("UpdateScore", 0.5f);
+}
+
+void VictoryScreen_Base::LeftStarAnim() {
+  if (finalStateShown) return;
+  ShowStar(starLeft, true);
+  Invoke("LeftStarFlyAnim", 0.5f);
+  Invoke(sequence.stars == 3 ? "CenterStarAnim" : "RightStarAnim", 0.15f);
+}
+
+void VictoryScreen_Base::CenterStarAnim() {
+  if (finalStateShown) return;
+  if (sequence.stars == 1) {
+    ShowStar(starCenter, true);
+    Invoke("WreathsAnim", 0.25f);
+    Invoke("CenterStarFlyAnim", 0.5f);
+    return;
+  }
+  ShowStar(starCenter, sequence.centreStarSound);
+  Invoke("CenterStarFlyAnim", 0.5f);
+  Invoke("RightStarAnim", 0.15f);
+}
+
+void VictoryScreen_Base::RightStarAnim() {
+  if (finalStateShown) return;
+  ShowStar(starRight, true);
+  if (sequence.catWithLastStar) Invoke("CatAnim", 0.25f);
+  Invoke("WreathsAnim", 0.25f);
+  Invoke("RightStarFlyAnim", 0.5f);
+}
+
+void VictoryScreen_Base::LeftStarFlyAnim() {
+  if (finalStateShown) return;
+  ShowStarFlight(starLeftFly, sequence.scoreOnEarlierFlights);
+}
+
+void VictoryScreen_Base::CenterStarFlyAnim() {
+  if (finalStateShown) return;
+  if (sequence.stars != 1) {
+    ShowStarFlight(starCenterFly, sequence.scoreOnEarlierFlights);
+    return;
+  }
+  // The one-star screen: the only flight ends the stars.
+  if (starCenter) Show(starCenterFly);
+  if (Controller::isRerun) {
+    CatAnim();
+  } else {
+    if (scoreDelta > 0) Invoke("UpdateScore", 0.5f);
+    Invoke("CreatePawsProgress", 0.25f);
+  }
+  Invoke("ShowNextButton", 1.0f);
+}
+
+void VictoryScreen_Base::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  Show(starRightFly);
+}
+
+void VictoryScreen_Base::WreathsAnim() {
+  if (finalStateShown) return;
+  Show(wreathLeft);
+  Show(wreathRight);
+}
+
+void VictoryScreen_Base::UpdateScore() {
+  if (finalStateShown) return;
+  ++score;
+  ShowScore();
+  if (pointsIcon) {
+    Trigger(pointsIcon, "Pulse");
+    Sfx(Sound::ADD_POINTS);
+  }
+}
+
+void VictoryScreen_Base::CatAnim() {
+  if (cat) {
+    // The meow comes with the cat's appearance, not with every later call.
+    if (!cat->activeSelf()) Sfx(Sound::VICTORY_CAT_SOUND);
+    Show(cat);
+  }
+  if (catCloud && Controller::gotCatFromCore) Show(catCloud);
+  if (catShield) Show(catShield);
+}
+
+void VictoryScreen_Base::ShowScore() {
+  if (scoreText) scoreText->text = std::to_string(score);
+}
+
+// --- the paws arc ---------------------------------------------------------------
+
+engine::Vec2 VictoryScreen_Base::CirclePosition(engine::Vec2 center, float radius, int i) {
+  const float a = DegreesToRadians(static_cast<float>(15 * i - 105));
+  return {center.x + radius * std::sin(a), center.y + radius * std::cos(a) / (std::numbers::pi_v<float> / 2)};
+}
+
+float VictoryScreen_Base::PawScale(int position) {
+  const float s = std::sin(DegreesToRadians(static_cast<float>(std::abs(15 * position - 105))));
+  return 1 - s + 0.3f * s * s;
+}
+
+float VictoryScreen_Base::PawTargetAlpha(int position) {
+  const float c = std::cos(DegreesToRadians(static_cast<float>(std::abs(15 * position - 105))));
+  return c + 0.4f * (1 - c * c);
+}
+
+float VictoryScreen_Base::PawRotation(int position) {
+  const float x = static_cast<float>(105 - 15 * position);
+  return x + (-20) * std::sin(DegreesToRadians(x));
+}
+
+std::vector<ArcPaw> VictoryScreen_Base::ArcPaws(int completedLevel, int lastLevel) {
+  std::vector<ArcPaw> paws;
+  const int centre = (PAWS_COUNT + 1) / 2;
+  for (int level = std::max(1, completedLevel - (centre - 1)); level <= completedLevel + (PAWS_COUNT - centre); ++level) {
+    if (lastLevel > 0 && level > lastLevel) break;
+    paws.push_back({level, centre + level - completedLevel});
+  }
+  return paws;
+}
+
+engine::GameObject* VictoryScreen_Base::MakePaw() {
+  if (!pawsProgress || !progressPawTemplate) return nullptr;
+  return &gameObject().scene().Instantiate(*progressPawTemplate, pawsProgress.get());
+}
+
+void VictoryScreen_Base::CreatePawsProgress() {
+  if (finalStateShown) return;
+  CatAnim();
+  if (!pawsProgress) return;
+  engine::Helper::Objects::Clear(*pawsProgress);
+  const int lastLevel = LastConfiguredLevel();
+  for (const ArcPaw& p : ArcPaws(levelCompleted, lastLevel)) {
+    engine::GameObject* paw = MakePaw();
+    if (!paw) break;
+    SetPawSprite(*paw, p.level);
+    SetPawPosition(*paw, p.position);
+    SetPawScale(*paw, p.position);
+    SetPawAlpha(*paw, p.position);
+    SetPawRotation(*paw, p.position);
+  }
+  // The screen's own animation brings the arc into view (victory_screen, state "Idle").
+  pawsProgress->SetActive(false);
+  Invoke("MoveProgress", 0.25f);
+}
+
+void VictoryScreen_Base::SetPawSprite(engine::GameObject& paw, int level) const {
+  const bool gift = ConfigLevelsContainer::Instance().GetBoostersOnLevel(level).has_value();
+  const bool passed = level <= levelCompleted;
+  SetSprite(&paw, passed ? (gift ? pawOnCatSprite : pawOnSprite) : (gift ? pawOffCatSprite : pawOffSprite));
+}
+
+void VictoryScreen_Base::SetPawPosition(engine::GameObject& paw, int position) const {
+  engine::RectTransform& t = paw.transform();
+  const engine::Vec2 p = CirclePosition(kArcCenter, kArcRadius, position);
+  t.anchoredPosition = {p.x * t.localScale.x, p.y * t.localScale.y};
+}
+
+void VictoryScreen_Base::SetPawScale(engine::GameObject& paw, int position) const {
+  const float s = PawScale(position);
+  paw.transform().localScale = {s, s};
+}
+
+void VictoryScreen_Base::SetPawAlpha(engine::GameObject& paw, int position) {
+  if (position == activeIndex) return;
+  auto* group = paw.GetComponent<engine::CanvasGroup>();
+  if (!group) return;
+  StartCoroutine(UIFader::FadeCanvasGroup(group, group->alpha, PawTargetAlpha(position), kPawFadeIn));
+}
+
+void VictoryScreen_Base::SetPawRotation(engine::GameObject& paw, int position) const {
+  paw.transform().localRotation = PawRotation(position);
+}
+
+void VictoryScreen_Base::MoveProgress() {
+  if (finalStateShown) return;
+  canMoveProgress = true;
+  Invoke("SetActivePaw", VictoryScreen_SceneController::ACTIVE_PAW_DELAY);
+}
+
+void VictoryScreen_Base::SetActivePaw() {
+  if (finalStateShown) return;
+  if (engine::GameObject* paw = MakePaw()) {
+    const bool gift = ConfigLevelsContainer::Instance().GetBoostersOnLevel(levelCompleted).has_value();
+    if (gift) Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
+    SetSprite(paw, gift ? pawOnCatSprite : pawOnSprite);
+    SetPawPosition(*paw, activeIndex);
+    SetPawScale(*paw, activeIndex);
+    SetPawRotation(*paw, activeIndex);
+    if (auto* animator = AnimatorOn(paw)) {
+      animator->SetController(pawDropAC);
+      animator->SetEnabled(true);
+    }
+    if (auto* group = paw->GetComponent<engine::CanvasGroup>()) group->alpha = 1;
+  }
+  if (boosters && !Controller::isRerun) Invoke("DropBooster", 0.5f);
+  if (sequence.rewardsAfterArc) Invoke("RewardsAnim", 0.5f);
+}
+
+void VictoryScreen_Base::DropBooster() {
+  if (finalStateShown || !boosters || boosters->empty() || !boosters->front()) return;
+  auto sprite =
+      engine::Resources::Load<engine::Sprite>("Sprites/Boosters/booster-id-" + std::to_string(boosters->front()->entity_id));
+  if (!dropBooster || !sprite) return;
+  dropBooster->sprite = sprite;
+  dropBooster->gameObject().SetActive(true);
+  PlayScreenState("BoosterFadeIn");
+  Sfx(Sound::GIFT_BOOSTER);
+}
+
+// --- rewards ------------------------------------------------------------------------
+
+void VictoryScreen_Base::RewardsAnim() {
+  if (clearing || rewardsTaken) return;
+  finalStateShown = true;
+  // Nothing to take (a level without prizes, or a screen without the window):
+  // the next button, as a skip would show, so the screen never waits for drops
+  // that cannot come.
+  if (rewards.empty() || !rewardsWrapper) {
+    ShowNextButton();
+    return;
+  }
+  if (rewardTemplate && rewardsContainer) {
+    engine::Helper::Objects::Clear(*rewardsContainer);
+    for (const auto& [key, reward] : rewards) {
+      engine::GameObject& entry = gameObject().scene().Instantiate(*rewardTemplate, rewardsContainer.get());
+      SetSprite(entry.Find("Icon"), RewardSprite(reward->entity_id));
+      SetText(&entry, "Count", std::to_string(reward->count));
+    }
+  }
+  Show(rewardsWrapper);
+  engine::Ref<engine::GameObject> take = rewardsWrapper->Find("TakeButton");
+  BindButton(take, Step(&VictoryScreen_Base::TakeRewards));
+}
+
+void VictoryScreen_Base::TakeRewards() {
+  // One take per screen: the prizes are credited once.
+  if (rewardsTaken || clearing) return;
+  rewardsTaken = true;
+  Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_TAKE_BUTTON_CLICKED);
+  Trigger(rewardsWrapper, "HideRewards");
+  Invoke("ResourcesPanelAnim", 0.25f);
+}
+
+void VictoryScreen_Base::ResourcesPanelAnim() {
+  if (resourcesPanel) {
+    Show(resourcesPanel);
+    // The counts before this screen's prizes; each entry comes alive when its drop arrives.
+    for (const auto& [id, name] : CatsConfig::Resources::map) {
+      WritePanelCount(resourcesPanel.get(), id);
+      if (auto* animator = AnimatorOn(PanelEntry(resourcesPanel.get(), id))) animator->SetEnabled(false);
+    }
+  }
+  DropRewards();
+}
+
+void VictoryScreen_Base::DropRewards() {
+  if (!rewardsWrapper || !resourceDropTemplate) return;
+  engine::GameObject* wrapper = resourceDropWrapper ? resourceDropWrapper.get() : &gameObject();
+  const float spacing = resourceDropTemplate->transform().size().x * 1.3f;
+  const float first = -spacing * static_cast<float>(rewards.size() - 1) / 2;
+  int i = 0;
+  for (const auto& [key, reward] : rewards) {
+    engine::GameObject& drop = gameObject().scene().Instantiate(*resourceDropTemplate, wrapper);
+    drop.transform().anchoredPosition = {first + spacing * static_cast<float>(i++), 0};
+    SetSprite(&drop, RewardSprite(reward->entity_id));
+    if (engine::GameObject* icon = drop.Find("Icon")) SetSprite(icon, RewardSprite(reward->entity_id));
+    SetText(&drop, "Count", "+" + std::to_string(reward->count));
+    if (auto* carrier = drop.GetComponent<VictoryScreen_ResourcesDrop>()) {
+      carrier->SetReward(reward);
+      carrier->flightTarget = PanelEntry(resourcesPanel.get(), reward->entity_id);
+    }
+    // Level prizes are resources whatever their entity_type says.
+    UserResourcesContainer::Instance().IncreaseResourceById(reward->entity_id, reward->count);
+  }
+  Controller::rewardsGiven = true;
+}
+
+void VictoryScreen_Base::OnDropAppearsAnimEnd(VictoryScreen_ResourcesDrop& drop, const PrizeModel& reward) {
+  const std::string name = ResourceName(reward.entity_id);
+  auto* animator = AnimatorOn(&drop.gameObject());
+  // A resource this build cannot show in the panel has nowhere to fly: it
+  // counts as arrived, so the screen still moves on.
+  if (name.empty() || !animator || !drop.flightTarget) {
+    OnDropFlightAnimEnd(reward);
+    return;
+  }
+  animator->SetInteger("RunFlyTo" + name, 1);
+}
+
+void VictoryScreen_Base::OnDropFlightAnimEnd(const PrizeModel& reward) {
+  if (engine::GameObject* entry = PanelEntry(resourcesPanel.get(), reward.entity_id)) {
+    Sfx(Sound::RESOURCE_GOT);
+    if (auto* animator = AnimatorOn(entry)) animator->SetEnabled(true);
+  }
+  ++dropsReady;
+  if (dropsReady == static_cast<int>(rewards.size())) Invoke("SetRewardCount", 0.1f);
+}
+
+void VictoryScreen_Base::SetRewardCount() {
+  for (const auto& [key, reward] : rewards) WritePanelCount(resourcesPanel.get(), reward->entity_id);
+  Invoke("RemoveUIElements", 1.0f);
+}
+
+// --- the final state and the way on ------------------------------------------------------
 
 void VictoryScreen_Base::SkipAnimations() {
   if (finalStateShown) return;
   finalStateShown = true;
-  score = UserCoreProgressContainer::Instance().GetStarsCount();
+  StopAllCoroutines();
+  for (const auto& star : stars) Show(star);
+  score = Progress().GetStarsCount();
   ShowScore();
+  CatAnim();
   if (rewards.empty() || scoreDelta < 2)
     ShowNextButton();
   else
     RewardsAnim();
 }
 
+void VictoryScreen_Base::TryShelterShortcut() {
+  // The first cat, just won on level 4: anywhere leads to the shelter.
+  if (leaving || !catPutInHaven || !Controller::rewardsGiven || Progress().GetMaxLevel() != kMaxLevelAfterFirstCat) return;
+  leaving = true;
+  Sfx(Sound::PAPER_BUTTON);
+  Controller::ScreenManagerToCatShelter();
+}
+
 void VictoryScreen_Base::ShowNextButton() {
+  if (clearing) return;
   finalStateShown = true;
   Show(nextButton);
-  BindButton(nextButton, Step(&VictoryScreen_Base::RemoveUIElements));
+  BindButton(nextButton, Step(&VictoryScreen_Base::ClearScreen));
+  Show(boosterOverlay, false);
+  Show(boosterTimeBg, false);
+  Show(boosterFlyingIcon, false);
 }
 
-void VictoryScreen_Base::RewardsAnim() {
-  finalStateShown = true;
-  // The rewards window is not built yet: the next button takes the prizes.
-  Show(nextButton);
-  BindButton(nextButton, Step(&VictoryScreen_Base::TakeRewards));
-}
-
-void VictoryScreen_Base::TakeRewards() {
-  Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_TAKE_BUTTON_CLICKED);
-  DropRewards();
+void VictoryScreen_Base::ClearScreen() {
+  if (clearing) return;
+  clearing = true;
   RemoveUIElements();
 }
 
-void VictoryScreen_Base::DropRewards() {
-  // Level prizes are resources whatever their entity_type says.
-  for (const auto& [key, reward] : rewards)
-    UserResourcesContainer::Instance().IncreaseResourceById(reward->entity_id, reward->count);
-  Controller::rewardsGiven = true;
+void VictoryScreen_Base::HidePanelTitleArcAndStars() {
+  if (resourcesPanel) {
+    std::vector<engine::Ref<engine::GameObject>> panel{resourcesPanel};
+    for (std::size_t i = 0; i < resourcesPanel->childCount(); ++i) panel.emplace_back(resourcesPanel->GetChild(i));
+    for (const auto& o : panel) {
+      if (auto* animator = AnimatorOn(o.get())) animator->SetEnabled(true);
+      Trigger(o, "Hide");
+    }
+  }
+  Trigger(title, "Hide");
+  if (pawsProgress) {
+    for (std::size_t i = 0; i < pawsProgress->childCount(); ++i)
+      if (auto* group = pawsProgress->GetChild(i)->GetComponent<engine::CanvasGroup>())
+        StartCoroutine(UIFader::FadeCanvasGroup(group, group->alpha, 0, kPawFadeOut));
+    if (auto* animator = AnimatorOn(pawsProgress.get())) {
+      animator->SetController(pawProgressAC);
+      animator->SetEnabled(true);
+    }
+  }
+  Trigger(wreathLeft, "HideLeft");
+  Trigger(wreathRight, "HideRight");
+  for (const auto& star : stars) Trigger(star, "Hide");
 }
 
 void VictoryScreen_Base::RemoveUIElements() {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
-  Show(nextButton, false);
-  ShowFinishControls();
+  Trigger(nextButton, "FadeOut");
+  Trigger(nextButtonText, "FadeOut");
+  HidePanelTitleArcAndStars();
+  Show(cat, false);
+  Show(catCloud, false);
+  Show(catShield, false);
+  Invoke("ShowFinishControls", 0.25f);
 }
 
 void VictoryScreen_Base::ShowFinishControls() {
-  Show(shelter);
+  Show(shelterCapacityBg, false);
+  if (shelter) {
+    Show(shelter);
+    Trigger(shelter, "NoSpaceFinalAnim");
+    if (engine::Text* capacity = ShelterCapacityText())
+      capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
+  }
   Show(reloadButton);
   Show(playButton);
   Show(mapButton);
+  Show(shelterTitle);
+  if (starsFinal) {
+    Show(starsFinal);
+    PlayScreenState("VictoryScreen_StarsFinalAnim");
+  }
+  Show(rays, false);
+  Show(shine, false);
+  Invoke("ShowCapacity", 0.15f);
+}
+
+void VictoryScreen_Base::ShowCapacity() { Show(shelterCapacityBg); }
+
+void VictoryScreen_Base::MoveButtonsApart() {
+  Trigger(reloadButton, "MoveLeft");
+  Trigger(shelter, "MoveRight");
+  Show(playButton);
+}
+
+void VictoryScreen_Base::OnReloadButtonShowAnimEnd() {
+  Trigger(reloadButton, "MoveLeft");
+  Show(playButton);
+}
+
+engine::Text* VictoryScreen_Base::ShelterCapacityText() const {
+  engine::GameObject* bg = shelter ? shelter->Find("ShelterCapacityBg") : nullptr;
+  engine::GameObject* text = bg ? bg->Find("ShelterCapacity") : nullptr;
+  return text ? text->GetComponent<engine::Text>() : nullptr;
+}
+
+std::string VictoryScreen_Base::CapacityText(int cats) { return std::to_string(cats) + "/" + std::to_string(SlotsCount()); }
+
+void VictoryScreen_Base::ShowCatShelter() {
+  if (cat) {
+    Show(cat);
+    Trigger(cat, "ShowBig");
+  }
+  if (!shelter) return;
+  Show(shelter);
+  engine::Text* capacity = ShelterCapacityText();
+  if (!capacity) return;
+  if (havenIsFull) {
+    capacity->text = CapacityText(SlotsCount());
+    AudioManager::Instance().StopSFX();
+    return;
+  }
+  capacityText = capacity;
+  capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount() - 1);
+  Invoke("IncreaseCapacity", 0.75f);
+}
+
+void VictoryScreen_Base::IncreaseCapacity() {
+  if (capacityText) capacityText->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
+  AudioManager::Instance().StopSFX();
+  catPutInHaven = true;
 }
 
 void VictoryScreen_Base::ScreenManagerToCoreGame(int activeLevel) {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
   // Set first: the screen manager resolves the round layer by the active level.
-  UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
+  Progress().SetNewActiveLevel(activeLevel);
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_VICTORY,
                                                         ScreenManagerParamsModel(0, false));
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
                                                         ScreenManagerParamsModel(0, true));
 }
 
-void VictoryScreen_Base::ShowScore() {
-  if (scoreText) scoreText->text = std::to_string(score);
-}
+// --- helpers ------------------------------------------------------------------------------
 
 void VictoryScreen_Base::BindButton(const engine::Ref<engine::GameObject>& target, std::function<void()> action) {
   engine::Button* button = ButtonOn(target.get());
@@ -171,9 +696,28 @@ void VictoryScreen_Base::Show(const engine::Ref<engine::GameObject>& target, boo
   if (target) target->SetActive(visible);
 }
 
+void VictoryScreen_Base::Trigger(const engine::Ref<engine::GameObject>& target, const char* trigger) {
+  if (!target || !target->activeInHierarchy()) return;
+  if (auto* animator = AnimatorOn(target.get())) animator->SetTrigger(trigger);
+}
+
 std::function<void()> VictoryScreen_Base::Step(void (VictoryScreen_Base::*step)()) {
   engine::Ref<VictoryScreen_Base> self(this);
   return [self, step] {
     if (VictoryScreen_Base* screen = self.get()) (screen->*step)();
   };
+}
+
+std::function<void()> VictoryScreen_Base::Leave(std::function<void()> action) {
+  engine::Ref<VictoryScreen_Base> self(this);
+  return [self, action = std::move(action)] {
+    VictoryScreen_Base* screen = self.get();
+    if (!screen || screen->leaving) return;
+    screen->leaving = true;
+    action();
+  };
+}
+
+void VictoryScreen_Base::PlayScreenState(const char* state) {
+  if (auto* animator = GetComponent<engine::Animator>()) animator->Play(state);
 }

@@ -37,6 +37,9 @@ class VictoryScreen_SceneController : public engine::Behaviour {
   static inline States activeScenario = State3starsTutorial;
   // The finished round replayed a level that already had stars.
   static inline bool isRerun = false;
+  // The stars the finished round earned (0 when the countdown had run out);
+  // the one-star screen shows a star only when there is one.
+  static inline int roundStars = 3;
   // This win put a new cat into the shelter.
   static inline bool gotCatFromCore = false;
   // The current screen's level prizes have been credited.

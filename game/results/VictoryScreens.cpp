@@ -1,7 +1,10 @@
 #include "game/results/VictoryScreens.h"
 
+#include "game/app/GameEventsManager.h"
+#include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserBoostersContainer.h"
+#include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/stats/Events.h"
@@ -9,103 +12,315 @@
 
 namespace {
 
-constexpr int kFirstCatLevel = 4;
+using Controller = VictoryScreen_SceneController;
+
+constexpr int kFirstCatLevel = CatsConfig::Core::MIN_LEVEL_FOR_REWARDS;
 
 int ActiveLevel() { return UserCoreProgressContainer::Instance().GetActiveLevel(); }
+bool FirstRun() { return !Controller::isRerun; }
+
+void ScreenOpenedStat() {
+  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED, 1);
+}
 
 // The ending of the screens that lead straight to the next level.
 void StartNextLevel() {
-  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED, 1);
+  ScreenOpenedStat();
   VictoryScreen_Base::ScreenManagerToCoreGame(UserCoreProgressContainer::Instance().GetMaxLevel());
 }
 
 template <class Screen>
 void TakeInstance(Screen* screen) {
-  if (!Screen::Instance) Screen::Instance = screen;
+  if (!Screen::Instance || !Screen::Instance->isActiveAndEnabled()) Screen::Instance = screen;
 }
+
+// The star sequences of the screens, by family.
+constexpr StarSequence kTwoStars{.stars = 2};
+constexpr StarSequence kThreeStars{.stars = 3, .catWithLastStar = true};
 
 }  // namespace
 
+// --- 1 star -------------------------------------------------------------------
+
 void VictoryScreen_1star::OnEnable() {
-  scoreDelta = 1;
+  sequence = {};
+  // Only a round that earned its star shows one.
+  const bool earned = Controller::roundStars > 0;
+  scoreDelta = earned ? 1 : 0;
+  if (!earned) {
+    starCenter = nullptr;
+    starCenterFly = nullptr;
+    if (finalStar && unlitStarSprite) finalStar->sprite = unlitStarSprite;
+  }
   VictoryScreen_Base::OnEnable();
 }
 
+// --- 2 stars ------------------------------------------------------------------
+
 void VictoryScreen_2stars::OnEnable() {
   scoreDelta = 2;
+  sequence = kTwoStars;
+  sequence.rewardsAfterArc = true;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
+}
+
+void VictoryScreen_2stars::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  ShowStarFlight(starRightFly, true);
+  if (FirstRun()) {
+    Invoke("CreatePawsProgress", 0.25f);
+  } else {
+    CatAnim();
+    Invoke("RewardsAnim", 0.5f);
+  }
 }
 
 void VictoryScreen_2starsNoRewards::OnEnable() {
   scoreDelta = 2;
+  sequence = kTwoStars;
   VictoryScreen_Base::OnEnable();
 }
 
-void VictoryScreen_2starsNoRewards::StartScenario() {
-  VictoryScreen_Base::StartScenario();
-  Show(playButton);
+void VictoryScreen_2starsNoRewards::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  ShowStarFlight(starRightFly, true);
+  Invoke("CreatePawsProgress", 0.25f);
+  Invoke("ShowNextButton", 1.0f);
 }
 
 void VictoryScreen_2starsNoRewards::RemoveUIElements() { StartNextLevel(); }
 
+// --- 3 stars, a cat for the shelter -------------------------------------------------
+
 void VictoryScreen_3stars::OnEnable() {
   scoreDelta = 3;
+  sequence = kThreeStars;
+  sequence.centreStarSound = false;
+  sequence.rewardsAfterArc = true;
   showOnlyShelterButton = ActiveLevel() == kFirstCatLevel;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
+}
+
+void VictoryScreen_3stars::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  if (!FirstRun()) {
+    Show(starRightFly);
+    Invoke("RewardsAnim", 0.5f);
+    return;
+  }
+  ShowStarFlight(starRightFly, true);
+  Invoke("CreatePawsProgress", 0.25f);
 }
 
 void VictoryScreen_3stars::RemoveUIElements() {
-  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED, 1);
-  Show(nextButton, false);
-  // The round has already put the cat into the shelter.
-  catPutInHaven = true;
-  Show(shelter);
-  if (showOnlyShelterButton) return;
-  Show(reloadButton);
-  Show(playButton);
+  ScreenOpenedStat();
+  // Only where a next button stood in for the rewards window (a level without prizes).
+  Trigger(nextButton, "FadeOut");
+  Trigger(nextButtonText, "FadeOut");
+  HidePanelTitleArcAndStars();
+  Show(catCloud, false);
+  Show(rays, false);
+  Show(shine, false);
+  // The cat stays where it is: it is the one that flies into the shelter.
+  Invoke("ShowCatShelter", 0.25f);
+}
+
+void VictoryScreen_3stars::OnCatsFlightEnd() {
+  Show(cat, false);
+  Trigger(shelter, "ScaleAnim");
+}
+
+void VictoryScreen_3stars::OnShelterScaleAnimEnd() {
+  if (showOnlyShelterButton) {
+    if (shelter) Show(shelter->Find("Exclamation"));
+  } else {
+    Trigger(shelter, "ButtonAnim_1");
+  }
+  if (engine::Text* capacity = ShelterCapacityText())
+    capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
+  Show(shelterTitle);
+  if (starsFinal) {
+    Show(starsFinal);
+    PlayScreenState("VictoryScreen_StarsFinalAnim");
+  }
+}
+
+void VictoryScreen_3stars::OnShelterButtonFirstAnimEnd() {
+  if (!showOnlyShelterButton) Show(reloadButton);
+}
+
+void VictoryScreen_3stars::OnReloadButtonShowAnimEnd() {
+  if (!showOnlyShelterButton) MoveButtonsApart();
   Show(mapButton);
 }
 
+// --- 3 stars, a replay of a level that gave its cat -----------------------------------
+
 void VictoryScreen_3starsNoCatInHaven::OnEnable() {
   scoreDelta = 2;
+  sequence = kThreeStars;
+  sequence.scoreOnEarlierFlights = false;
+  sequence.rewardsAfterArc = true;
   showOnlyShelterButton = ActiveLevel() == kFirstCatLevel;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
 }
 
+void VictoryScreen_3starsNoCatInHaven::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  Show(starRightFly);
+  if (FirstRun()) {
+    Invoke("CreatePawsProgress", 0.25f);
+  } else {
+    CatAnim();
+    Invoke("RewardsAnim", 0.5f);
+  }
+}
+
+void VictoryScreen_3starsNoCatInHaven::OnShelterButtonFirstAnimEnd() {
+  if (!showOnlyShelterButton) Show(reloadButton);
+}
+
+void VictoryScreen_3starsNoCatInHaven::OnReloadButtonShowAnimEnd() {
+  if (!showOnlyShelterButton) MoveButtonsApart();
+}
+
+// --- 3 stars on the first levels --------------------------------------------------------
+
 void VictoryScreen_3starsNoRewards::OnEnable() {
   scoreDelta = 3;
+  sequence = kThreeStars;
+  sequence.catWithLastStar = false;
   VictoryScreen_Base::OnEnable();
 }
 
-void VictoryScreen_3starsNoRewards::StartScenario() {
-  VictoryScreen_Base::StartScenario();
-  Show(playButton);
+void VictoryScreen_3starsNoRewards::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  ShowStarFlight(starRightFly, true);
+  Invoke("CreatePawsProgress", 0.25f);
+  Invoke("ShowNextButton", 1.0f);
 }
 
 void VictoryScreen_3starsNoRewards::RemoveUIElements() { StartNextLevel(); }
 
+// --- 3 stars, the shelter is full ---------------------------------------------------------
+
 void VictoryScreen_3starsNoSpace::OnEnable() {
   scoreDelta = 3;
+  sequence = kThreeStars;
+  sequence.catWithLastStar = false;
+  sequence.rewardsAfterArc = true;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
 }
+
+void VictoryScreen_3starsNoSpace::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  ShowStarFlight(starRightFly, true);
+  Invoke("CreatePawsProgress", 0.25f);
+}
+
+void VictoryScreen_3starsNoSpace::RemoveUIElements() {
+  ScreenOpenedStat();
+  Trigger(nextButton, "FadeOut");
+  Trigger(nextButtonText, "FadeOut");
+  HidePanelTitleArcAndStars();
+  Show(cat, false);
+  Show(catCloud, false);
+  Show(rays, false);
+  Show(shine, false);
+  havenIsFull = true;
+  Invoke("ShowCatShelter", 0.25f);
+}
+
+void VictoryScreen_3starsNoSpace::OnCatsFlightEnd() {
+  // The cat stays at the door.
+  Trigger(shelter, "ScaleAnim");
+}
+
+void VictoryScreen_3starsNoSpace::OnShelterScaleAnimEnd() {
+  Trigger(shelter, "CapacityFull");
+  GameEventsManager::TriggerOnShelterHasNoSpace();
+}
+
+void VictoryScreen_3starsNoSpace::OnShelterCapacityAnimEnd() { Trigger(cat, "CapacityFull"); }
+
+void VictoryScreen_3starsNoSpace::OnCatCapacityAnimEnd() {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::SHELTER_NO_SPACE);
+  Trigger(shelter, "HideAnim");
+  Show(shelterCapacityBg, false);
+  Trigger(cat, "ScaleDown");
+  Show(shelterCapacityNotice);
+  Show(shelterCapacityAdvice);
+  Trigger(shelter, "NoSpaceFinalAnim");
+  Show(reloadButton);
+  Show(playButton);
+  Show(mapButton);
+  Invoke("ShowCapacity", 0.15f);
+}
+
+void VictoryScreen_3starsNoSpace::OnShelterButtonFirstAnimEnd() { Show(reloadButton); }
+
+// --- 3 stars, the first win of level 3 ----------------------------------------------------------
 
 void VictoryScreen_3starsTutorial::OnEnable() {
   scoreDelta = 3;
+  sequence = kThreeStars;
+  flightStarted_ = boosterGiven_ = false;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
 }
 
-void VictoryScreen_3starsTutorial::StartScenario() {
-  VictoryScreen_Base::StartScenario();
-  // The booster's flight will credit it; until the flight exists it is given
-  // here, on the first run only, as the flight would.
-  if (!VictoryScreen_SceneController::isRerun)
-    UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, 1);
-  Show(playButton);
+void VictoryScreen_3starsTutorial::RightStarFlyAnim() {
+  if (finalStateShown) return;
+  Show(boosterOverlay, false);
+  Show(boosterFlyingIcon, false);
+  Show(boosterTimeBg, false);
+  if (!FirstRun()) {
+    // The booster is a first-run gift; a replay still gets its way on.
+    Show(starRightFly);
+    Invoke("ShowNextButton", 1.0f);
+    return;
+  }
+  ShowStarFlight(starRightFly, true);
+  Invoke("BoosterFlightAnim", 0.75f);
+  Invoke("CreatePawsProgress", 0.25f);
 }
 
 void VictoryScreen_3starsTutorial::RemoveUIElements() { StartNextLevel(); }
+
+void VictoryScreen_3starsTutorial::SkipAnimations() {
+  const bool wasFinal = finalStateShown;
+  VictoryScreen_Base::SkipAnimations();
+  // The skip hides the flying booster; once its flight has begun it is the
+  // player's all the same.
+  if (!wasFinal && flightStarted_) SetBoosterCount();
+}
+
+void VictoryScreen_3starsTutorial::BoosterFlightAnim() {
+  flightStarted_ = true;
+  Show(boosterOverlay);
+  Show(boosterTimeBg);
+  Show(boosterFlyingIcon);
+}
+
+void VictoryScreen_3starsTutorial::OnBoosterFlightAnimStart() {
+  Show(boosterTimeBg);
+  Show(boosterTimeIcon);
+}
+
+void VictoryScreen_3starsTutorial::OnBoosterFlightAnimEnd() {
+  Trigger(boosterTimeIcon, "Pulse");
+  Invoke("SetBoosterCount", 0.05f);
+}
+
+void VictoryScreen_3starsTutorial::SetBoosterCount() {
+  if (boosterGiven_) return;
+  boosterGiven_ = true;
+  Show(boosterTimeIcon);
+  if (boosterTimeIconCount) boosterTimeIconCount->text = "1";
+  UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, 1);
+  Invoke("ShowNextButton", 1.0f);
+}

@@ -1,19 +1,34 @@
 #pragma once
 // The eight result screens, one per result state.
 //
-// Each fixes how many stars its counter climbs (scoreDelta) and how it ends:
-// with the finishing buttons, by starting the next level directly
-// (2starsNoRewards, 3starsNoRewards, 3starsTutorial), or by carrying the new
-// cat into the shelter (3stars). The animated star, arc and cat steps of each
-// variant will be added as overrides of the base steps; until then every
-// screen goes straight to its final state (see VictoryScreen_Base). Their
-// scene fields are the base's, declared once there.
+// Each sets how many stars its counter climbs (scoreDelta) and how its stars
+// come in (StarSequence), and overrides the steps where its chain differs
+// from the base: what follows the right star's flight, and how the screen
+// ends: with the finishing buttons (1star, 2stars, 3starsNoCatInHaven), by
+// starting the next level at once (2starsNoRewards, 3starsNoRewards,
+// 3starsTutorial), by carrying the new cat into the shelter (3stars) or by
+// showing that the shelter is full (3starsNoSpace). Their scene fields are the
+// base's, declared once there.
+#include "engine/object/ref.h"
 #include "game/results/VictoryScreen_Base.h"
 
+// Any star count other than two or three. A round finished after the
+// countdown ran out earns no star: the screen then lights none (nor the final
+// card's star) and its counter does not climb.
 class VictoryScreen_1star : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_1star)
  public:
+  // The final card's star that stands for the centre star, and how it looks unlit.
+  engine::Ref<engine::Image> finalStar;
+  std::shared_ptr<engine::Sprite> unlitStarSprite;
   void OnEnable() override;
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    VictoryScreen_Base::Describe(f);
+    f("finalStar", &VictoryScreen_1star::finalStar);
+    f("unlitStarSprite", &VictoryScreen_1star::unlitStarSprite);
+  }
 };
 
 class VictoryScreen_2stars : public VictoryScreen_Base {
@@ -21,18 +36,19 @@ class VictoryScreen_2stars : public VictoryScreen_Base {
  public:
   static inline engine::Ref<VictoryScreen_2stars> Instance;
   void OnEnable() override;
+  void RightStarFlyAnim() override;
 };
 
-// Starts the next level from its next (or play) button.
+// Two stars before the levels with prizes: the next button starts the next level.
 class VictoryScreen_2starsNoRewards : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_2starsNoRewards)
  public:
   void OnEnable() override;
-  void StartScenario() override;
+  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
 };
 
-// The cat earned by this win goes into the shelter. On level 4, the first
+// The cat earned by this win flies into the shelter. On level 4, the first
 // cat, the screen ends with the shelter button alone.
 class VictoryScreen_3stars : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_3stars)
@@ -40,7 +56,12 @@ class VictoryScreen_3stars : public VictoryScreen_Base {
   static inline engine::Ref<VictoryScreen_3stars> Instance;
   bool showOnlyShelterButton = false;
   void OnEnable() override;
+  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
+  void OnCatsFlightEnd();
+  void OnShelterScaleAnimEnd();
+  void OnShelterButtonFirstAnimEnd();
+  void OnReloadButtonShowAnimEnd() override;
 };
 
 // A replay of a level that already gave its cat; the score does not climb.
@@ -50,31 +71,70 @@ class VictoryScreen_3starsNoCatInHaven : public VictoryScreen_Base {
   static inline engine::Ref<VictoryScreen_3starsNoCatInHaven> Instance;
   bool showOnlyShelterButton = false;
   void OnEnable() override;
+  void RightStarFlyAnim() override;
+  void OnShelterButtonFirstAnimEnd();
+  void OnReloadButtonShowAnimEnd() override;
 };
 
-// Levels 1 to 3: starts the next level from its next (or play) button.
+// Levels 1 to 3 (and the replay of level 3): the next button starts the next level.
 class VictoryScreen_3starsNoRewards : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_3starsNoRewards)
  public:
   void OnEnable() override;
-  void StartScenario() override;
+  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
 };
 
-// A cat was due but the shelter is full: no cat is added.
+// A cat was due but the shelter is full: the cat tries the door, the shelter
+// shows it is full, the cat is sad, and the screen suggests making room.
 class VictoryScreen_3starsNoSpace : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_3starsNoSpace)
  public:
   static inline engine::Ref<VictoryScreen_3starsNoSpace> Instance;
+  engine::Ref<engine::GameObject> shelterCapacityNotice;
+  engine::Ref<engine::GameObject> shelterCapacityAdvice;
   void OnEnable() override;
+  void RightStarFlyAnim() override;
+  void RemoveUIElements() override;
+  void OnCatsFlightEnd();
+  void OnShelterScaleAnimEnd();
+  void OnShelterCapacityAnimEnd();
+  void OnCatCapacityAnimEnd();
+  void OnShelterButtonFirstAnimEnd();
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    VictoryScreen_Base::Describe(f);
+    f("shelterCapacityNotice", &VictoryScreen_3starsNoSpace::shelterCapacityNotice);
+    f("shelterCapacityAdvice", &VictoryScreen_3starsNoSpace::shelterCapacityAdvice);
+  }
 };
 
-// The first win of level 3: gives one time booster, then starts level 4.
+// The first win of level 3: a time booster flies in as a gift, then the next
+// button starts level 4.
 class VictoryScreen_3starsTutorial : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_3starsTutorial)
  public:
   static inline engine::Ref<VictoryScreen_3starsTutorial> Instance;
   void OnEnable() override;
-  void StartScenario() override;
+  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
+  // A skip while the booster is in flight still hands it over.
+  void SkipAnimations() override;
+  void BoosterFlightAnim();
+  void OnBoosterFlightAnimStart();
+  void OnBoosterFlightAnimEnd();
+  // Shows "1" on the booster and credits it, once.
+  void SetBoosterCount();
+
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    VictoryScreen_Base::Describe(f);
+    f.Message("BoosterFlightAnim", &VictoryScreen_3starsTutorial::BoosterFlightAnim);
+    f.Message("SetBoosterCount", &VictoryScreen_3starsTutorial::SetBoosterCount);
+  }
+
+ private:
+  bool flightStarted_ = false;
+  bool boosterGiven_ = false;
 };

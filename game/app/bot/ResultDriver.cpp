@@ -1,4 +1,6 @@
-// The result screen: reports the level and presses on as a player would.
+// The result screen: reports the level, takes the prizes as a player would
+// (the take button, then it waits for the drops to land) and presses on with
+// the button the screen offers.
 #include "game/app/bot/BotContext.h"
 #include "game/app/bot/BotDriver.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -27,28 +29,51 @@ class ResultDriver final : public BotDriver {
     // One line per shown result screen.
     if (reported_.get() != result) {
       reported_ = result;
-      const int level = result->levelCompleted;
-      auto record = UserCoreProgressContainer::Instance().GetLevelProgressById(level);
-      ctx.ReportLevel(level, record ? record->stars : 0, ctx.lastTimeLeft,
+      ctx.ReportLevel(result->levelCompleted, VictoryScreen_SceneController::roundStars, ctx.lastTimeLeft,
                       StateName(VictoryScreen_SceneController::activeScenario));
-      co_await engine::WaitSeconds(0.5);
     }
-    // To the shelter when there is something to do there (not after the last
-    // level: the bot stops at the screen that follows the last result).
-    if (!ctx.AllLevelsPlayed() && BotWantsShelter() && ctx.Tappable(result->shelter.get())) {
-      ctx.Tap(*result->shelter);
-      co_await engine::WaitSeconds(0.3);
+    // The prizes first: the screen goes on by itself once the drops have landed.
+    engine::GameObject* take = result->rewardsWrapper ? result->rewardsWrapper->Find("TakeButton") : nullptr;
+    if (ctx.Tappable(take)) {
+      ctx.Tap(*take);
+      co_await engine::WaitSeconds(0.5);
       co_return;
     }
-    // On to the next level, also after the last one played, so that the
-    // player is left where a player pressing play would be.
-    engine::GameObject* play = result->playButton ? result->playButton.get() : result->nextButton.get();
-    if (ctx.Tappable(play)) ctx.Tap(*play);
-    co_await engine::WaitSeconds(0.3);
+    if (engine::GameObject* button = ButtonToPress(ctx, *result)) {
+      ctx.Tap(*button);
+      co_await engine::WaitSeconds(0.5);
+      co_return;
+    }
+    // The sequence is still playing.
+    co_await engine::WaitSeconds(0.1);
   }
 
  private:
+  // The button a player pressing on would take, among those the screen offers
+  // now. The shelter, which the cat flies into, is a way on only once the
+  // screen's last buttons are up, or when it calls for the player with its
+  // exclamation mark (the first cat's screen ends with the shelter alone).
+  static engine::GameObject* ButtonToPress(const BotContext& ctx, const VictoryScreen_Base& result) {
+    auto offered = [&ctx](const engine::Ref<engine::GameObject>& b) { return ctx.Tappable(b.get()) ? b.get() : nullptr; };
+    if (engine::GameObject* next = offered(result.nextButton)) return next;
+    engine::GameObject* play = offered(result.playButton);
+    engine::GameObject* map = offered(result.mapButton);
+    engine::GameObject* shelter = offered(result.shelter);
+    engine::GameObject* exclamation = shelter ? shelter->Find("Exclamation") : nullptr;
+    const bool calling = exclamation && exclamation->activeInHierarchy();
+    const bool finished = play || map || offered(result.reloadButton) || calling;
+    if (!finished) return nullptr;
+    // Not after the last level asked for: the bot stops at the screen that
+    // follows the last result, and a visit is the next run's business.
+    if (shelter && (calling || (BotWantsShelter() && !ctx.AllLevelsPlayed()))) return shelter;
+    auto& progress = UserCoreProgressContainer::Instance();
+    // The end of a city whose successor is closed: the way on is the map.
+    if (map && progress.IsCityLastLevel() && !progress.IsCityOpened()) return map;
+    return play ? play : map;
+  }
+
   engine::Ref<VictoryScreen_Base> reported_;
+  double shelterAloneSince_ = -1;
 };
 
 }  // namespace

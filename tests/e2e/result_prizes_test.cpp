@@ -1,0 +1,104 @@
+// The bot plays through the result screens as a player would: it takes every
+// level's prizes with the take button, waits for them to land and presses on.
+// The stored resources end up as the shipped ones plus every prize won.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "engine/object/scene.h"
+#include "engine/runner.h"
+#include "engine/scene/scene_loader.h"
+#include "game/app/GameTypes.h"
+#include "game/app/LevelBot.h"
+#include "game/app/ScreenManager.h"
+#include "game/app/ScreenManagerEventManager.h"
+#include "game/data/CatModelsFactory.h"
+#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserResourcesContainer.h"
+
+namespace {
+
+struct BotRun : ::testing::Test {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kp-e2e-prizes-" + std::to_string(::getpid()));
+  std::unique_ptr<engine::HeadlessRunner> runner;
+
+  BotRun() {
+    std::filesystem::remove_all(dir);
+    engine::Runtime::Options opt;
+    opt.services = engine::Services::TestDoubles();
+    opt.services.app = std::make_shared<engine::DesktopApplication>(dir.string());
+    runner = std::make_unique<engine::HeadlessRunner>(opt);
+    RegisterGameTypes();
+    engine::SceneLoader::LoadScene(runner->scene(), "scenes/main");
+  }
+  ~BotRun() override {
+    runner.reset();
+    std::filesystem::remove_all(dir);
+  }
+
+  void StartBot(int levels) {
+    auto* bot = runner->scene().CreateObject("Bot").AddComponent<LevelBot>();
+    bot->settings.levelsToPlay = levels;
+    bot->settings.dragSeconds = 0.2f;
+  }
+  void Play(int levels) {
+    StartBot(levels);
+    ASSERT_TRUE(runner->RunUntil([&] { return runner->runtime().quitRequested().has_value(); }, 900))
+        << "the bot did not finish";
+    EXPECT_EQ(*runner->runtime().quitRequested(), 0);
+  }
+  static std::map<int, int> Resources() {
+    std::map<int, int> r;
+    for (int id = 1; id <= 3; ++id) r[id] = UserResourcesContainer::Instance().GetResourceCountById(id);
+    return r;
+  }
+  // The resources plus every prize of levels first..last.
+  static std::map<int, int> WithPrizes(std::map<int, int> r, int first, int last) {
+    for (int level = first; level <= last; ++level)
+      for (const auto& prize : ConfigLevelsContainer::Instance().GetLevelConfigById(level)->prizes_models)
+        r[prize->entity_id] += prize->count;
+    return r;
+  }
+  engine::GameObject* Layer(const char* name) { return runner->scene().root().Find(std::string("Layers/") + name); }
+};
+
+TEST_F(BotRun, TheFirstCatsScreenPaysLevelFoursPrizeAndLeadsToTheShelter) {
+  runner->Step();
+  const auto shipped = Resources();
+  // The bot has no way through the shelter yet: the run is watched until the shelter opens.
+  StartBot(4);
+  ASSERT_TRUE(runner->RunUntil([&] { return Layer("ShelterLayer")->activeSelf(); }, 600));
+  EXPECT_EQ(Resources(), WithPrizes(shipped, 4, 4));
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 5);
+  EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 1);
+}
+
+TEST_F(BotRun, LevelsFiveToTwelvePayEveryPrizeOnceAndTheFullShelterScreensLetThePlayerGoOn) {
+  runner->Step();
+  UserContainer::Instance().SetPolicyAccepted();
+  // As after the first cat: levels 1 to 4 won, the first cat in the shelter.
+  auto& progress = UserCoreProgressContainer::Instance();
+  for (int level = 1; level <= 4; ++level) {
+    progress.SetNewActiveLevel(level);
+    progress.UpdateMaxLevel(false);
+    progress.UpdateUserLevelProgress(level, 3, 1);
+  }
+  UserCatsContainer::Instance().SetModels({});
+  UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(1));
+  progress.SetNewActiveLevel(5);
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+  const auto before = Resources();
+  Play(8);
+  EXPECT_EQ(Resources(), WithPrizes(before, 5, 12));
+  EXPECT_EQ(progress.GetMaxLevel(), 13);
+  // Levels 5 to 9 brought a cat each; the shelter's six slots were full from level 10 on.
+  EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 6);
+  EXPECT_EQ(progress.GetActiveLevel(), 13);
+}
+
+}  // namespace
