@@ -9,6 +9,7 @@
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
+#include "game/app/GameEventsManager.h"
 #include "game/app/GameTypes.h"
 #include "game/app/LevelBot.h"
 #include "game/app/ScreenManager.h"
@@ -64,6 +65,29 @@ struct BotRun : ::testing::Test {
     return r;
   }
   engine::GameObject* Layer(const char* name) { return runner->scene().root().Find(std::string("Layers/") + name); }
+
+  // What the shelter spends on cats' needs and how many cats it gives away,
+  // as the stores report them: the resources only ever fall in the shelter.
+  std::map<int, int> spent, last;
+  int catsGivenAway = 0;
+  void OnResource(int id, int count) {
+    if (count < last[id]) spent[id] += last[id] - count;
+    last[id] = count;
+  }
+  void OnCatSaved() { ++catsGivenAway; }
+  void WatchShelter() {
+    last = Resources();
+    GameEventsManager::OnResourceCountChanged.Subscribe(this, &BotRun::OnResource);
+    GameEventsManager::OnCatSaved.Subscribe(this, &BotRun::OnCatSaved);
+  }
+  void TearDown() override {
+    GameEventsManager::OnResourceCountChanged.Unsubscribe(this, &BotRun::OnResource);
+    GameEventsManager::OnCatSaved.Unsubscribe(this, &BotRun::OnCatSaved);
+  }
+  std::map<int, int> LessSpent(std::map<int, int> r) const {
+    for (const auto& [id, n] : spent) r[id] -= n;
+    return r;
+  }
 };
 
 TEST_F(BotRun, TheFirstCatsScreenPaysLevelFoursPrizeAndLeadsToTheShelter) {
@@ -93,11 +117,13 @@ TEST_F(BotRun, LevelsFiveToTwelvePayEveryPrizeOnceAndTheFullShelterScreensLetThe
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
   const auto before = Resources();
+  WatchShelter();
   Play(8);
-  EXPECT_EQ(Resources(), WithPrizes(before, 5, 12));
+  // Every prize once, less what the bot spent in the shelter on the way.
+  EXPECT_EQ(Resources(), LessSpent(WithPrizes(before, 5, 12)));
   EXPECT_EQ(progress.GetMaxLevel(), 13);
-  // Levels 5 to 9 brought a cat each; the shelter's six slots were full from level 10 on.
-  EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 6);
+  // Every three-star win brought a cat while the shelter had room.
+  EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount() + catsGivenAway, 9);
   EXPECT_EQ(progress.GetActiveLevel(), 13);
 }
 

@@ -73,7 +73,6 @@ class ResultDriver final : public BotDriver {
   }
 
   engine::Ref<VictoryScreen_Base> reported_;
-  double shelterAloneSince_ = -1;
 };
 
 }  // namespace
