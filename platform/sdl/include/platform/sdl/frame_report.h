@@ -1,0 +1,44 @@
+#pragma once
+// What a window run measured, written at quit with --frame-report FILE as
+// one JSON object:
+//   {"first_present_ms": …, "frames": n,
+//    "work_ms": {"median": m, "p99": p, "max": x}, "rasterisations_during_play": r}
+// first_present_ms: from the process's start to the first presented frame.
+// A frame's work is its time without the wait for vsync or the frame cap (and
+// without the sleep of a resting window); the median of an even count is the
+// mean of the middle two, p99 is the nearest rank (the smallest work that at
+// least 99 % of the frames do not exceed). r counts SVG rasterisations after
+// the game said its loading screen was over (all of them when it never did).
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace sdl {
+
+class FrameReport {
+ public:
+  void AddFrame(double workSeconds) { work_.push_back(workSeconds); }
+  void SetFirstPresent(double msSinceProcessStart) {
+    if (firstPresentMs_ < 0) firstPresentMs_ = msSinceProcessStart;
+  }
+  void SetRasterisationsDuringPlay(std::size_t n) { rasterisations_ = n; }
+
+  std::size_t frames() const { return work_.size(); }
+  double MedianMs() const;
+  double P99Ms() const;
+  double MaxMs() const;
+  std::string ToJson() const;
+  // Writes the JSON object to a file; false (and logged) when it cannot.
+  bool Write(const std::string& file) const;
+
+  // Milliseconds since this process started (from the kernel's record of
+  // its start, so the time before main counts too).
+  static double ProcessAgeMs();
+
+ private:
+  std::vector<double> work_;
+  double firstPresentMs_ = -1;
+  std::size_t rasterisations_ = 0;
+};
+
+}  // namespace sdl
