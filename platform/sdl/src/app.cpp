@@ -243,7 +243,7 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
   // Pictures are big, short-lived buffers (rasters on their way to textures):
   // give each its own mapping, returned to the system when freed, instead of
   // letting glibc raise its threshold and keep the peak in the heap.
-  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
 #endif
   const bool software = o.renderer == "software" || (o.renderer == "auto" && !GpuReachable());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -289,14 +289,16 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
     return 1;
   }
   SDL_RendererInfo info;
-  bool waitsForVsync = false;
+  bool intoSurface = false;  // SDL's software renderer: the window keeps its pixels between frames
   if (SDL_GetRendererInfo(sdlRenderer, &info) == 0) {
-    waitsForVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && (info.flags & SDL_RENDERER_ACCELERATED);
+    intoSurface = std::string(info.name) == "software";
+    const bool waitsForVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && (info.flags & SDL_RENDERER_ACCELERATED);
     engine::Log::Info(std::string("Renderer ") + info.name + (waitsForVsync ? ", vsync" : ""));
   }
 
   SdlRenderer::Options ro;
   ro.asyncPictures = true;
+  ro.partialRedraw = intoSurface;
   // Resident sprite textures: about six screens' worth; the rest waits compressed.
   ro.spriteCacheBytes = std::max<std::size_t>(std::size_t{24} << 20, static_cast<std::size_t>(w) * h * 4 * 6);
   auto drawer = std::make_shared<SdlRenderer>(sdlRenderer, ro);
@@ -366,8 +368,18 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
         double presentWait = 0;
         if (drawer->frameChanged()) {
           const Uint64 p0 = SDL_GetPerformanceCounter();
-          SDL_RenderPresent(sdlRenderer);
-          if (waitsForVsync) presentWait = Seconds(SDL_GetPerformanceCounter() - p0);
+          if (intoSurface && !drawer->redrewAll()) {
+            // Only the changed part goes to the display.
+            const SDL_Rect part = drawer->redrawn();
+            SDL_RenderFlush(sdlRenderer);
+            SDL_UpdateWindowSurfaceRects(window, &part, 1);
+          } else {
+            SDL_RenderPresent(sdlRenderer);
+          }
+          // The present blocks until the display has the frame: vsync, or
+          // the display server copying it (software); that wait is not the
+          // frame's work, and is reported on its own.
+          presentWait = Seconds(SDL_GetPerformanceCounter() - p0);
           report.SetFirstPresent(FrameReport::ProcessAgeMs());
         }
         if (rt.loadingFinished() && !loadingSeen) {
@@ -386,7 +398,7 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
           code = *q;
           running = false;
         }
-        report.AddFrame(Seconds(SDL_GetPerformanceCounter() - frameStart) - presentWait);
+        report.AddFrame(Seconds(SDL_GetPerformanceCounter() - frameStart) - presentWait, presentWait);
         if (!running) break;
 
         // Rest: nothing changed on screen, no finger is down, no picture is

@@ -32,27 +32,28 @@ const auto g_loaded = std::chrono::steady_clock::now();
 
 }  // namespace
 
-double FrameReport::MedianMs() const {
-  if (work_.empty()) return 0;
-  const auto s = Sorted(work_);
+double FrameReport::Median(const std::vector<double>& v) {
+  if (v.empty()) return 0;
+  const auto s = Sorted(v);
   const std::size_t n = s.size();
   return (n % 2 ? s[n / 2] : (s[n / 2 - 1] + s[n / 2]) / 2) * 1000;
 }
 
-double FrameReport::P99Ms() const {
-  if (work_.empty()) return 0;
-  const auto s = Sorted(work_);
+double FrameReport::P99(const std::vector<double>& v) {
+  if (v.empty()) return 0;
+  const auto s = Sorted(v);
   const auto rank = static_cast<std::size_t>(std::ceil(0.99 * static_cast<double>(s.size())));
   return s[std::max<std::size_t>(rank, 1) - 1] * 1000;
 }
 
-double FrameReport::MaxMs() const { return work_.empty() ? 0 : *std::max_element(work_.begin(), work_.end()) * 1000; }
+double FrameReport::Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()) * 1000; }
 
 std::string FrameReport::ToJson() const {
   std::ostringstream o;
   o << "{\"first_present_ms\": " << Ms(std::max(0.0, firstPresentMs_)) << ", \"frames\": " << work_.size()
     << ", \"work_ms\": {\"median\": " << Ms(MedianMs()) << ", \"p99\": " << Ms(P99Ms()) << ", \"max\": " << Ms(MaxMs())
-    << "}, \"rasterisations_during_play\": " << rasterisations_ << "}";
+    << "}, \"rasterisations_during_play\": " << rasterisations_ << ", \"present_ms\": {\"median\": "
+    << Ms(Median(present_)) << ", \"p99\": " << Ms(P99(present_)) << ", \"max\": " << Ms(Max(present_)) << "}}";
   return o.str();
 }
 

@@ -44,7 +44,12 @@ struct SdlRenderer::Impl {
 
   SDL_FPoint ToTarget(engine::Vec2 p) const { return {p.x, static_cast<float>(vp.h) - p.y}; }
 
+  SDL_Rect dirty{0, 0, 0, 0};  // target pixels redrawn by the last frame
+  bool full = true;            // the whole target was redrawn
+
   void Render(engine::Scene& scene);
+  SDL_Rect Dirty(bool pictures);
+  void Grow(SDL_Rect& box, bool& any, const DrawFrame& f, const DrawCommand& c) const;
   void Prepare(engine::Scene& scene);
   void Draw(const DrawFrame& f);
   void SetClip(const DrawFrame& f, int index);
@@ -58,13 +63,16 @@ void SdlRenderer::Impl::Prepare(engine::Scene& scene) {
   // the workers while the first screen (the loading screen) is up; those on
   // screen now first. Pictures only code loads by path get their natural
   // size at the canvas scale.
+  // Each at least at its natural size, as drawn pictures often grow past
+  // their template's size at run time (a rope stretched between two cats).
   prepared = true;
+  const float scale = scene.canvasScale();
   std::vector<const engine::Sprite*> seen;
   for (const engine::SpriteUse& u : engine::CollectSpriteUses(scene)) {
-    sprites.Prepare(*u.sprite, u.pixels.x, u.pixels.y, u.shown);
+    const engine::Vec2 natural = u.sprite->size() * scale;
+    sprites.Prepare(*u.sprite, std::max(u.pixels.x, natural.x), std::max(u.pixels.y, natural.y), u.shown);
     seen.push_back(u.sprite);
   }
-  const float scale = scene.canvasScale();
   for (const std::string& path : engine::Resources::List("Sprites", {".svg", ".png"}))
     if (auto s = engine::Resources::Load<engine::Sprite>(path); s && std::find(seen.begin(), seen.end(), s.get()) == seen.end())
       sprites.Prepare(*s, s->size().x * scale, s->size().y * scale, false);
@@ -77,12 +85,64 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
   const bool pictures = sprites.Pump(o.uploadBudgetMs / 1000.0);
   changed = force || pictures || !drawnValid || !(frame == drawn);
   if (!changed) return;
+  dirty = Dirty(pictures);
   Draw(frame);
+  // The software renderer queues its drawing until a flush: do it here, so
+  // the drawing is the frame's work and the present only hands the pixels on.
+  SDL_RenderFlush(r);
   std::swap(frame, drawn);
   drawnValid = true;
   force = false;
   ++framesDrawn;
   sprites.EndFrame();
+}
+
+void SdlRenderer::Impl::Grow(SDL_Rect& box, bool& any, const DrawFrame& f, const DrawCommand& c) const {
+  const DrawVertex* v = f.Vertices(c);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (std::uint32_t i = 0; i < c.vertexCount; ++i) {
+    const SDL_FPoint p = ToTarget(v[i].position);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  if (c.vertexCount == 0) return;
+  // A pixel of margin for filtering and rounding.
+  const SDL_Rect b{static_cast<int>(std::floor(x0)) - 2, static_cast<int>(std::floor(y0)) - 2,
+                   static_cast<int>(std::ceil(x1) - std::floor(x0)) + 4, static_cast<int>(std::ceil(y1) - std::floor(y0)) + 4};
+  if (!any) {
+    box = b;
+    any = true;
+  } else {
+    SDL_UnionRect(&box, &b, &box);
+  }
+}
+
+SDL_Rect SdlRenderer::Impl::Dirty(bool pictures) {
+  // What differs from the frame drawn last, when the target keeps its
+  // pixels between frames: the boxes of the commands that changed, before
+  // and after. Anything else redraws the whole viewport.
+  const SDL_Rect whole{0, 0, vp.w, vp.h};
+  full = true;
+  if (!o.partialRedraw || force || pictures || !drawnValid || frame.commands.size() != drawn.commands.size() ||
+      !(frame.clips == drawn.clips))
+    return whole;
+  SDL_Rect box{0, 0, 0, 0};
+  bool any = false;
+  for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+    const DrawCommand& a = frame.commands[i];
+    const DrawCommand& b = drawn.commands[i];
+    bool same = a == b && std::equal(frame.Vertices(a), frame.Vertices(a) + a.vertexCount, drawn.Vertices(b));
+    if (same && a.kind == DrawCommand::Kind::Text) same = frame.RunText(frame.runs[a.run]) == drawn.RunText(drawn.runs[b.run]);
+    if (same) continue;
+    Grow(box, any, frame, a);
+    Grow(box, any, drawn, b);
+  }
+  SDL_Rect out{};
+  if (!any || !SDL_IntersectRect(&box, &whole, &out)) return whole;
+  full = false;
+  return out;
 }
 
 void SdlRenderer::Impl::Draw(const DrawFrame& f) {
@@ -91,13 +151,16 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
   SDL_RenderSetClipRect(r, nullptr);
   clip = -1;
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, o.bars.r, o.bars.g, o.bars.b, o.bars.a);
-  SDL_RenderClear(r);
   const SDL_Rect area{vp.x, vp.y, vp.w, vp.h};
-  SDL_SetRenderDrawColor(r, o.background.r, o.background.g, o.background.b, o.background.a);
-  SDL_RenderFillRect(r, &area);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (full) {
+    SDL_SetRenderDrawColor(r, o.bars.r, o.bars.g, o.bars.b, o.bars.a);
+    SDL_RenderClear(r);
+  }
   SDL_RenderSetViewport(r, &area);
+  SDL_SetRenderDrawColor(r, o.background.r, o.background.g, o.background.b, o.background.a);
+  SDL_RenderFillRect(r, &dirty);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (!full) SDL_RenderSetClipRect(r, &dirty);
   for (const DrawCommand& c : f.commands) {
     SetClip(f, c.clip);
     const DrawVertex* v = f.Vertices(c);
@@ -144,14 +207,16 @@ void SdlRenderer::Impl::SetClip(const DrawFrame& f, int index) {
   if (index == clip) return;
   clip = index;
   if (index == 0) {
-    SDL_RenderSetClipRect(r, nullptr);
+    SDL_RenderSetClipRect(r, full ? nullptr : &dirty);
     return;
   }
   const engine::Rect& c = f.clips[static_cast<std::size_t>(index - 1)];
   const float x0 = std::floor(c.x), x1 = std::ceil(c.x + c.width);
   const float top = std::floor(static_cast<float>(vp.h) - (c.y + c.height));
   const float bottom = std::ceil(static_cast<float>(vp.h) - c.y);
-  const SDL_Rect cr{static_cast<int>(x0), static_cast<int>(top), static_cast<int>(x1 - x0), static_cast<int>(bottom - top)};
+  SDL_Rect cr{static_cast<int>(x0), static_cast<int>(top), static_cast<int>(x1 - x0), static_cast<int>(bottom - top)};
+  if (!full && !SDL_IntersectRect(&cr, &dirty, &cr)) cr = {0, 0, 0, 0};
+  if (cr.w <= 0 || cr.h <= 0) cr = {-1, -1, 1, 1};  // nothing of it in the redrawn part
   SDL_RenderSetClipRect(r, &cr);
 }
 
@@ -241,6 +306,11 @@ const Viewport& SdlRenderer::viewport() const { return impl_->vp; }
 void SdlRenderer::Render(engine::Scene& scene) { impl_->Render(scene); }
 void SdlRenderer::Invalidate() { impl_->force = true; }
 bool SdlRenderer::frameChanged() const { return impl_->changed; }
+SDL_Rect SdlRenderer::redrawn() const {
+  const SDL_Rect& d = impl_->dirty;
+  return {d.x + impl_->vp.x, d.y + impl_->vp.y, d.w, d.h};
+}
+bool SdlRenderer::redrewAll() const { return impl_->full; }
 const engine::DrawFrame& SdlRenderer::lastFrame() const { return impl_->changed ? impl_->drawn : impl_->frame; }
 void SdlRenderer::SetOverlayText(std::string text) {
   if (text != impl_->overlay) impl_->force = true;

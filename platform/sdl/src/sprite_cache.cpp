@@ -228,10 +228,15 @@ SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW
   e.drawn = true;
   const int w = e.vector ? StepSize(pixelW) : 0, h = e.vector ? StepSize(pixelH) : 0;
   if (e.texture) {
-    // Drawn well above its raster: a sharper one, made on the side.
-    if (e.vector && !e.pending && !e.preview &&
-        static_cast<double>(w) * h > 2.25 * static_cast<double>(e.rasterW) * e.rasterH && !workers_.empty())
+    // Magnified well beyond its raster both ways: a sharper one, made on
+    // the side. (A raster keeps the picture's shape; one stretched along a
+    // single axis, as a rope is, stays as it is.)
+    if (e.vector && !e.pending && !e.preview && !workers_.empty() &&
+        std::min(static_cast<float>(w) / static_cast<float>(e.rasterW), static_cast<float>(h) / static_cast<float>(e.rasterH)) > 1.5f) {
+      engine::Log::Info("Sprite " + e.path + " drawn at " + std::to_string(w) + "x" + std::to_string(h) +
+                        ", above its raster of " + std::to_string(e.rasterW) + "x" + std::to_string(e.rasterH) + ": made anew");
       Queue(e, w, h, true);
+    }
     return {e.texture, e.opaque};
   }
   if (e.packed) {
@@ -258,7 +263,10 @@ SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW
     SDL_FreeSurface(s);
     return {e.texture, e.opaque};
   }
-  if (!e.pending) Queue(e, w, h, true);
+  if (!e.pending) {
+    if (!warming_) engine::Log::Info("Sprite " + e.path + " was not prepared ahead: made when first drawn");
+    Queue(e, w, h, true);
+  }
   if (warming_ && e.vector) {
     // The first frames: a quick, small raster until the real one is in.
     if (!e.source) e.source = ReadFile(e.file);

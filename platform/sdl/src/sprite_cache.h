@@ -6,9 +6,10 @@
 // the scene, see engine::CollectSpriteUses, or from the first draw); every
 // draw stretches that one raster, so size animations and pop-ins cost no
 // rasterisation. The main thread only uploads finished rasters as textures,
-// a few milliseconds' worth per frame. A sprite later drawn at much more than
-// its raster size (more than 1.5 times each way, in area) is rasterised anew
-// at that size, again on a worker.
+// a few milliseconds' worth per frame. A sprite later drawn at more than 1.5
+// times its raster size both ways is rasterised anew at that size, again on
+// a worker (a raster keeps the picture's shape, so one stretched along one
+// axis only, like a rope, keeps its raster).
 //
 // Memory: every raster is also kept compressed (rows delta-coded, then
 // deflated), and textures stay only for the sprites drawn recently, within a

@@ -37,6 +37,9 @@ class SdlRenderer final : public engine::Renderer {
     bool asyncPictures = false;
     // Milliseconds of each frame that may go to uploading finished pictures.
     double uploadBudgetMs = 4;
+    // The target keeps its pixels between frames (the software renderer's
+    // window surface): only the part that changed is drawn again.
+    bool partialRedraw = false;
   };
 
   // `renderer` stays owned by the caller and must outlive this object.
@@ -57,6 +60,11 @@ class SdlRenderer final : public engine::Renderer {
   // Draws the next frame even if it equals the last (the window was exposed or resized).
   void Invalidate();
   bool frameChanged() const;
+  // The part of the target the last drawn frame changed (target pixels),
+  // and whether that was all of it; a window that keeps its pixels presents
+  // only that part.
+  SDL_Rect redrawn() const;
+  bool redrewAll() const;
   // The commands of the last frame built.
   const engine::DrawFrame& lastFrame() const;
 
