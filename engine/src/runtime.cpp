@@ -122,6 +122,9 @@ void Runtime::Frame(double dt) {
   if (services_.http) services_.http->Poll();
   if (services_.push) services_.push->Update(time_);
   input_->ProcessFrame(*scene_);
+  // From here the frame's logic moves things: the draw list is built anew
+  // when the renderer (or the next frame's first pointer event) asks for it.
+  scene_->InvalidateDrawList();
   RunPendingStarts();
 
   // Fixed steps: as many as the elapsed time holds.
@@ -145,11 +148,13 @@ void Runtime::Frame(double dt) {
 }
 
 void Runtime::NotifyPause(bool paused) {
+  scene_->InvalidateDrawList();
   ForEachActive([paused](Behaviour& b) { b.OnApplicationPause(paused); });
   if (paused && services_.analytics) services_.analytics->Flush();
 }
 
 void Runtime::NotifyQuit() {
+  scene_->InvalidateDrawList();
   ForEachActive([](Behaviour& b) { b.OnApplicationQuit(); });
   if (services_.analytics) services_.analytics->Flush();
 }
@@ -169,6 +174,9 @@ std::uint64_t Time::frameCount() {
 float Screen::width() {
   Runtime* r = Runtime::Current();
   return r ? r->screenSize().x : 720;
+}
+void Screen::KeepAwake(double seconds) {
+  if (Runtime* r = Runtime::Current()) r->KeepAwake(seconds);
 }
 float Screen::height() {
   Runtime* r = Runtime::Current();

@@ -1,6 +1,7 @@
 #include "game/app/LoadingController.h"
 
 #include "engine/core/log.h"
+#include "engine/runtime.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
@@ -34,6 +35,10 @@ void LoadingController::OnEnable() {
     CurDeviceWorkerEventManager::OnDataLoaded.Subscribe(this, &LoadingController::OnFinishDataLoaded);
   }
   StartCoroutine(Fill());
+}
+
+void LoadingController::OnDisable() {
+  if (engine::Runtime* rt = engine::Runtime::Current()) rt->NotifyLoadingFinished();
 }
 
 void LoadingController::Start() {

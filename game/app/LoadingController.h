@@ -48,6 +48,9 @@ class LoadingController : public engine::Behaviour {
   LoadingController();
 
   void OnEnable() override;
+  // The loading screen is over: tells the engine (the frame report counts
+  // the pictures made after it).
+  void OnDisable() override;
   void Start() override;
   void FixedUpdate() override;
   void OnDestroy() override;

@@ -7,6 +7,7 @@
 // scheduled calls → animation → LateUpdate → render → end-of-frame waits →
 // deferred destroys. Pending Start calls run before the fixed steps and again
 // before Update.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +64,21 @@ class Runtime {
   void RequestQuit(int exitCode) { quitRequest_ = exitCode; }
   std::optional<int> quitRequested() const { return quitRequest_; }
 
+  // The game says when its loading screen is over; the frame report counts
+  // the pictures rasterised after it.
+  void NotifyLoadingFinished() { loadingFinished_ = true; }
+  bool loadingFinished() const { return loadingFinished_; }
+
+  // The window may rest (present nothing new and sleep until input or the
+  // next timed event) only when a frame changes nothing on screen. Changes
+  // are found by comparing the frame's draw commands; a behaviour that is
+  // about to move something the comparison cannot foresee (motion driven by
+  // its own Update with no timed wait) keeps the window awake with
+  // engine::Screen::KeepAwake(seconds).
+  void KeepAwake(double seconds) { awakeUntil_ = std::max(awakeUntil_, time_ + std::max(0.0, seconds)); }
+  // Game time until which the window must not rest.
+  double awakeUntil() const { return awakeUntil_; }
+
   // Application notices, sent to every active behaviour.
   void NotifyPause(bool paused);
   void NotifyQuit();
@@ -99,6 +115,8 @@ class Runtime {
   double time_ = 0, dt_ = 0, fixedTime_ = 0, fixedAccumulator_ = 0;
   std::uint64_t frameCount_ = 0;
   bool inFixed_ = false;
+  bool loadingFinished_ = false;
+  double awakeUntil_ = 0;
   int iterating_ = 0;
   std::optional<int> quitRequest_;  // nested passes compact the list only at the outermost level
 };
@@ -114,6 +132,9 @@ struct Time {
 struct Screen {
   static float width();
   static float height();
+  // Keeps the window from resting for `seconds` of game time (0: through
+  // this frame); see Runtime::KeepAwake. Does nothing headless.
+  static void KeepAwake(double seconds = 0);
 };
 
 }  // namespace engine

@@ -37,31 +37,41 @@ template <class I>
 I* FindHandler(GameObject* start) {
   for (GameObject* o = start; o; o = o->parent()) {
     if (!o->activeInHierarchy()) continue;
-    for (std::size_t i = 0; i < o->componentCount(); ++i) {
-      Component* c = o->GetComponentAt(i);
-      auto* b = dynamic_cast<Behaviour*>(c);
-      if (!b || !b->isActiveAndEnabled()) continue;
-      if (auto* h = dynamic_cast<I*>(c)) return h;
-    }
+    I* found = nullptr;
+    o->ForEachComponent<I>([&](I* h, Component& c) {
+      if (found) return;
+      Behaviour* b = c.AsBehaviour();
+      if (b && b->isActiveAndEnabled()) found = h;
+    });
+    if (found) return found;
   }
   return nullptr;
 }
 
 template <class I>
 static GameObject* HandlerObject(GameObject* start) {
-  I* h = FindHandler<I>(start);
-  return h ? &dynamic_cast<Component*>(h)->gameObject() : nullptr;
+  for (GameObject* o = start; o; o = o->parent()) {
+    if (!o->activeInHierarchy()) continue;
+    bool found = false;
+    o->ForEachComponent<I>([&](I*, Component& c) {
+      Behaviour* b = c.AsBehaviour();
+      found = found || (b && b->isActiveAndEnabled());
+    });
+    if (found) return o;
+  }
+  return nullptr;
 }
 
 GameObject* Input::Raycast(Scene& scene, Vec2 p) {
-  thread_local std::vector<DrawItem> items;
-  BuildDrawList(scene, items);
+  // The frame's draw list: every event of a frame shares one walk of the tree.
+  const std::vector<DrawItem>& items = scene.drawList();
   for (auto it = items.rbegin(); it != items.rend(); ++it) {
     if (!it->blocksRaycasts) continue;
     if (it->clipped && !it->clip.Contains(p)) continue;
     GameObject* o = it->object;
-    for (std::size_t i = 0; i < o->componentCount(); ++i)
-      if (auto* t = dynamic_cast<IRaycastTarget*>(o->GetComponentAt(i)); t && t->IsRaycastHit(p)) return o;
+    bool hit = false;
+    o->ForEachComponent<IRaycastTarget>([&](IRaycastTarget* t, Component&) { hit = hit || t->IsRaycastHit(p); });
+    if (hit) return o;
   }
   return nullptr;
 }

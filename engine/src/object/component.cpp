@@ -19,6 +19,7 @@ void Behaviour::SetEnabled(bool e) {
   if (enabled_ == e) return;
   enabled_ = e;
   GameObject& go = gameObject();
+  go.Changed();
   if (!go.activeInHierarchy()) return;
   if (e)
     go.EnableBehaviour(*this);

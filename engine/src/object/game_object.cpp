@@ -16,6 +16,19 @@ GameObject::~GameObject() {
   while (!components_.empty()) components_.pop_back();
 }
 
+const GameObject::Lookup& GameObject::Find(const void* key, Collector collect) const {
+  for (const Lookup& l : lookups_)
+    if (l.key == key) return l;
+  const auto first = static_cast<std::uint32_t>(lookupItems_.size());
+  collect(components_, lookupItems_);
+  lookups_.push_back({key, first, static_cast<std::uint32_t>(lookupItems_.size()) - first});
+  return lookups_.back();
+}
+
+void GameObject::Changed() const {
+  if (scene_) scene_->InvalidateDrawList();
+}
+
 void GameObject::SetActive(bool active) {
   if (activeSelf_ == active) return;
   activeSelf_ = active;
@@ -26,11 +39,12 @@ void GameObject::RefreshActive() {
   bool should = isRoot_ || (activeSelf_ && parent_ && parent_->activeInHierarchy_);
   if (should == activeInHierarchy_) return;
   activeInHierarchy_ = should;
+  Changed();
   // Components of this object first, then the children, each re-checked, so a
   // hook that changes the tree leaves it consistent.
   for (std::size_t i = 0; i < components_.size(); ++i) {
     if (activeInHierarchy_ != should) return;
-    auto* b = dynamic_cast<Behaviour*>(components_[i].get());
+    Behaviour* b = components_[i]->AsBehaviour();
     if (!b) continue;
     if (should) {
       if (!b->awoken_) {
@@ -68,8 +82,10 @@ void GameObject::Attach(std::unique_ptr<Component> c) {
   c->owner_ = this;
   Component* raw = c.get();
   components_.push_back(std::move(c));
+  ForgetLookups();
+  Changed();
   if (activeInHierarchy_) {
-    if (auto* b = dynamic_cast<Behaviour*>(raw)) {
+    if (Behaviour* b = raw->AsBehaviour()) {
       b->awoken_ = true;
       b->Awake();
       if (activeInHierarchy_ && b->enabled_) EnableBehaviour(*b);
@@ -97,9 +113,11 @@ void GameObject::SetSiblingIndex(std::size_t index) {
   auto& v = parent_->children_;
   std::size_t from = siblingIndex();
   index = std::min(index, v.size() - 1);
+  if (from == index) return;
   auto self = std::move(v[from]);
   v.erase(v.begin() + static_cast<long>(from));
   v.insert(v.begin() + static_cast<long>(index), std::move(self));
+  Changed();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -114,6 +132,7 @@ std::unique_ptr<GameObject> GameObject::DetachFromParent() {
       auto self = std::move(*it);
       v.erase(it);
       parent_ = nullptr;
+      Changed();
       return self;
     }
   }
@@ -125,6 +144,7 @@ void GameObject::AdoptChild(std::unique_ptr<GameObject> child, std::size_t index
   index = std::min(index, children_.size());
   GameObject* raw = child.get();
   children_.insert(children_.begin() + static_cast<long>(index), std::move(child));
+  Changed();
   raw->RefreshActive();
 }
 
@@ -191,7 +211,7 @@ bool GameObject::SendMessage(const std::string& message, const MessageArg& arg) 
   Ref<GameObject> self(this);
   for (std::size_t i = 0; i < components_.size() && self; ++i) {
     Component* c = components_[i].get();
-    if (!dynamic_cast<Behaviour*>(c)) continue;
+    if (!c->AsBehaviour()) continue;
     if (const MessageInfo* m = c->type().FindMessage(message)) {
       any = true;
       m->call(c, arg);
@@ -208,7 +228,7 @@ void GameObject::PrepareDestroy() {
   }
   for (auto& c : children_) c->PrepareDestroy();
   for (auto& c : components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    if (Behaviour* b = c->AsBehaviour()) {
       b->StopAllCoroutines();
       b->CancelInvoke();
       if (b->awoken_) {

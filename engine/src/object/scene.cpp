@@ -114,6 +114,15 @@ void Scene::ProcessDestroyQueue() {
   }
 }
 
+const std::vector<DrawItem>& Scene::drawList() {
+  if (!drawListValid_) {
+    BuildDrawList(*this, drawList_);
+    drawListValid_ = true;
+    ++drawListBuilds_;
+  }
+  return drawList_;
+}
+
 GameObject* Scene::FindActive(std::string_view nameOrPath) const {
   if (nameOrPath.find('/') != std::string_view::npos) {
     GameObject* o = root_->Find(nameOrPath);

@@ -141,7 +141,7 @@ void Tell(Collider2D& self, Collider2D& other, EventKind kind, const Holds& hold
   for (std::size_t i = 0;; ++i) {
     GameObject* o = object.get();
     if (!o || !otherRef || i >= o->componentCount()) return;
-    auto* b = dynamic_cast<Behaviour*>(o->GetComponentAt(i));
+    Behaviour* b = o->GetComponentAt(i)->AsBehaviour();
     if (!b || !b->enabled()) continue;
     if (!holds()) return;
     try {

@@ -1,5 +1,7 @@
 #include "engine/res/resources.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,11 @@
 #include "engine/res/assets.h"
 
 namespace engine {
+
+std::uint32_t Sprite::NextId() {
+  static std::atomic<std::uint32_t> next{1};
+  return next++;
+}
 
 namespace {
 
@@ -92,6 +99,25 @@ std::string Resources::Locate(const std::string& path, std::initializer_list<con
       if (std::filesystem::is_regular_file(f, ec)) return f;
     }
   return {};
+}
+
+std::vector<std::string> Resources::List(const std::string& folder, std::initializer_list<const char*> extensions) {
+  std::vector<std::string> out;
+  if (folder.find("..") != std::string::npos) return out;
+  for (const std::string& root : ResourceRoots()) {
+    const std::filesystem::path base = std::filesystem::path(root);
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(base / folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (!it->is_regular_file(ec)) continue;
+      const std::string ext = it->path().extension().string();
+      if (std::none_of(extensions.begin(), extensions.end(), [&](const char* e) { return ext == e; })) continue;
+      std::string rel = std::filesystem::relative(it->path(), base, ec).replace_extension().generic_string();
+      if (!ec && std::find(out.begin(), out.end(), rel) == out.end()) out.push_back(std::move(rel));
+    }
+  }
+  std::sort(out.begin(), out.end());
+  return out;
 }
 
 template <>

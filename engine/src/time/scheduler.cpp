@@ -1,5 +1,7 @@
 #include "engine/time/scheduler.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <exception>
 
@@ -196,6 +198,11 @@ void Scheduler::RunFixedStep(double fixedTime) {
   batch_.swap(fixed_);
   RunBatch(batch_);
   FreeStopped();
+}
+
+double Scheduler::NextDue() const {
+  if (!nextFrame_.empty() || !endOfFrame_.empty() || !fixed_.empty() || !ready_.empty()) return now_;
+  return timed_.empty() ? std::numeric_limits<double>::infinity() : timed_.top().due;
 }
 
 void Scheduler::RunFrame(double now) {

@@ -16,8 +16,9 @@ namespace {
 
 template <class Fn>
 void ForEachController(const GameObject& o, Fn&& fn) {
-  for (std::size_t i = 0; i < o.componentCount(); ++i)
-    if (auto* c = dynamic_cast<LayoutController*>(o.GetComponentAt(i)); c && c->enabled()) fn(*c);
+  o.ForEachComponent<LayoutController>([&](LayoutController* c, Component&) {
+    if (c->enabled()) fn(*c);
+  });
 }
 
 bool HasController(const GameObject& o) {
@@ -225,8 +226,9 @@ void GridLayoutGroup::HashSettings(detail::LayoutHash& h) const {
 
 void ContentSizeFitter::SetOwnSize() {
   const LayoutGroup* group = nullptr;
-  for (std::size_t i = 0; i < gameObject().componentCount() && !group; ++i)
-    if (auto* g = dynamic_cast<LayoutGroup*>(gameObject().GetComponentAt(i)); g && g->enabled()) group = g;
+  gameObject().ForEachComponent<LayoutGroup>([&](LayoutGroup* g, Component&) {
+    if (!group && g->enabled()) group = g;
+  });
   if (!group) return;
   const Vec2 preferred = group->PreferredSize();
   Vec2 size = transform().size();

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
@@ -16,9 +20,12 @@
 #include "engine/res/assets.h"
 #include "engine/runner.h"
 #include "engine/runtime.h"
+#include "engine/time/scheduler.h"
 #include "engine/ui/input_field.h"
 #include "platform/sdl/desktop_services.h"
 #include "platform/sdl/event_translator.h"
+#include "platform/sdl/frame_report.h"
+#include "platform/sdl/fullscreen.h"
 #include "platform/sdl/mixer_audio_device.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_renderer.h"
@@ -121,6 +128,11 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
   cli.add_flag("--show-fps", out.showFps, "Draw an FPS counter and print the rate once a second");
   cli.add_option("--assets", out.assets, "Assets folder")->check(CLI::ExistingDirectory);
+  cli.add_option("--frame-report", out.frameReport,
+                 "Write a JSON report of the window run's frames to this file at quit");
+  cli.add_option("--renderer", out.renderer,
+                 "Window renderer: gpu, software, or auto (software where no GPU is reachable)")
+      ->check(CLI::IsMember({"auto", "gpu", "software"}));
   for (const GameOption& g : out.gameOptions) {
     if (g.flag)
       cli.add_flag(g.name, *g.flag, g.help);
@@ -205,8 +217,44 @@ int App::RunOffscreen(const AppOptions& o, const Setup& setup) {
   return code;
 }
 
+namespace {
+
+// Whether the GPU renderer would run on a real GPU. On a Linux desktop that
+// needs a DRM render node; without one OpenGL is Mesa's software rasteriser,
+// which costs far more memory (its LLVM code generator alone is some 60 MB
+// resident) and CPU than SDL's own software renderer drawing straight into
+// the window.
+bool GpuReachable() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  for (int i = 128; i < 136; ++i) {
+    const std::string node = "/dev/dri/renderD" + std::to_string(i);
+    if (SDL_RWops* f = SDL_RWFromFile(node.c_str(), "rb")) {
+      SDL_RWclose(f);
+      return true;
+    }
+  }
+  return false;
+#else
+  return true;
+#endif
+}
+
+double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+}  // namespace
+
 int App::RunWindow(const AppOptions& o, const Setup& setup) {
+#ifdef __GLIBC__
+  // Pictures are big, short-lived buffers (rasters on their way to textures):
+  // give each its own mapping, returned to the system when freed, instead of
+  // letting glibc raise its threshold and keep the peak in the heap.
+  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+#endif
+  const bool software = o.renderer == "software" || (o.renderer == "auto" && !GpuReachable());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // The software renderer draws into the window's own pixels (shared memory
+  // with the X server), not through an OpenGL texture.
+  if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     engine::Log::Error(std::string("No window: ") + SDL_GetError() + " (try --headless or --screenshot)");
     return 1;
@@ -237,7 +285,7 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
   }
   SDL_SetWindowMinimumSize(window, 180, 320);
   const Uint32 vsync = o.fps > 0 ? 0 : SDL_RENDERER_PRESENTVSYNC;
-  SDL_Renderer* sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
+  SDL_Renderer* sdlRenderer = software ? nullptr : SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | vsync);
   if (!sdlRenderer) sdlRenderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdlRenderer) {
     engine::Log::Error(std::string("No renderer: ") + SDL_GetError());
@@ -246,20 +294,27 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
     return 1;
   }
   SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(sdlRenderer, &info) == 0)
-    engine::Log::Info(std::string("Renderer ") + info.name + ((info.flags & SDL_RENDERER_PRESENTVSYNC) ? ", vsync" : ""));
+  bool intoSurface = false;  // SDL's software renderer: the window keeps its pixels between frames
+  if (SDL_GetRendererInfo(sdlRenderer, &info) == 0) {
+    intoSurface = std::string(info.name) == "software";
+    const bool waitsForVsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) && (info.flags & SDL_RENDERER_ACCELERATED);
+    engine::Log::Info(std::string("Renderer ") + info.name + (waitsForVsync ? ", vsync" : ""));
+  }
 
-  auto drawer = std::make_shared<SdlRenderer>(sdlRenderer);
-  auto audio = CreateAudioDevice();
+  SdlRenderer::Options ro;
+  ro.asyncPictures = true;
+  ro.partialRedraw = intoSurface;
+  // Resident sprite textures: about six screens' worth; the rest waits compressed.
+  ro.spriteCacheBytes = std::max<std::size_t>(std::size_t{24} << 20, static_cast<std::size_t>(w) * h * 4 * 6);
+  auto drawer = std::make_shared<SdlRenderer>(sdlRenderer, ro);
+  auto audio = std::make_shared<LateAudioDevice>();
   EventTranslator translator;
+  FrameReport report;
   int code = 0;
   {
     ScreenMapping mapping;
     auto refreshMapping = [&](engine::Runtime* rt) {
-      int ww = 0, wh = 0, dw = 0, dh = 0;
-      SDL_GetWindowSize(window, &ww, &wh);
-      SDL_GetRendererOutputSize(sdlRenderer, &dw, &dh);
-      const ScreenMapping m = ScreenMapping::For(ww, wh, dw, dh);
+      const ScreenMapping m = CurrentMapping(window, sdlRenderer);
       if (rt && m.windowW == mapping.windowW && m.windowH == mapping.windowH && m.drawableW == mapping.drawableW &&
           m.drawableH == mapping.drawableH)
         return;
@@ -274,25 +329,32 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
       code = 1;
     } else {
       engine::Runtime& rt = *s.runtime;
-      const Uint64 freq = SDL_GetPerformanceFrequency();
       const double budget = 1.0 / (o.fps > 0 ? o.fps : refresh);
       // With vsync the display paces the loop; the cap only stops a runaway
       // rate where vsync does nothing (as under Xvfb), so it sits a little above.
       const double cap = o.fps > 0 ? budget : budget * 0.95;
+      // A resting window still wakes this often (outside events, conditions
+      // that routines wait on).
+      constexpr double kLongestRest = 0.5;
       Uint64 last = SDL_GetPerformanceCounter();
       FpsMeter meter;
-      bool fullscreen = false, running = true, first = true;
+      FullscreenSwitch fullscreen;
+      bool running = true, first = true;
+      double rested = 0;  // how long the last wait slept on purpose
+      std::size_t rasterisedAtLoadingEnd = 0;
+      bool loadingSeen = false;
       while (running) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
+          if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_EXPOSED) drawer->Invalidate();
           switch (translator.Translate(e, rt.input())) {
             case AppAction::Quit: running = false; break;
             case AppAction::Pause: rt.NotifyPause(true); break;
             case AppAction::Resume: rt.NotifyPause(false); break;
             case AppAction::ToggleFullscreen:
-              fullscreen = !fullscreen;
-              SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+              fullscreen.Toggle(window);
+              refreshMapping(&rt);
               break;
             case AppAction::Resized: refreshMapping(&rt); break;
             case AppAction::None: break;
@@ -301,16 +363,38 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
         if (!running) break;
         refreshMapping(&rt);  // high-DPI and full-screen switches do not always announce themselves
         const Uint64 now = SDL_GetPerformanceCounter();
-        // A stall (a dragged window, a debugger) must not become one huge step.
-        const double dt = first ? budget : std::min(0.1, static_cast<double>(now - last) / static_cast<double>(freq));
+        // A stall (a dragged window, a debugger) must not become one huge
+        // step; a rest the loop chose is game time that really passed.
+        const double dt = first ? budget : std::min(std::max(0.1, rested + 0.05), Seconds(now - last));
         last = now;
         first = false;
+        rested = 0;
         rt.Frame(dt);
-        SDL_RenderPresent(sdlRenderer);
+        double presentWait = 0;
+        if (drawer->frameChanged()) {
+          const Uint64 p0 = SDL_GetPerformanceCounter();
+          if (intoSurface && !drawer->redrewAll()) {
+            // Only the changed part goes to the display.
+            const SDL_Rect part = drawer->redrawn();
+            SDL_RenderFlush(sdlRenderer);
+            SDL_UpdateWindowSurfaceRects(window, &part, 1);
+          } else {
+            SDL_RenderPresent(sdlRenderer);
+          }
+          // The present blocks until the display has the frame: vsync, or
+          // the display server copying it (software); that wait is not the
+          // frame's work, and is reported on its own.
+          presentWait = Seconds(SDL_GetPerformanceCounter() - p0);
+          report.SetFirstPresent(FrameReport::ProcessAgeMs());
+        }
+        if (rt.loadingFinished() && !loadingSeen) {
+          loadingSeen = true;
+          rasterisedAtLoadingEnd = drawer->stats().rasterisations;
+        }
         // Text input (and a phone's on-screen keyboard) only while a field has the focus.
         const bool typing = engine::InputField::Focused() != nullptr;
         if (typing != (SDL_IsTextInputActive() == SDL_TRUE)) typing ? SDL_StartTextInput() : SDL_StopTextInput();
-        if (meter.Tick(SDL_GetPerformanceCounter(), freq) && o.showFps) {
+        if (meter.Tick(SDL_GetPerformanceCounter(), SDL_GetPerformanceFrequency()) && o.showFps) {
           engine::Log::Info(meter.Label());
           drawer->SetOverlayText(meter.Label());
         }
@@ -319,14 +403,39 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
           code = *q;
           running = false;
         }
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq);
+        report.AddFrame(Seconds(SDL_GetPerformanceCounter() - frameStart) - presentWait, presentWait);
+        if (!running) break;
+
+        // Rest: nothing changed on screen, no finger is down, no picture is
+        // on its way and nothing asked to stay awake. Sleep until input or
+        // the scheduler's next timed event (bounded, and never past the end
+        // of a --run-seconds run).
+        const bool still = !drawer->frameChanged() && !rt.input().AnyPointerHeld() && !drawer->picturesBusy() &&
+                           rt.frameTime() >= rt.awakeUntil() && !o.showFps;
+        if (still) {
+          double until = std::min(rt.scheduler().NextDue(), rt.frameTime() + kLongestRest);
+          if (o.runSeconds) until = std::min(until, *o.runSeconds);
+          const double sleep = until - rt.frameTime() - Seconds(SDL_GetPerformanceCounter() - now);
+          if (sleep > cap) {
+            const Uint64 r0 = SDL_GetPerformanceCounter();
+            SDL_WaitEventTimeout(nullptr, static_cast<int>(sleep * 1000));
+            rested = Seconds(SDL_GetPerformanceCounter() - r0);
+            continue;
+          }
+        }
+        const double spent = Seconds(SDL_GetPerformanceCounter() - frameStart);
         double wait = cap - spent;
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) wait = std::max(wait, 0.03);
         if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
-        while (static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq) < cap) {
+        while (Seconds(SDL_GetPerformanceCounter() - frameStart) < cap) {
         }
       }
       rt.NotifyQuit();
+      if (!o.frameReport.empty()) {
+        const std::size_t total = drawer->stats().rasterisations;
+        report.SetRasterisationsDuringPlay(total - (loadingSeen ? rasterisedAtLoadingEnd : 0));
+        if (report.Write(o.frameReport)) engine::Log::Info("Frame report " + o.frameReport + ": " + report.ToJson());
+      }
     }
   }
   audio.reset();

@@ -141,6 +141,60 @@ void MixerAudioDevice::Update(double dt) {
   }
 }
 
+LateAudioDevice::LateAudioDevice() {
+  opener_ = std::thread([this] {
+    opening_ = CreateAudioDevice();
+    opened_ = true;
+  });
+}
+
+LateAudioDevice::~LateAudioDevice() {
+  Join();
+  voices_.clear();
+  device_.reset();
+  opening_.reset();
+}
+
+void LateAudioDevice::Join() {
+  if (opener_.joinable()) opener_.join();
+}
+
+void LateAudioDevice::Update(double dt) {
+  if (!device_ && opened_) {
+    Join();
+    device_ = std::move(opening_);
+  }
+  silent_.Update(dt);
+  if (device_) device_->Update(dt);
+  std::erase_if(voices_, [&](const auto& v) { return !IsPlaying(v.first); });
+}
+
+engine::VoiceId LateAudioDevice::Play(const engine::AudioClip& clip, float volume, bool loop, bool music) {
+  const engine::VoiceId id = next_++;
+  voices_[id] = device_ ? Voice{true, device_->Play(clip, volume, loop, music)}
+                        : Voice{false, silent_.Play(clip, volume, loop, music)};
+  return id;
+}
+
+void LateAudioDevice::SetVolume(engine::VoiceId voice, float volume) {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return;
+  it->second.real ? device_->SetVolume(it->second.id, volume) : silent_.SetVolume(it->second.id, volume);
+}
+
+void LateAudioDevice::Stop(engine::VoiceId voice) {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return;
+  it->second.real ? device_->Stop(it->second.id) : silent_.Stop(it->second.id);
+  voices_.erase(it);
+}
+
+bool LateAudioDevice::IsPlaying(engine::VoiceId voice) const {
+  auto it = voices_.find(voice);
+  if (it == voices_.end()) return false;
+  return it->second.real ? device_->IsPlaying(it->second.id) : silent_.IsPlaying(it->second.id);
+}
+
 std::shared_ptr<engine::AudioDevice> CreateAudioDevice() {
   auto mixer = std::make_shared<MixerAudioDevice>();
   if (mixer->open()) return mixer;

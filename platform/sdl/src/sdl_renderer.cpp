@@ -1,264 +1,280 @@
 #include "platform/sdl/sdl_renderer.h"
 
-#include <SDL_ttf.h>
-
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <vector>
 
-#include "engine/core/log.h"
-#include "engine/object/game_object.h"
 #include "engine/object/scene.h"
-#include "engine/anim/skeleton_animation.h"
-#include "engine/render/draw_list.h"
-#include "engine/ui/image.h"
-#include "engine/ui/text.h"
+#include "engine/render/sprite_uses.h"
+#include "engine/res/resources.h"
+#include "platform/sdl/font_metrics.h"
 #include "sprite_cache.h"
 #include "text_cache.h"
 
 namespace sdl {
 
-using engine::Affine;
-using engine::Rect;
-using engine::Vec2;
-
-namespace {
-
-Uint8 Channel(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-SDL_Color ToSdl(const engine::Color& c, float alpha) {
-  return {Channel(c.r), Channel(c.g), Channel(c.b), Channel(c.a * alpha)};
-}
-
-bool AxisAligned(const Affine& m) {
-  return std::fabs(m.b) < 1e-5f && std::fabs(m.c) < 1e-5f && m.a > 0 && m.d > 0;
-}
-
-// The part of `full` an image shows at its fill amount, for linear fills.
-Rect LinearFill(const Rect& full, engine::Image::FillMethod method, int origin, float f) {
-  Rect r = full;
-  if (method == engine::Image::FillMethod::Horizontal) {
-    r.width = full.width * f;
-    if (origin == 1) r.x = full.x + full.width - r.width;  // from the right
-  } else {
-    r.height = full.height * f;
-    if (origin == 1) r.y = full.y + full.height - r.height;  // from the top
-  }
-  return r;
-}
-
-}  // namespace
+using engine::DrawCommand;
+using engine::DrawFrame;
+using engine::DrawVertex;
 
 struct SdlRenderer::Impl {
-  Impl(SDL_Renderer* renderer, Options options)
+  Impl(SDL_Renderer* renderer, const Options& options)
       : r(renderer),
-        o(std::move(options)),
+        o(options),
         fonts(o.font, o.boldFont),
-        sprites(renderer, o.spriteCacheBytes),
-        texts(renderer, fonts, o.textCacheEntries, o.textCacheBytes) {}
+        metrics(fonts),
+        sprites(renderer, SpriteCache::Options{o.spriteCacheBytes, o.asyncPictures ? 2 : 0}),
+        runs(renderer, fonts, o.textCacheEntries, o.textCacheBytes) {}
 
   SDL_Renderer* r;
   Options o;
   Viewport vp{0, 0, 720, 1280};
   FontSet fonts;
+  TtfFontMetrics metrics;
+  engine::TextLayoutCache layouts;
   SpriteCache sprites;
-  TextCache texts;
-  std::vector<engine::DrawItem> items;
+  TextRunCache runs;
+  DrawFrame frame, drawn;
+  bool drawnValid = false, force = true, changed = false, prepared = false;
+  std::string overlay;
+  std::size_t drawCalls = 0, framesDrawn = 0;
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
-  std::string overlay;
-  std::size_t drawCalls = 0;
-  bool clipOn = false;
-  SDL_Rect clipRect{};
+  int clip = -1;
 
-  SDL_FPoint ToTarget(Vec2 world) const { return {world.x, static_cast<float>(vp.h) - world.y}; }
+  SDL_FPoint ToTarget(engine::Vec2 p) const { return {p.x, static_cast<float>(vp.h) - p.y}; }
+
+  SDL_Rect dirty{0, 0, 0, 0};  // target pixels redrawn by the last frame
+  bool full = true;            // the whole target was redrawn
 
   void Render(engine::Scene& scene);
-  bool ApplyClip(const engine::DrawItem& item);
-  void DrawImage(const engine::Image& img, float alpha);
-  void DrawText(const engine::Text& text, float alpha);
-  void DrawFigure(const engine::SkeletonAnimation& figure, float alpha);
+  SDL_Rect Dirty(bool pictures);
+  void Grow(SDL_Rect& box, bool& any, const DrawFrame& f, const DrawCommand& c) const;
+  void Prepare(engine::Scene& scene);
+  void Draw(const DrawFrame& f);
+  void SetClip(const DrawFrame& f, int index);
+  void Copy(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, bool opaque);
+  void Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, float texW, float texH);
   void DrawOverlay();
-  // Draws the local rectangle `part` of `full` mapped by `m`, with the texture
-  // coordinates that `part` has within `full`.
-  void Quad(SDL_Texture* tex, const Rect& part, const Rect& full, const Affine& m, SDL_Color c, bool snap = false);
-  void RadialFill(SDL_Texture* tex, const Rect& full, const Affine& m, SDL_Color c, float fill, int origin,
-                  bool clockwise);
-  void Geometry(SDL_Texture* tex);
-  SDL_Vertex Vertex(Vec2 local, const Rect& full, const Affine& m, SDL_Color c) const {
-    SDL_Vertex v;
-    v.position = ToTarget(m.Apply(local));
-    v.color = c;
-    v.tex_coord = {full.width != 0 ? (local.x - full.x) / full.width : 0,
-                   full.height != 0 ? 1.0f - (local.y - full.y) / full.height : 0};
-    return v;
-  }
 };
 
+void SdlRenderer::Impl::Prepare(engine::Scene& scene) {
+  // Every picture the scene can show, at the size it shows it, is made on
+  // the workers while the first screen (the loading screen) is up; those on
+  // screen now first. Pictures only code loads by path get their natural
+  // size at the canvas scale.
+  // Each at least at its natural size, as drawn pictures often grow past
+  // their template's size at run time (a rope stretched between two cats).
+  prepared = true;
+  const float scale = scene.canvasScale();
+  std::vector<const engine::Sprite*> seen;
+  for (const engine::SpriteUse& u : engine::CollectSpriteUses(scene)) {
+    const engine::Vec2 natural = u.sprite->size() * scale;
+    sprites.Prepare(*u.sprite, std::max(u.pixels.x, natural.x), std::max(u.pixels.y, natural.y), u.shown);
+    seen.push_back(u.sprite);
+  }
+  for (const std::string& path : engine::Resources::List("Sprites", {".svg", ".png"}))
+    if (auto s = engine::Resources::Load<engine::Sprite>(path); s && std::find(seen.begin(), seen.end(), s.get()) == seen.end())
+      sprites.Prepare(*s, s->size().x * scale, s->size().y * scale, false);
+}
+
 void SdlRenderer::Impl::Render(engine::Scene& scene) {
+  if (o.asyncPictures && !prepared) Prepare(scene);
+  fonts.Trim();  // before the layout, which asks for fonts by size
+  engine::BuildDrawCommands(scene.drawList(), &metrics, &layouts, frame);
+  const bool pictures = sprites.Pump(o.uploadBudgetMs / 1000.0);
+  changed = force || pictures || !drawnValid || !(frame == drawn);
+  if (!changed) return;
+  dirty = Dirty(pictures);
+  Draw(frame);
+  // The software renderer queues its drawing until a flush: do it here, so
+  // the drawing is the frame's work and the present only hands the pixels on.
+  SDL_RenderFlush(r);
+  std::swap(frame, drawn);
+  drawnValid = true;
+  force = false;
+  ++framesDrawn;
+  sprites.EndFrame();
+}
+
+void SdlRenderer::Impl::Grow(SDL_Rect& box, bool& any, const DrawFrame& f, const DrawCommand& c) const {
+  const DrawVertex* v = f.Vertices(c);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (std::uint32_t i = 0; i < c.vertexCount; ++i) {
+    const SDL_FPoint p = ToTarget(v[i].position);
+    x0 = std::min(x0, p.x);
+    y0 = std::min(y0, p.y);
+    x1 = std::max(x1, p.x);
+    y1 = std::max(y1, p.y);
+  }
+  if (c.vertexCount == 0) return;
+  // A pixel of margin for filtering and rounding.
+  const SDL_Rect b{static_cast<int>(std::floor(x0)) - 2, static_cast<int>(std::floor(y0)) - 2,
+                   static_cast<int>(std::ceil(x1) - std::floor(x0)) + 4, static_cast<int>(std::ceil(y1) - std::floor(y0)) + 4};
+  if (!any) {
+    box = b;
+    any = true;
+  } else {
+    SDL_UnionRect(&box, &b, &box);
+  }
+}
+
+SDL_Rect SdlRenderer::Impl::Dirty(bool pictures) {
+  // What differs from the frame drawn last, when the target keeps its
+  // pixels between frames: the boxes of the commands that changed, before
+  // and after. Anything else redraws the whole viewport.
+  const SDL_Rect whole{0, 0, vp.w, vp.h};
+  full = true;
+  if (!o.partialRedraw || force || pictures || !drawnValid || frame.commands.size() != drawn.commands.size() ||
+      !(frame.clips == drawn.clips))
+    return whole;
+  SDL_Rect box{0, 0, 0, 0};
+  bool any = false;
+  for (std::size_t i = 0; i < frame.commands.size(); ++i) {
+    const DrawCommand& a = frame.commands[i];
+    const DrawCommand& b = drawn.commands[i];
+    bool same = a == b && std::equal(frame.Vertices(a), frame.Vertices(a) + a.vertexCount, drawn.Vertices(b));
+    if (same && a.kind == DrawCommand::Kind::Text) same = frame.RunText(frame.runs[a.run]) == drawn.RunText(drawn.runs[b.run]);
+    if (same) continue;
+    Grow(box, any, frame, a);
+    Grow(box, any, drawn, b);
+  }
+  SDL_Rect out{};
+  if (!any || !SDL_IntersectRect(&box, &whole, &out)) return whole;
+  full = false;
+  return out;
+}
+
+void SdlRenderer::Impl::Draw(const DrawFrame& f) {
   drawCalls = 0;
   SDL_RenderSetViewport(r, nullptr);
   SDL_RenderSetClipRect(r, nullptr);
-  clipOn = false;
+  clip = -1;
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(r, o.bars.r, o.bars.g, o.bars.b, o.bars.a);
-  SDL_RenderClear(r);
   const SDL_Rect area{vp.x, vp.y, vp.w, vp.h};
-  SDL_SetRenderDrawColor(r, o.background.r, o.background.g, o.background.b, o.background.a);
-  SDL_RenderFillRect(r, &area);
-  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (full) {
+    SDL_SetRenderDrawColor(r, o.bars.r, o.bars.g, o.bars.b, o.bars.a);
+    SDL_RenderClear(r);
+  }
   SDL_RenderSetViewport(r, &area);
-
-  engine::BuildDrawList(scene, items);
-  for (const engine::DrawItem& item : items) {
-    if (item.alpha <= 0) continue;
-    engine::GameObject& obj = *item.object;
-    bool clipReady = false;
-    for (std::size_t i = 0; i < obj.componentCount(); ++i) {
-      auto* b = dynamic_cast<engine::Behaviour*>(obj.GetComponentAt(i));
-      if (!b || !b->isActiveAndEnabled()) continue;
-      auto* img = dynamic_cast<engine::Image*>(b);
-      auto* text = img ? nullptr : dynamic_cast<engine::Text*>(b);
-      auto* figure = img || text ? nullptr : dynamic_cast<engine::SkeletonAnimation*>(b);
-      if (!img && !text && !figure) continue;
-      if (!clipReady) {
-        if (!ApplyClip(item)) break;
-        clipReady = true;
+  SDL_SetRenderDrawColor(r, o.background.r, o.background.g, o.background.b, o.background.a);
+  SDL_RenderFillRect(r, &dirty);
+  SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
+  if (!full) SDL_RenderSetClipRect(r, &dirty);
+  for (const DrawCommand& c : f.commands) {
+    SetClip(f, c.clip);
+    const DrawVertex* v = f.Vertices(c);
+    switch (c.kind) {
+      case DrawCommand::Kind::Fill:
+        if (c.upright && !c.fan) {
+          const SDL_FPoint a = ToTarget(v[1].position), b = ToTarget(v[3].position);
+          const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+          SDL_SetRenderDrawColor(r, c.color.r, c.color.g, c.color.b, c.color.a);
+          SDL_RenderFillRectF(r, &dst);
+          ++drawCalls;
+        } else {
+          Geometry(nullptr, c, v, 1, 1);
+        }
+        break;
+      case DrawCommand::Kind::Sprite: {
+        const SpriteCache::Picture pic = sprites.Get(*c.sprite, c.pixelW, c.pixelH);
+        if (!pic.texture) break;
+        if (c.upright && !c.fan)
+          Copy(pic.texture, c, v, pic.opaque);
+        else
+          Geometry(pic.texture, c, v, 1, 1);
+        break;
       }
-      if (img)
-        DrawImage(*img, item.alpha);
-      else if (text)
-        DrawText(*text, item.alpha);
-      else
-        DrawFigure(*figure, item.alpha);
+      case DrawCommand::Kind::Text: {
+        const engine::TextRun& run = f.runs[c.run];
+        const TextTexture& t = runs.Get(f.RunText(run), run.pixelSize, run.bold);
+        if (!t.texture) break;
+        if (c.upright)
+          Copy(t.texture, c, v, false);
+        else
+          Geometry(t.texture, c, v, 1, 1);
+        break;
+      }
     }
   }
-  if (clipOn) SDL_RenderSetClipRect(r, nullptr);
-  clipOn = false;
+  if (clip >= 0) SDL_RenderSetClipRect(r, nullptr);
+  clip = -1;
   if (!overlay.empty()) DrawOverlay();
   SDL_RenderSetViewport(r, nullptr);
 }
 
-bool SdlRenderer::Impl::ApplyClip(const engine::DrawItem& item) {
-  if (!item.clipped) {
-    if (clipOn) SDL_RenderSetClipRect(r, nullptr);
-    clipOn = false;
-    return true;
-  }
-  const float x0 = std::floor(item.clip.x), x1 = std::ceil(item.clip.x + item.clip.width);
-  const float top = std::floor(static_cast<float>(vp.h) - (item.clip.y + item.clip.height));
-  const float bottom = std::ceil(static_cast<float>(vp.h) - item.clip.y);
-  const SDL_Rect cr{static_cast<int>(x0), static_cast<int>(top), static_cast<int>(x1 - x0),
-                    static_cast<int>(bottom - top)};
-  if (cr.w <= 0 || cr.h <= 0 || item.clip.width <= 0 || item.clip.height <= 0) return false;
-  if (!clipOn || cr.x != clipRect.x || cr.y != clipRect.y || cr.w != clipRect.w || cr.h != clipRect.h) {
-    SDL_RenderSetClipRect(r, &cr);
-    clipRect = cr;
-    clipOn = true;
-  }
-  return true;
-}
-
-void SdlRenderer::Impl::DrawImage(const engine::Image& img, float alpha) {
-  const SDL_Color c = ToSdl(img.color, alpha);
-  if (c.a == 0) return;
-  const auto& t = img.transform();
-  Rect full = t.rect();
-  const Affine m = t.LocalToWorld();
-  SDL_Texture* tex = nullptr;
-  if (img.sprite) {
-    const Vec2 natural = img.sprite->size();
-    if (img.preserveAspect && natural.x > 0 && natural.y > 0 && full.width > 0 && full.height > 0) {
-      // Fit the sprite's shape inside the rectangle, centred.
-      const float k = std::min(full.width / natural.x, full.height / natural.y);
-      const Vec2 centre = full.center();
-      full = Rect{centre.x - natural.x * k / 2, centre.y - natural.y * k / 2, natural.x * k, natural.y * k};
-    }
-    const Vec2 ex = m.ApplyVector({full.width, 0}), ey = m.ApplyVector({0, full.height});
-    tex = sprites.Get(*img.sprite, ex.Length(), ey.Length());
-    if (!tex) return;  // logged once by the cache
-  }
-  if (img.imageType == engine::Image::Type::Filled) {
-    const float f = img.fillAmount();
-    if (f <= 0) return;
-    if (img.fillMethod == engine::Image::FillMethod::Radial360) {
-      RadialFill(tex, full, m, c, f, img.fillOrigin, img.fillClockwise);
-      return;
-    }
-    Quad(tex, LinearFill(full, img.fillMethod, img.fillOrigin, f), full, m, c);
+void SdlRenderer::Impl::SetClip(const DrawFrame& f, int index) {
+  if (index == clip) return;
+  clip = index;
+  if (index == 0) {
+    SDL_RenderSetClipRect(r, full ? nullptr : &dirty);
     return;
   }
-  Quad(tex, full, full, m, c);
+  const engine::Rect& c = f.clips[static_cast<std::size_t>(index - 1)];
+  const float x0 = std::floor(c.x), x1 = std::ceil(c.x + c.width);
+  const float top = std::floor(static_cast<float>(vp.h) - (c.y + c.height));
+  const float bottom = std::ceil(static_cast<float>(vp.h) - c.y);
+  SDL_Rect cr{static_cast<int>(x0), static_cast<int>(top), static_cast<int>(x1 - x0), static_cast<int>(bottom - top)};
+  if (!full && !SDL_IntersectRect(&cr, &dirty, &cr)) cr = {0, 0, 0, 0};
+  if (cr.w <= 0 || cr.h <= 0) cr = {-1, -1, 1, 1};  // nothing of it in the redrawn part
+  SDL_RenderSetClipRect(r, &cr);
 }
 
-void SdlRenderer::Impl::DrawText(const engine::Text& text, float alpha) {
-  if (text.text.empty()) return;
-  const SDL_Color c = ToSdl(text.color, alpha);
-  if (c.a == 0) return;
-  const auto& t = text.transform();
-  const Rect rc = t.rect();
-  const Affine m = t.LocalToWorld();
-  const Vec2 s = m.ScaleFactors();
-  if (s.x <= 0 || s.y <= 0) return;
-  const int align = static_cast<int>(text.alignment);
-  const int col = align % 3, row = align / 3;
-  TextRequest req;
-  req.text = text.text;
-  req.fontSize = text.fontSize;
-  req.scale = s.y;
-  req.bold = text.bold;
-  req.richText = text.richText;
-  req.wrapWidth = std::max(1, static_cast<int>(std::lround(rc.width * s.x)));
-  req.alignColumn = col;
-  const TextTexture& tt = texts.Get(req);
-  if (!tt.texture) return;
-  const float lw = static_cast<float>(tt.w) / s.x, lh = static_cast<float>(tt.h) / s.y;
-  const float lx = rc.x + (rc.width - lw) * static_cast<float>(col) / 2.0f;
-  const float ly = row == 0 ? rc.y + rc.height - lh : row == 1 ? rc.y + (rc.height - lh) / 2 : rc.y;
-  const Rect block{lx, ly, lw, lh};
-  for (std::size_t i = 0; i < text.gameObject().componentCount(); ++i) {
-    auto* outline = dynamic_cast<engine::Outline*>(text.gameObject().GetComponentAt(i));
-    if (!outline || !outline->isActiveAndEnabled()) continue;
-    SDL_Color oc = ToSdl(outline->effectColor, alpha * text.color.a);
-    if (oc.a == 0) continue;
-    const Vec2 d = outline->effectDistance;
-    for (Vec2 off : {Vec2{d.x, d.y}, Vec2{d.x, -d.y}, Vec2{-d.x, d.y}, Vec2{-d.x, -d.y}}) {
-      const Rect moved{block.x + off.x, block.y + off.y, block.width, block.height};
-      Quad(tt.texture, moved, moved, m, oc, true);
-    }
+void SdlRenderer::Impl::Copy(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, bool opaque) {
+  // v[1] is the upper-left corner, v[3] the lower-right one.
+  const SDL_FPoint a = ToTarget(v[1].position), b = ToTarget(v[3].position);
+  const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+  if (dst.w <= 0 || dst.h <= 0) return;
+  int tw = 0, th = 0;
+  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
+  const int sx0 = static_cast<int>(std::lround(v[1].uv.x * static_cast<float>(tw)));
+  const int sx1 = static_cast<int>(std::lround(v[3].uv.x * static_cast<float>(tw)));
+  const int sy0 = static_cast<int>(std::lround(v[1].uv.y * static_cast<float>(th)));
+  const int sy1 = static_cast<int>(std::lround(v[3].uv.y * static_cast<float>(th)));
+  if (sx1 <= sx0 || sy1 <= sy0) return;
+  const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+  SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
+  SDL_SetTextureAlphaMod(tex, c.color.a);
+  // An opaque picture drawn without transparency needs no blending: the
+  // software renderer copies it instead of mixing every pixel.
+  SDL_SetTextureBlendMode(tex, opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(r, tex, &src, &dst);
+  ++drawCalls;
+}
+
+void SdlRenderer::Impl::Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, float texW, float texH) {
+  verts.clear();
+  indices.clear();
+  const SDL_Color col{c.color.r, c.color.g, c.color.b, c.color.a};
+  for (std::uint32_t i = 0; i < c.vertexCount; ++i) {
+    SDL_Vertex sv;
+    sv.position = ToTarget(v[i].position);
+    sv.color = col;
+    sv.tex_coord = {v[i].uv.x * texW, v[i].uv.y * texH};
+    verts.push_back(sv);
   }
-  Quad(tt.texture, block, block, m, c, true);
-}
-
-void SdlRenderer::Impl::DrawFigure(const engine::SkeletonAnimation& figure, float alpha) {
-  const std::shared_ptr<engine::Sprite> sprite = figure.sprite();
-  if (!sprite) return;
-  const SDL_Color c = ToSdl(engine::Color::White(), alpha);
-  if (c.a == 0) return;
-  const auto& t = figure.transform();
-  const Rect full = t.rect();
-  // The pose moves the sprite off its rest placement: an offset in fractions
-  // of the rectangle, then a turn and a scale about the pivot.
-  const engine::FigurePose& pose = figure.pose();
-  const Affine m = t.LocalToWorld() *
-                   Affine::Translate({pose.offset.x * full.width, pose.offset.y * full.height}) *
-                   Affine::RotateDegrees(pose.rotation) * Affine::Scale(pose.scale);
-  const Vec2 ex = m.ApplyVector({full.width, 0}), ey = m.ApplyVector({0, full.height});
-  SDL_Texture* tex = sprites.Get(*sprite, ex.Length(), ey.Length());
-  if (!tex) return;
-  Quad(tex, full, full, m, c);
+  if (c.fan) {
+    for (std::uint32_t i = 1; i + 1 < c.vertexCount; ++i) {
+      indices.push_back(0);
+      indices.push_back(static_cast<int>(i));
+      indices.push_back(static_cast<int>(i + 1));
+    }
+  } else {
+    indices.assign({0, 1, 2, 0, 2, 3});
+  }
+  if (tex) {
+    // Vertex colours carry the tint here.
+    SDL_SetTextureColorMod(tex, 255, 255, 255);
+    SDL_SetTextureAlphaMod(tex, 255);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+  }
+  SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
+                     static_cast<int>(indices.size()));
+  ++drawCalls;
 }
 
 void SdlRenderer::Impl::DrawOverlay() {
-  TextRequest req;
-  req.text = overlay;
-  req.fontSize = 20;
-  req.scale = 1;
-  req.bold = true;
-  req.richText = false;
-  req.alignColumn = 0;
-  const TextTexture& tt = texts.Get(req);
+  const TextTexture& tt = runs.Get(overlay, 20, true);
   if (!tt.texture) return;
   const SDL_FRect back{4, 4, static_cast<float>(tt.w + 8), static_cast<float>(tt.h + 4)};
   SDL_SetRenderDrawColor(r, 0, 0, 0, 160);
@@ -270,134 +286,56 @@ void SdlRenderer::Impl::DrawOverlay() {
   drawCalls += 2;
 }
 
-void SdlRenderer::Impl::Quad(SDL_Texture* tex, const Rect& part, const Rect& full, const Affine& m, SDL_Color c,
-                             bool snap) {
-  if (part.width <= 0 || part.height <= 0) return;
-  ++drawCalls;
-  if (AxisAligned(m)) {
-    // Plain copies and fills: the fast path of every renderer.
-    float x0 = m.a * part.x + m.tx, x1 = m.a * (part.x + part.width) + m.tx;
-    float y0 = m.d * part.y + m.ty, y1 = m.d * (part.y + part.height) + m.ty;
-    if (snap) {
-      const float w = x1 - x0, h = y1 - y0;
-      x0 = std::round(x0);
-      y0 = std::round(y0);
-      x1 = x0 + std::round(w);
-      y1 = y0 + std::round(h);
-    }
-    const SDL_FRect dst{x0, static_cast<float>(vp.h) - y1, x1 - x0, y1 - y0};
-    if (!tex) {
-      SDL_SetRenderDrawColor(r, c.r, c.g, c.b, c.a);
-      SDL_RenderFillRectF(r, &dst);
-      return;
-    }
-    int tw = 0, th = 0;
-    SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-    const float u0 = (part.x - full.x) / full.width, u1 = (part.x + part.width - full.x) / full.width;
-    const float v0 = 1 - (part.y + part.height - full.y) / full.height, v1 = 1 - (part.y - full.y) / full.height;
-    const int sx0 = static_cast<int>(std::lround(u0 * static_cast<float>(tw)));
-    const int sx1 = static_cast<int>(std::lround(u1 * static_cast<float>(tw)));
-    const int sy0 = static_cast<int>(std::lround(v0 * static_cast<float>(th)));
-    const int sy1 = static_cast<int>(std::lround(v1 * static_cast<float>(th)));
-    if (sx1 <= sx0 || sy1 <= sy0) return;
-    const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-    SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(tex, c.a);
-    SDL_RenderCopyF(r, tex, &src, &dst);
-    return;
-  }
-  verts.clear();
-  indices.clear();
-  verts.push_back(Vertex({part.x, part.y}, full, m, c));
-  verts.push_back(Vertex({part.x, part.y + part.height}, full, m, c));
-  verts.push_back(Vertex({part.x + part.width, part.y + part.height}, full, m, c));
-  verts.push_back(Vertex({part.x + part.width, part.y}, full, m, c));
-  indices.assign({0, 1, 2, 0, 2, 3});
-  Geometry(tex);
-}
-
-void SdlRenderer::Impl::RadialFill(SDL_Texture* tex, const Rect& full, const Affine& m, SDL_Color c, float fill,
-                                   int origin, bool clockwise) {
-  if (full.width <= 0 || full.height <= 0) return;
-  ++drawCalls;
-  // A fan from the centre: the slice starts at the origin side and sweeps
-  // fill × 360 degrees; its rim follows the rectangle's edges, with the
-  // corners the sweep passes as extra rim points so no corner is cut.
-  const Vec2 centre = full.center();
-  const float hw = full.width / 2, hh = full.height / 2;
-  static constexpr float kStart[4] = {-90, 0, 90, 180};  // bottom, right, top, left
-  const float start = kStart[std::clamp(origin, 0, 3)];
-  const float dir = clockwise ? -1.0f : 1.0f;
-  const float sweep = fill * 360.0f;
-  const float corner = std::atan2(hh, hw) * engine::kRad2Deg;
-  std::array<float, 16> ts{};
-  std::size_t n = 0;
-  ts[n++] = 0;
-  for (float ca : {corner, 180 - corner, 180 + corner, 360 - corner})
-    for (int k = -1; k <= 2; ++k) {
-      const float t = (ca + 360.0f * static_cast<float>(k) - start) * dir;
-      if (t > 1e-4f && t < sweep - 1e-4f && n < ts.size() - 1) ts[n++] = t;
-    }
-  std::sort(ts.begin(), ts.begin() + static_cast<long>(n));
-  ts[n++] = sweep;
-  verts.clear();
-  indices.clear();
-  verts.push_back(Vertex(centre, full, m, c));
-  for (std::size_t i = 0; i < n; ++i) {
-    const float a = (start + dir * ts[i]) * engine::kDeg2Rad;
-    const float dx = std::cos(a), dy = std::sin(a);
-    const float sx = std::fabs(dx) > 1e-6f ? hw / std::fabs(dx) : 1e30f;
-    const float sy = std::fabs(dy) > 1e-6f ? hh / std::fabs(dy) : 1e30f;
-    const float k = std::min(sx, sy);
-    verts.push_back(Vertex({centre.x + dx * k, centre.y + dy * k}, full, m, c));
-    if (i > 0) {
-      indices.push_back(0);
-      indices.push_back(static_cast<int>(i));
-      indices.push_back(static_cast<int>(i + 1));
-    }
-  }
-  Geometry(tex);
-}
-
-void SdlRenderer::Impl::Geometry(SDL_Texture* tex) {
-  if (tex) {
-    // Vertex colours carry the tint here.
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-  }
-  SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
-                     static_cast<int>(indices.size()));
-}
-
 // --- public -----------------------------------------------------------------
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer) : SdlRenderer(renderer, Options{}) {}
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, Options options) {
-  if (TTF_Init() != 0) engine::Log::Error(std::string("SDL_ttf: ") + TTF_GetError());
-  impl_ = std::make_unique<Impl>(renderer, std::move(options));
+  impl_ = std::make_unique<Impl>(renderer, options);
   int w = 0, h = 0;
   if (SDL_GetRendererOutputSize(renderer, &w, &h) == 0) impl_->vp = ComputeViewport(w, h);
 }
 
-SdlRenderer::~SdlRenderer() {
-  impl_.reset();  // textures and fonts go before the font engine
-  TTF_Quit();
-}
+SdlRenderer::~SdlRenderer() = default;
 
-void SdlRenderer::SetViewport(const Viewport& viewport) { impl_->vp = viewport; }
+void SdlRenderer::SetViewport(const Viewport& viewport) {
+  if (!(impl_->vp == viewport)) impl_->force = true;
+  impl_->vp = viewport;
+}
 const Viewport& SdlRenderer::viewport() const { return impl_->vp; }
 void SdlRenderer::Render(engine::Scene& scene) { impl_->Render(scene); }
-void SdlRenderer::SetOverlayText(std::string text) { impl_->overlay = std::move(text); }
+void SdlRenderer::Invalidate() { impl_->force = true; }
+bool SdlRenderer::frameChanged() const { return impl_->changed; }
+SDL_Rect SdlRenderer::redrawn() const {
+  const SDL_Rect& d = impl_->dirty;
+  return {d.x + impl_->vp.x, d.y + impl_->vp.y, d.w, d.h};
+}
+bool SdlRenderer::redrewAll() const { return impl_->full; }
+const engine::DrawFrame& SdlRenderer::lastFrame() const { return impl_->changed ? impl_->drawn : impl_->frame; }
+void SdlRenderer::SetOverlayText(std::string text) {
+  if (text != impl_->overlay) impl_->force = true;
+  impl_->overlay = std::move(text);
+}
+bool SdlRenderer::picturesBusy() const { return impl_->sprites.busy(); }
+void SdlRenderer::FinishPictures() {
+  impl_->sprites.Finish();
+  impl_->force = true;
+}
+engine::FontMetrics& SdlRenderer::fontMetrics() { return impl_->metrics; }
 SDL_Renderer* SdlRenderer::sdl() const { return impl_->r; }
 
 SdlRenderer::Stats SdlRenderer::stats() const {
+  const SpriteCache::Stats ss = impl_->sprites.stats();
   Stats s;
   s.drawCalls = impl_->drawCalls;
-  s.spriteTextures = impl_->sprites.count();
-  s.spriteBytes = impl_->sprites.bytes();
-  s.textTextures = impl_->texts.count();
-  s.textRenders = impl_->texts.renders();
+  s.spriteTextures = ss.textures;
+  s.spriteBytes = ss.textureBytes;
+  s.compressedBytes = ss.compressedBytes;
+  s.rasterisations = ss.rasterisations;
+  s.inflations = ss.inflations;
+  s.textTextures = impl_->runs.count();
+  s.textRenders = impl_->runs.renders();
+  s.framesDrawn = impl_->framesDrawn;
   return s;
 }
 

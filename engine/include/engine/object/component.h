@@ -20,6 +20,7 @@ namespace engine {
 class GameObject;
 class RectTransform;
 class Collider2D;
+class Behaviour;
 
 class Component {
  public:
@@ -30,6 +31,9 @@ class Component {
 
   virtual const TypeInfo& type() const = 0;
   static const TypeInfo& StaticType();
+  // This component as a behaviour, or null: lets the frame's loops tell
+  // behaviours apart without a cast.
+  virtual Behaviour* AsBehaviour() { return nullptr; }
 
   GameObject& gameObject() const { return *owner_; }
   RectTransform& transform() const;
@@ -51,6 +55,7 @@ class Component {
 
 class Behaviour : public Component {
  public:
+  Behaviour* AsBehaviour() override { return this; }
   bool enabled() const { return enabled_; }
   void SetEnabled(bool e);
   bool isActiveAndEnabled() const;

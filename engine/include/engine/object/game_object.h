@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a tree of named objects, each with a RectTransform and an
 // ordered list of components. A parent owns its children.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,15 @@
 namespace engine {
 
 class Scene;
+
+namespace detail {
+// A distinct address per component type: the key of the per-object lookups.
+template <class T>
+const void* ComponentKey() {
+  static const char key = 0;
+  return &key;
+}
+}  // namespace detail
 
 class GameObject {
  public:
@@ -65,18 +75,34 @@ class GameObject {
     return raw;
   }
   Component* AddComponent(const TypeInfo& type);
+  // Lookups by type are answered from a table the object keeps per type
+  // asked for (built with one pass of casts the first time, dropped when a
+  // component is added), so hot paths such as drawing, hit tests and contact
+  // handlers pay no dynamic_cast.
   template <class T>
   T* GetComponent() const {
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) return t;
-    return nullptr;
+    const Lookup& l = Find(detail::ComponentKey<T>(), &Collect<T>);
+    return l.count ? static_cast<T*>(lookupItems_[l.first].as) : nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
-    for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+    ForEachComponent<T>([&](T* t, Component&) { out.push_back(t); });
     return out;
+  }
+  // Calls fn(T*, Component&) for every component of type T, in order; no
+  // allocation once the object has been asked for T. If fn adds a component
+  // to this object, the walk stops there.
+  template <class T, class Fn>
+  void ForEachComponent(Fn&& fn) const {
+    // By value and by index: fn may look up other types on this object,
+    // which appends to the tables.
+    const Lookup l = Find(detail::ComponentKey<T>(), &Collect<T>);
+    const std::uint32_t generation = lookupGeneration_;
+    for (std::uint32_t i = 0; i < l.count && generation == lookupGeneration_; ++i) {
+      const LookupItem it = lookupItems_[l.first + i];
+      fn(static_cast<T*>(it.as), *it.component);
+    }
   }
   template <class T>
   T* GetComponentInChildren(bool includeInactive = false) const;
@@ -96,6 +122,7 @@ class GameObject {
   void AddComponentUnattached(std::unique_ptr<Component> c) {
     c->owner_ = this;
     components_.push_back(std::move(c));
+    ForgetLookups();
   }
   void AdoptChildUnattached(std::unique_ptr<GameObject> child) {
     child->parent_ = this;
@@ -111,6 +138,28 @@ class GameObject {
   void DisableBehaviour(Behaviour& b);
   void PrepareDestroy();
   std::unique_ptr<GameObject> DetachFromParent();
+  void Changed() const;  // the draw order or what is drawn may differ: the scene's draw list is rebuilt
+
+  struct Lookup {
+    const void* key;
+    std::uint32_t first, count;
+  };
+  struct LookupItem {
+    void* as;  // the component as the type asked for
+    Component* component;
+  };
+  using Collector = void (*)(const std::vector<std::unique_ptr<Component>>&, std::vector<LookupItem>&);
+  template <class T>
+  static void Collect(const std::vector<std::unique_ptr<Component>>& components, std::vector<LookupItem>& out) {
+    for (auto& c : components)
+      if (T* t = dynamic_cast<T*>(c.get())) out.push_back({t, c.get()});
+  }
+  const Lookup& Find(const void* key, Collector collect) const;
+  void ForgetLookups() {
+    lookups_.clear();
+    lookupItems_.clear();
+    ++lookupGeneration_;
+  }
   void AdoptChild(std::unique_ptr<GameObject> child, std::size_t index);
 
   Scene* scene_;
@@ -125,6 +174,9 @@ class GameObject {
   std::vector<std::unique_ptr<Component>> components_;
   RectTransform transform_{this};
   Lifetime life_;
+  mutable std::vector<Lookup> lookups_;
+  mutable std::vector<LookupItem> lookupItems_;
+  std::uint32_t lookupGeneration_ = 0;
 };
 
 template <class T>

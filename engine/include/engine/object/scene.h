@@ -1,5 +1,6 @@
 #pragma once
 // The scene: the live tree under the root canvas, and templates kept out of it.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "engine/object/game_object.h"
+#include "engine/render/draw_list.h"
 
 namespace engine {
 
@@ -45,6 +47,17 @@ class Scene {
   void DestroyImmediate(GameObject* object);
   void ProcessDestroyQueue();
 
+  // The draw order of the live tree (see BuildDrawList), shared by the
+  // renderer and input: built when first asked for and kept until the tree
+  // changes (an object shown, hidden, added, moved in the tree or destroyed,
+  // a component added, a behaviour enabled or disabled) or the frame's logic
+  // runs, so every pointer event of a frame hits what the last frame drew
+  // without walking the tree again.
+  const std::vector<DrawItem>& drawList();
+  void InvalidateDrawList() { drawListValid_ = false; }
+  // How many times the draw list was built (for tests and benchmarks).
+  std::uint64_t drawListBuilds() const { return drawListBuilds_; }
+
   // First active object with this name, or this path from the root.
   GameObject* FindActive(std::string_view nameOrPath) const;
 
@@ -61,6 +74,9 @@ class Scene {
   Vec2 screen_{720, 1280};
   std::vector<Ref<GameObject>> destroyQueue_;
   std::unordered_map<std::string, Ref<GameObject>> templateFiles_;
+  std::vector<DrawItem> drawList_;
+  bool drawListValid_ = false;
+  std::uint64_t drawListBuilds_ = 0;
 };
 
 namespace Helper {

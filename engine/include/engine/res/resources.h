@@ -3,9 +3,11 @@
 // resources): Resources::Load<Sprite>("Sprites/Shelter/ShelterCatsList_cat-1")
 // finds the path with a known extension (.svg/.png, .wav/.ogg, .txt/.json) and
 // gives null when there is none. Each resource is loaded once and kept.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/object/type_info.h"
@@ -15,16 +17,21 @@ namespace engine {
 class Sprite {
  public:
   Sprite(std::string path, std::string file, Vec2 size, bool vector)
-      : path_(std::move(path)), file_(std::move(file)), size_(size), vector_(vector) {}
+      : path_(std::move(path)), file_(std::move(file)), size_(size), vector_(vector), id_(NextId()) {}
+  // A small number of its own, unique in the process: renderers key their
+  // caches by it.
+  std::uint32_t id() const { return id_; }
   const std::string& path() const { return path_; }  // resource path, no extension
   const std::string& file() const { return file_; }  // file on disk
   Vec2 size() const { return size_; }                // natural size in design units
   bool isVector() const { return vector_; }          // SVG, rasterised at the drawn size
 
  private:
+  static std::uint32_t NextId();
   std::string path_, file_;
   Vec2 size_;
   bool vector_;
+  std::uint32_t id_;
 };
 
 class AudioClip {
@@ -55,6 +62,8 @@ class Resources {
   static std::shared_ptr<T> Load(const std::string& path);
   // The file a resource path resolves to, or empty.
   static std::string Locate(const std::string& path, std::initializer_list<const char*> extensions);
+  // Every resource path under `folder` ("Sprites") with one of the extensions, sorted.
+  static std::vector<std::string> List(const std::string& folder, std::initializer_list<const char*> extensions);
   static void ClearCache();
 };
 

@@ -63,6 +63,12 @@ class Scheduler {
   // The moment the running step was due (or the current time between steps).
   double LogicalTime() const { return logical_; }
   double now() const { return now_; }
+  // Game time of the next moment something is due: now when a routine waits
+  // for the next frame, the end of the frame or a fixed step; the earliest
+  // timed wait or scheduled call otherwise; infinity when nothing waits on
+  // time. (WaitUntil conditions are checked whenever a frame runs.) An idle
+  // window sleeps until then.
+  double NextDue() const;
   std::size_t LiveFibers() const { return live_; }
 
   // Used by the awaiters (routine.h).

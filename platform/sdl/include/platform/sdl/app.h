@@ -38,6 +38,8 @@ struct AppOptions {
   std::optional<std::uint32_t> seed;
   bool showFps = false;
   std::string assets;              // assets root; empty: the build's default
+  std::string frameReport;         // JSON file written at quit (window runs)
+  std::string renderer = "auto";   // "auto", "gpu" or "software" (window runs)
   std::vector<GameOption> gameOptions;
 
   bool offscreen() const { return headless || !screenshot.empty(); }

@@ -11,6 +11,8 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <atomic>
+#include <thread>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -61,5 +63,37 @@ class MixerAudioDevice final : public engine::AudioDevice {
 // The sound device for this machine: the mixer when a device opens, else
 // the engine's null device.
 std::shared_ptr<engine::AudioDevice> CreateAudioDevice();
+
+// The sound device opened on a thread of its own (finding and opening a
+// device can take a tenth of a second, which the first frame must not wait
+// for). Until it is there, voices play silently for their length, as on the
+// null device; Update takes the device over once it is open.
+class LateAudioDevice final : public engine::AudioDevice {
+ public:
+  LateAudioDevice();
+  ~LateAudioDevice() override;
+  LateAudioDevice(const LateAudioDevice&) = delete;
+  LateAudioDevice& operator=(const LateAudioDevice&) = delete;
+
+  engine::VoiceId Play(const engine::AudioClip& clip, float volume, bool loop, bool music) override;
+  void SetVolume(engine::VoiceId voice, float volume) override;
+  void Stop(engine::VoiceId voice) override;
+  bool IsPlaying(engine::VoiceId voice) const override;
+  void Update(double dt) override;
+  // Waits for the opening (at quit, before the mixer is closed).
+  void Join();
+
+ private:
+  struct Voice {
+    bool real;
+    engine::VoiceId id;
+  };
+  std::thread opener_;
+  std::atomic<bool> opened_{false};
+  std::shared_ptr<engine::AudioDevice> opening_, device_;
+  engine::NullAudioDevice silent_;
+  engine::VoiceId next_ = 1;
+  std::unordered_map<engine::VoiceId, Voice> voices_;
+};
 
 }  // namespace sdl

@@ -1,18 +1,22 @@
 #pragma once
-// The engine's renderer on SDL_Renderer: draws the live scene in draw-list
-// order into the game viewport of a window or an offscreen surface.
+// The engine's renderer on SDL_Renderer. The engine decides what to draw (the
+// scene's draw list turned into plain draw commands, texts laid out through
+// this renderer's font metrics); this class only rasterises those commands
+// into the game viewport of a window or an offscreen surface: plain and
+// textured quads (upright ones through SDL's copy and fill fast paths, others
+// and radial fans as geometry), text runs from a cache of run textures, mask
+// clip rectangles.
 //
-// Images (sprite or plain colour, tinted, group opacity, rotation and scale
-// from the world transform, horizontal / vertical / radial fills), texts
-// (DejaVu Sans through SDL2_ttf: alignment, "\n", word wrap, <size=N> runs,
-// outline), skeletal figures (their current sprite in their current pose) and
-// mask clip rectangles.
+// A frame whose commands equal the last drawn frame's (and whose pictures did
+// not change) is not drawn again: frameChanged() tells the window whether
+// there is anything new to present.
 #include <SDL.h>
 
 #include <cstddef>
 #include <memory>
 #include <string>
 
+#include "engine/render/draw_commands.h"
 #include "engine/render/renderer.h"
 #include "platform/sdl/viewport.h"
 
@@ -25,9 +29,17 @@ class SdlRenderer final : public engine::Renderer {
     SDL_Color bars{0, 0, 0, 255};           // letterbox bars
     std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-    std::size_t spriteCacheBytes = std::size_t{256} << 20;
+    std::size_t spriteCacheBytes = std::size_t{256} << 20;  // budget of resident sprite textures
     std::size_t textCacheEntries = 512;
     std::size_t textCacheBytes = std::size_t{64} << 20;
+    // Pictures made on worker threads and prepared ahead from the scene (the
+    // window); else each is made on the frame that first draws it (offscreen).
+    bool asyncPictures = false;
+    // Milliseconds of each frame that may go to uploading finished pictures.
+    double uploadBudgetMs = 4;
+    // The target keeps its pixels between frames (the software renderer's
+    // window surface): only the part that changed is drawn again.
+    bool partialRedraw = false;
   };
 
   // `renderer` stays owned by the caller and must outlive this object.
@@ -41,18 +53,40 @@ class SdlRenderer final : public engine::Renderer {
   void SetViewport(const Viewport& viewport);
   const Viewport& viewport() const;
 
-  // Clears the target (bars and background) and draws the scene; the caller presents.
+  // Builds the frame's commands and, when they differ from the last drawn
+  // frame, clears the target (bars and background) and draws them; the
+  // caller presents when frameChanged().
   void Render(engine::Scene& scene) override;
+  // Draws the next frame even if it equals the last (the window was exposed or resized).
+  void Invalidate();
+  bool frameChanged() const;
+  // The part of the target the last drawn frame changed (target pixels),
+  // and whether that was all of it; a window that keeps its pixels presents
+  // only that part.
+  SDL_Rect redrawn() const;
+  bool redrewAll() const;
+  // The commands of the last frame built.
+  const engine::DrawFrame& lastFrame() const;
 
   // A line drawn in the upper-left corner above the scene (the FPS counter); empty for none.
   void SetOverlayText(std::string text);
+
+  // Pictures still being made on the workers; FinishPictures waits for them.
+  bool picturesBusy() const;
+  void FinishPictures();
+
+  engine::FontMetrics& fontMetrics();
 
   struct Stats {
     std::size_t drawCalls = 0;      // in the last frame
     std::size_t spriteTextures = 0;
     std::size_t spriteBytes = 0;
+    std::size_t compressedBytes = 0;
+    std::size_t rasterisations = 0;  // SVG rasterisations since the start
+    std::size_t inflations = 0;
     std::size_t textTextures = 0;
     std::size_t textRenders = 0;    // text textures made since the start
+    std::size_t framesDrawn = 0;
   };
   Stats stats() const;
 

@@ -1,0 +1,71 @@
+#pragma once
+// Lays a Text's string out as lines of runs: <size=N> markup splits it into
+// runs of one size, "\n" breaks lines, words wrap at the rectangle's width (a
+// word wider than the rectangle breaks between characters), spaces at the end
+// of a line do not count, and each line is aligned in the block (left,
+// centre, right). Positions are whole pixels from the block's upper-left
+// corner; runs of different sizes on a line share its baseline.
+#include <cstdint>
+#include <list>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/render/font_metrics.h"
+
+namespace engine {
+
+struct TextLayoutRequest {
+  std::string_view text;
+  int fontSize = 40;   // design units
+  float scale = 1;     // pixels per design unit
+  bool bold = false;
+  bool richText = true;
+  int wrapWidth = 0;   // pixels; 0 for no wrapping
+  int alignColumn = 1; // 0 left, 1 centre, 2 right
+};
+
+struct TextPiece {
+  std::uint32_t offset = 0, length = 0;  // into TextBlock::text
+  int pixelSize = 0;
+  bool bold = false;
+  int x = 0, y = 0;          // upper-left corner within the block, y down
+  int width = 0, height = 0;
+  bool operator==(const TextPiece&) const = default;
+};
+
+struct TextBlock {
+  std::string text;  // every piece's characters, one after another
+  std::vector<TextPiece> pieces;
+  int width = 0, height = 0;  // pixels
+  int lines = 0;
+  std::string_view PieceText(const TextPiece& p) const { return std::string_view(text).substr(p.offset, p.length); }
+};
+
+TextBlock LayoutText(const TextLayoutRequest& request, FontMetrics& metrics);
+
+// Laid-out blocks by their request, so a text that stays the same is laid
+// out once; bounded, least recently used dropped first.
+class TextLayoutCache {
+ public:
+  explicit TextLayoutCache(std::size_t maxEntries = 1024) : max_(maxEntries) {}
+  const TextBlock& Get(const TextLayoutRequest& request, FontMetrics& metrics);
+  std::size_t size() const { return entries_.size(); }
+  std::uint64_t layouts() const { return layouts_; }  // blocks laid out so far
+  void Clear();
+
+ private:
+  struct Entry {
+    TextBlock block;
+    std::list<std::string>::iterator lru;
+  };
+  std::size_t max_;
+  std::uint64_t layouts_ = 0;
+  std::string key_;
+  std::list<std::string> lru_;
+  std::unordered_map<std::string, Entry> entries_;
+  FontMetrics* metrics_ = nullptr;
+};
+
+}  // namespace engine

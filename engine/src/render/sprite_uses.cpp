@@ -1,0 +1,67 @@
+#include "engine/render/sprite_uses.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+#include "engine/anim/skeleton_animation.h"
+#include "engine/object/scene.h"
+#include "engine/res/resources.h"
+#include "engine/ui/image.h"
+
+namespace engine {
+
+namespace {
+
+struct Collector {
+  std::unordered_map<const Sprite*, std::size_t> index;
+  std::vector<SpriteUse> uses;
+
+  void Note(const Sprite* s, Vec2 px, bool shown) {
+    if (!s) return;
+    auto [it, fresh] = index.try_emplace(s, uses.size());
+    if (fresh) uses.push_back({s, {0, 0}, false});
+    SpriteUse& u = uses[it->second];
+    u.pixels = {std::max(u.pixels.x, px.x), std::max(u.pixels.y, px.y)};
+    u.shown = u.shown || shown;
+  }
+
+  void Visit(const GameObject& o, float extraScale) {
+    const Affine m = o.transform().LocalToWorld();
+    Rect r = o.transform().rect();
+    const bool shown = o.activeInHierarchy();
+    auto size = [&](const Rect& rc) {
+      return Vec2{m.ApplyVector({rc.width, 0}).Length(), m.ApplyVector({0, rc.height}).Length()} * extraScale;
+    };
+    o.ForEachComponent<Image>([&](Image* img, Component&) {
+      if (!img->sprite) return;
+      Rect rc = r;
+      const Vec2 natural = img->sprite->size();
+      if (img->preserveAspect && natural.x > 0 && natural.y > 0 && rc.width > 0 && rc.height > 0) {
+        const float k = std::min(rc.width / natural.x, rc.height / natural.y);
+        rc.width = natural.x * k;
+        rc.height = natural.y * k;
+      }
+      Note(img->sprite.get(), size(rc), shown && img->isActiveAndEnabled());
+    });
+    o.ForEachComponent<SkeletonAnimation>([&](SkeletonAnimation* fig, Component&) {
+      if (!fig->figure) return;
+      const Vec2 px = size(r);
+      Note(fig->figure->sprite().get(), px, shown);
+      for (const auto& [name, anim] : fig->figure->animations()) Note(anim.sprite.get(), px, false);
+    });
+    for (std::size_t i = 0; i < o.childCount(); ++i) Visit(*o.GetChild(i), extraScale);
+  }
+};
+
+}  // namespace
+
+std::vector<SpriteUse> CollectSpriteUses(Scene& scene) {
+  Collector c;
+  c.Visit(scene.root(), 1);
+  // Templates sit under a holder of design units; once instantiated under the
+  // canvas they are drawn at its scale.
+  c.Visit(scene.templates(), scene.canvasScale());
+  return std::move(c.uses);
+}
+
+}  // namespace engine

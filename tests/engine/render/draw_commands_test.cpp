@@ -1,0 +1,236 @@
+// What the engine decides to draw, checked headless: the frame's plain draw
+// commands (quads, fills, text runs) and the draw list that input shares.
+#include <gtest/gtest.h>
+
+#include "support/ui_box.h"
+
+#include "engine/input/input.h"
+#include "engine/object/scene.h"
+#include "engine/render/draw_commands.h"
+#include "engine/render/sprite_uses.h"
+#include "engine/res/resources.h"
+#include "engine/runner.h"
+#include "engine/time/scheduler.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/text.h"
+
+using engine::DrawCommand;
+using engine::DrawFrame;
+using engine::GameObject;
+using engine::HeadlessRunner;
+using engine::Vec2;
+
+namespace {
+
+DrawFrame Build(HeadlessRunner& r) {
+  engine::FixedFontMetrics metrics;
+  DrawFrame f;
+  engine::BuildDrawCommands(r.scene().drawList(), &metrics, nullptr, f);
+  return f;
+}
+
+// The screen rectangle of a quad command: x, y of its lower-left corner, width, height.
+engine::Rect Box(const DrawFrame& f, const DrawCommand& c) {
+  const auto* v = f.Vertices(c);
+  return {v[0].position.x, v[0].position.y, v[2].position.x - v[0].position.x, v[2].position.y - v[0].position.y};
+}
+
+TEST(DrawCommands, ImagesBecomeQuadsFillsShowTheirPartAndHiddenOrClearOnesNothing) {
+  HeadlessRunner r;
+  GameObject& plain = test::Box(r, "Plain", {100, 100});
+  plain.GetComponent<engine::Image>()->color = {1, 0, 0, 0.5f};
+  GameObject& bar = test::Box(r, "Bar", {300, 100});
+  auto* img = bar.GetComponent<engine::Image>();
+  img->imageType = engine::Image::Type::Filled;
+  img->fillMethod = engine::Image::FillMethod::Horizontal;
+  img->fillOrigin = 1;  // from the right
+  img->SetFillAmount(0.25f);
+  test::Box(r, "Hidden", {500, 100}).SetActive(false);
+  GameObject& faded = test::Box(r, "Faded", {500, 300});
+  faded.AddComponent<engine::CanvasGroup>()->alpha = 0;
+
+  const DrawFrame f = Build(r);
+  ASSERT_EQ(f.commands.size(), 2u);
+  const DrawCommand& a = f.commands[0];
+  EXPECT_EQ(a.kind, DrawCommand::Kind::Fill);
+  EXPECT_TRUE(a.upright);
+  EXPECT_EQ(a.color, (engine::Rgba8{255, 0, 0, 128}));
+  EXPECT_EQ(Box(f, a), (engine::Rect{50, 50, 100, 100}));
+  // A quarter from the right: the last 25 units, with the texture's last quarter.
+  const DrawCommand& b = f.commands[1];
+  EXPECT_EQ(Box(f, b), (engine::Rect{325, 50, 25, 100}));
+  EXPECT_FLOAT_EQ(f.Vertices(b)[0].uv.x, 0.75f);
+  EXPECT_FLOAT_EQ(f.Vertices(b)[2].uv.x, 1.0f);
+}
+
+TEST(DrawCommands, TextRunsSitInTheirRectangleByAlignmentOnWholePixels) {
+  // FixedFontMetrics: every character is half the pixel size wide, a run is
+  // the pixel size high and a line 7/6 of it. "abcd" at 20 px: a 40 × 20 run
+  // at the top of a 40 × 23 block.
+  struct Case {
+    engine::TextAnchor anchor;
+    Vec2 lowerLeft;  // of the run, for a 100 × 60 rectangle at (50, 70)..(150, 130)
+  };
+  const Case cases[] = {
+      {engine::TextAnchor::UpperLeft, {50, 110}},
+      {engine::TextAnchor::MiddleCenter, {80, 92}},  // the block's top at 111.5, rounded up
+      {engine::TextAnchor::LowerRight, {110, 73}},
+  };
+  for (const Case& c : cases) {
+    HeadlessRunner r;
+    GameObject& o = r.scene().CreateObject("Label");
+    o.transform().anchorMin = o.transform().anchorMax = {0, 0};
+    o.transform().anchoredPosition = {100, 100};
+    o.transform().sizeDelta = {100, 60};
+    auto* t = o.AddComponent<engine::Text>();
+    t->text = "abcd";
+    t->fontSize = 20;
+    t->alignment = c.anchor;
+    const DrawFrame f = Build(r);
+    ASSERT_EQ(f.commands.size(), 1u);
+    EXPECT_EQ(f.commands[0].kind, DrawCommand::Kind::Text);
+    EXPECT_EQ(f.RunText(f.runs[f.commands[0].run]), "abcd");
+    EXPECT_EQ(Box(f, f.commands[0]), (engine::Rect{c.lowerLeft.x, c.lowerLeft.y, 40, 20}))
+        << "anchor " << static_cast<int>(c.anchor);
+  }
+}
+
+TEST(DrawCommands, AWordThatDoesNotFitWrapsAndAnOutlineDrawsFourCopiesFirst) {
+  HeadlessRunner r;
+  GameObject& o = r.scene().CreateObject("Label");
+  o.transform().sizeDelta = {60, 100};  // "abc" is 30 wide at 20 px, "abc def" 70
+  auto* t = o.AddComponent<engine::Text>();
+  t->text = "abc def";
+  t->fontSize = 20;
+  t->color = {1, 1, 1, 1};
+  auto* outline = o.AddComponent<engine::Outline>();
+  outline->effectColor = {0, 0, 0, 1};
+  const DrawFrame f = Build(r);
+  // Two lines: four outline copies of the block, then the text above them.
+  ASSERT_EQ(f.commands.size(), 10u);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(f.commands[i].color, (engine::Rgba8{0, 0, 0, 255}));
+  EXPECT_EQ(f.commands[8].color, (engine::Rgba8{255, 255, 255, 255}));
+  EXPECT_EQ(f.RunText(f.runs[f.commands[8].run]), "abc");
+  EXPECT_EQ(f.RunText(f.runs[f.commands[9].run]), "def");
+  EXPECT_GT(Box(f, f.commands[8]).y, Box(f, f.commands[9]).y);  // the first line above the second
+  // The default outline distance (1, -1): copies one unit to each side.
+  EXPECT_FLOAT_EQ(Box(f, f.commands[0]).x - Box(f, f.commands[8]).x, 1);
+}
+
+TEST(DrawCommands, TwoEqualFramesCompareEqualAndAMoveDoesNot) {
+  HeadlessRunner r;
+  GameObject& o = test::Box(r, "Box", {100, 100});
+  const DrawFrame a = Build(r);
+  EXPECT_EQ(a, Build(r));
+  o.transform().anchoredPosition = {101, 100};
+  r.scene().InvalidateDrawList();
+  EXPECT_FALSE(a == Build(r));
+}
+
+// Counts drags; a drag may hide another object, which changes what is hit.
+class Counter : public engine::Behaviour, public engine::IDragHandler, public engine::IPointerDownHandler {
+  ENGINE_COMPONENT(Counter)
+ public:
+  int drags = 0;
+  engine::GameObject* hideOnDown = nullptr;
+  void OnPointerDown(engine::PointerEventData&) override {
+    if (hideOnDown) hideOnDown->SetActive(false);
+  }
+  void OnDrag(engine::PointerEventData&) override { ++drags; }
+};
+
+TEST(FrameDrawList, PointerEventsOfAFrameShareOneDrawListUntilTheTreeChanges) {
+  HeadlessRunner r;
+  GameObject& a = test::Box(r, "A", {100, 100});
+  auto* counter = a.AddComponent<Counter>();
+  r.Step();
+  const auto before = r.scene().drawListBuilds();
+  r.PointerDown({100, 100});
+  for (int i = 1; i <= 6; ++i) r.PointerMove({100.0f + 5.0f * static_cast<float>(i), 100});
+  r.Step();  // one frame: a press and six moves
+  EXPECT_EQ(counter->drags, 5);  // the drag begins at 10 px, on the second move
+  EXPECT_EQ(r.scene().drawListBuilds() - before, 1u);
+  r.PointerUp({130, 100});
+  r.Step();
+
+  // A handler that hides the object on top makes the next event of the same
+  // frame hit what is under it.
+  GameObject& top = test::Box(r, "Top", {300, 300});
+  GameObject& under = test::Box(r, "Under", {300, 300});
+  under.SetAsLastSibling();
+  top.SetAsLastSibling();
+  top.AddComponent<Counter>()->hideOnDown = &top;
+  r.Step();
+  r.PointerDown({300, 300});
+  r.PointerUp({300, 300});
+  r.PointerDown({300, 300});
+  r.Step();
+  EXPECT_EQ(engine::Input::Raycast(r.scene(), {300, 300}), &under);
+}
+
+TEST(ComponentLookups, AComponentAddedAfterALookupIsFoundAndBasesFindDerivedTypes) {
+  HeadlessRunner r;
+  GameObject& o = r.scene().CreateObject("O");
+  EXPECT_EQ(o.GetComponent<engine::Image>(), nullptr);
+  EXPECT_EQ(o.GetComponent<engine::Graphic>(), nullptr);
+  auto* img = o.AddComponent<engine::Image>();
+  EXPECT_EQ(o.GetComponent<engine::Image>(), img);
+  EXPECT_EQ(o.GetComponent<engine::Graphic>(), img);
+  EXPECT_EQ(o.GetComponent<engine::IRaycastTarget>(), static_cast<engine::IRaycastTarget*>(img));
+  auto* text = o.AddComponent<engine::Text>();
+  EXPECT_EQ(o.GetComponents<engine::Graphic>(), (std::vector<engine::Graphic*>{img, text}));
+}
+
+class Waiter : public engine::Behaviour {
+  ENGINE_COMPONENT(Waiter)
+ public:
+  engine::Routine Wait(double s) { co_await engine::WaitSeconds(s); }
+  engine::Routine EveryFrame() {
+    for (;;) co_await engine::NextFrame{};
+  }
+};
+
+TEST(IdleWindow, TheSchedulerTellsWhenItsNextTimedEventIsDue) {
+  HeadlessRunner r;
+  auto* w = r.scene().CreateObject("W").AddComponent<Waiter>();
+  r.Step(0.25);
+  EXPECT_EQ(r.runtime().scheduler().NextDue(), std::numeric_limits<double>::infinity());
+  w->StartCoroutine(w->Wait(1.5));
+  EXPECT_DOUBLE_EQ(r.runtime().scheduler().NextDue(), 1.75);
+  w->Invoke([] {}, 0.5f);
+  EXPECT_DOUBLE_EQ(r.runtime().scheduler().NextDue(), 0.75);
+  auto c = w->StartCoroutine(w->EveryFrame());
+  EXPECT_DOUBLE_EQ(r.runtime().scheduler().NextDue(), 0.25);  // due at once: every frame
+  w->StopCoroutine(c);
+  r.Step(0.25);
+  EXPECT_DOUBLE_EQ(r.runtime().scheduler().NextDue(), 0.75);
+}
+
+TEST(SpriteUses, EveryLayerAndTemplateSpriteWithTheLargestSizeItIsDrawnAt) {
+  engine::Runtime::Options small;
+  small.screen = {360, 640};
+  HeadlessRunner r(small);
+  auto sprite = engine::Resources::Load<engine::Sprite>("Sprites/UI/panel");
+  ASSERT_TRUE(sprite);
+  GameObject& shown = test::Box(r, "Shown", {100, 100});
+  shown.GetComponent<engine::Image>()->sprite = sprite;
+  GameObject& hidden = test::Box(r, "Hidden", {100, 100});
+  hidden.transform().sizeDelta = {300, 50};
+  hidden.GetComponent<engine::Image>()->sprite = sprite;
+  hidden.SetActive(false);
+  GameObject& tpl = r.scene().templates().AddChild("Template");
+  tpl.transform().sizeDelta = {80, 400};
+  tpl.AddComponent<engine::Image>()->sprite = sprite;
+
+  const auto uses = engine::CollectSpriteUses(r.scene());
+  ASSERT_EQ(uses.size(), 1u);
+  EXPECT_EQ(uses[0].sprite, sprite.get());
+  EXPECT_TRUE(uses[0].shown);
+  // The canvas scale is 0.5: the hidden one is widest (150 px), the
+  // template, scaled like the canvas once instantiated, tallest (200 px).
+  EXPECT_FLOAT_EQ(uses[0].pixels.x, 150);
+  EXPECT_FLOAT_EQ(uses[0].pixels.y, 200);
+}
+
+}  // namespace
