@@ -1,6 +1,7 @@
 // Every text of the shipped scenes (every layer and every template) fits its
 // rectangle when laid out with the game's real font: the same layout and the
-// same font metrics the window draws with. A text that wraps onto more lines
+// same font metrics the window draws with (the result screens' texts at the
+// longest value the game writes into them). A text that wraps onto more lines
 // than its rectangle holds, or a word wider than it, fails naming the object.
 #include <gtest/gtest.h>
 
@@ -27,27 +28,32 @@ struct Misfit {
   float haveW, haveH;
 };
 
-// Texts other work is mending: the intro comics, the round's start
-// countdown and the result screens' titles.
-bool MendedElsewhere(const std::string& path) {
-  auto has = [&](const std::string& segment) {
-    const std::string p = "/" + path + "/";
-    return p.find("/" + segment + "/") != std::string::npos;
-  };
-  const bool resultTitle = has("VictoryLayer") && path.size() >= 6 && path.compare(path.size() - 6, 6, "/Title") == 0;
-  return has("Comics") || has("Countdown") || resultTitle;
+// The widest value the game writes into a result screen's placeholder: level
+// 150, a four-digit star total, a shelter of twelve. (The result screens write
+// the most into their texts at run time; other screens are measured as shipped.)
+std::string Longest(const std::string& placeholder) {
+  if (placeholder == "Уровень 1") return "Уровень 150";
+  if (placeholder.find('/') != std::string::npos && placeholder.size() <= 7) return "12/12";
+  if (placeholder == "0") return "9999";
+  if (placeholder == "1") return "99";
+  if (placeholder == "+1") return "+99";
+  return placeholder;
 }
 
 void Measure(const engine::GameObject& o, const std::string& where, engine::FontMetrics& metrics,
              std::vector<Misfit>& out, int& measured) {
   o.ForEachComponent<engine::Text>([&](engine::Text* t, engine::Component&) {
-    if (t->text.empty() || MendedElsewhere(where)) return;
+    if (t->text.empty()) return;
     ++measured;
     const engine::Rect rc = t->transform().rect();
     const engine::Vec2 s = t->transform().LocalToWorld().ScaleFactors();
     const float w = rc.width * s.x, h = rc.height * s.y;
     engine::TextLayoutRequest req;
-    req.text = t->text;
+    const bool resultScreen = where.find("VictoryLayer") != std::string::npos ||
+                              where.rfind("@templates/VictoryScreen", 0) == 0 || where.rfind("@templates/Reward", 0) == 0 ||
+                              where.rfind("@templates/ResourceDrop", 0) == 0;
+    const std::string value = resultScreen ? Longest(t->text) : t->text;
+    req.text = value;
     req.fontSize = t->fontSize;
     req.scale = s.y;
     req.bold = t->bold;
