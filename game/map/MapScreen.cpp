@@ -335,7 +335,10 @@ void MapScreen::ScreenManagerToCoreGame(int activeLevel) {
 
 void MapScreen::OnLevelPlayButton() {
   auto& progress = Progress();
-  if (!progress.IsCityLastLevel() || progress.IsCityOpened()) {
+  // The city's last level still to win is played like any other: only once
+  // every level of the city is done does the button show the closed lock.
+  const bool levelLeftHere = progress.GetCityIdByLevelId(progress.GetMaxLevel()) == progress.GetActiveCityId();
+  if (!progress.IsCityLastLevel() || progress.IsCityOpened() || levelLeftHere) {
     PlayActiveLevel(progress.GetMaxLevel());
     return;
   }

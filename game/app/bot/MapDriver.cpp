@@ -61,6 +61,7 @@ class MapDriver final : public BotDriver {
       co_return;
     }
     if (ctx.Tappable(target)) {
+      drags_ = 0;
       ctx.Tap(*target);
       // The unlock plays the lock's breaking animation before the travel button comes.
       co_await engine::WaitSeconds(target == Shown(map->CityOpen) ? 1.6 : 0.5);
@@ -72,6 +73,7 @@ class MapDriver final : public BotDriver {
     auto drag = ctx.Drag(from, to, 0.3f);
     co_await drag;
     co_await engine::WaitSeconds(0.6);
+    // Drags in a row without reaching the button: the map is stuck.
     if (++drags_ > 30) ctx.Fail(ScreenName(), "the way on never came into view");
   }
 

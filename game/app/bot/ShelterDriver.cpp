@@ -2,6 +2,7 @@
 // cats, gives ready cats to families, takes the level-up prizes and goes back
 // to play. Also says when a player would go to the shelter at all.
 #include "engine/object/scene.h"
+#include "engine/runtime.h"
 #include "game/app/bot/BotContext.h"
 #include "game/app/bot/BotDriver.h"
 #include "game/data/CatsConfig.h"
@@ -44,7 +45,17 @@ class ShelterDriver final : public BotDriver {
       case States::catsListTutorial:
         if (auto* tutorial = ctx.FindActive<Shelter_CatsListTutorial>()) TapIf(ctx, tutorial->catImage.get());
         break;
-      case States::catsList: OnList(ctx); break;
+      case States::catsList:
+        if (engine::GameObject* offView = OnList(ctx)) {
+          // A cat to help sits below (or above) the list's view: scroll to it.
+          const engine::Vec2 at = BotContext::CentreOf(*offView);
+          const float h = engine::Screen::height(), x = engine::Screen::width() * 0.5f;
+          const bool below = at.y < h * 0.5f;
+          const engine::Vec2 from{x, below ? h * 0.35f : h * 0.65f}, to{x, below ? h * 0.65f : h * 0.35f};
+          auto scroll = ctx.Drag(from, to, 0.3f);
+          co_await scroll;
+        }
+        break;
       case States::prepareCat: OnPage(ctx); break;
       case States::giveAwayCat: break;  // the leaves lead on to the family
       case States::family:
@@ -61,22 +72,30 @@ class ShelterDriver final : public BotDriver {
     return true;
   }
 
-  static void OnList(const BotContext& ctx) {
+  // Acts on the slot list; gives back the slot of a cat to help that lies
+  // out of the list's view, for the list to be scrolled to it.
+  static engine::GameObject* OnList(const BotContext& ctx) {
     auto* list = ctx.FindActive<Shelter_CatListScreen>();
-    if (!list) return;
+    if (!list) return nullptr;
     // The slots of waiting cats come first, in the store's order.
     std::vector<std::shared_ptr<CatModel>> waiting;
     for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData())
       if (cat && !cat->catSaved) waiting.push_back(cat);
     const std::size_t cats = std::min(waiting.size(), list->slotObjects.size());
+    engine::GameObject* offView = nullptr;
+    for (std::size_t i = 0; i < cats; ++i) {
+      engine::GameObject* slot = list->slotObjects[i].get();
+      if (TapIf(ctx, shelter::Child(slot, "FindHomeButton"))) return nullptr;
+      if (slot && !offView && (Ready(*waiting[i]) || HelpableNeed(*waiting[i])) && !ctx.Tappable(slot)) offView = slot;
+    }
     for (std::size_t i = 0; i < cats; ++i)
-      if (TapIf(ctx, shelter::Child(list->slotObjects[i].get(), "FindHomeButton"))) return;
-    for (std::size_t i = 0; i < cats; ++i)
-      if (HelpableNeed(*waiting[i]) && TapIf(ctx, list->slotObjects[i].get())) return;
+      if (HelpableNeed(*waiting[i]) && TapIf(ctx, list->slotObjects[i].get())) return nullptr;
+    if (offView) return offView;
     // Nothing left to do here: back to play.
-    if (TapIf(ctx, list->callToActionButton.get())) return;
-    if (cats < list->slotObjects.size() && TapIf(ctx, list->slotObjects.back().get())) return;
+    if (TapIf(ctx, list->callToActionButton.get())) return nullptr;
+    if (cats < list->slotObjects.size() && TapIf(ctx, list->slotObjects.back().get())) return nullptr;
     TapIf(ctx, list->backButton.get());
+    return nullptr;
   }
 
   static void OnPage(const BotContext& ctx) {

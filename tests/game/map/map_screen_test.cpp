@@ -224,6 +224,19 @@ TEST(MapScroll, WithoutTheFirstRunTheMapOpensAtItsTargetAndThePlayButtonAtACityE
   EXPECT_TRUE(g.Shown(map->CityLock));
 }
 
+// The city's last level, reached but not yet won (active and highest level
+// 30): the play button starts it, though the next city is closed.
+TEST(MapScroll, ThePlayButtonStartsTheCitysLastLevelWhileItIsStillToWin) {
+  test::Screens g;
+  test::SetCities({0, 220, 440});
+  test::SetStanding(test::Standing().Stars(std::vector<int>(29, 2)).MaxLevel(30).ActiveLevel(30));
+  MapScreen* map = g.OpenMap(1);
+  g.Tap(map->LevelPlayButton);
+  g.runner->Advance(2);
+  EXPECT_TRUE(g.Visible("CoreGameLayer"));
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 30);
+}
+
 TEST(MapButtons, OnePressOneSwitchAndOneEventHoweverOftenTheMapWasShown) {
   struct Case {
     const char* button;
