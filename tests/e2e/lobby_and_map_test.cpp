@@ -9,8 +9,6 @@
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
-#include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
 #include "game/app/LobbyController.h"
 #include "game/app/PausePopupController.h"
 #include "game/core/CoreGameController.h"
@@ -18,23 +16,13 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/CityCardController.h"
 #include "game/map/MapScreen.h"
+#include "launch.h"
 
 namespace {
 
-engine::Runtime::Options OptionsFor(const std::filesystem::path& dataDir) {
-  engine::Runtime::Options opt;
-  opt.services = engine::Services::TestDoubles();
-  opt.services.app = std::make_shared<engine::DesktopApplication>(dataDir.string());
-  return opt;
-}
-
-struct Launch {
-  engine::HeadlessRunner r;
-  explicit Launch(const std::filesystem::path& dir) : r(OptionsFor(dir)) {
-    RegisterGameTypes();
-    engine::SceneLoader::LoadScene(r.scene(), "scenes/main");
-  }
-  engine::GameObject* Layer(const char* name) { return r.scene().root().Find(std::string("Layers/") + name); }
+// A launch with the player's hands: taps where the player would.
+struct Launch : test::Launch {
+  using test::Launch::Launch;
   bool Up(const char* layer) {
     return Layer(layer)->activeSelf() && !r.scene().root().Find("Splash")->activeSelf();
   }
@@ -52,17 +40,12 @@ struct Launch {
 };
 
 TEST(ReturningPlayer, FromTheLobbyThroughTheMapToLevelSixAndThePausePopup) {
-  auto dir = std::filesystem::temp_directory_path() / ("kp-e2e-lobby-" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
+  const auto dir = test::FreshDataDir("kp-e2e-lobby");
   {
     Launch first(dir);
-    auto* bot = first.r.scene().CreateObject("Bot").AddComponent<LevelBot>();
-    bot->settings.levelsToPlay = 5;
-    bot->settings.dragSeconds = 0.2f;
-    ASSERT_TRUE(first.r.RunUntil([&] { return first.r.runtime().quitRequested().has_value(); }, 600));
-    ASSERT_EQ(*first.r.runtime().quitRequested(), 0);
+    first.StartBot(5);
+    ASSERT_EQ(first.FinishBot(600), 0);
     ASSERT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 6);
-    first.r.runtime().NotifyQuit();
   }
   {
     Launch next(dir);
@@ -109,11 +92,8 @@ TEST(ReturningPlayer, FromTheLobbyThroughTheMapToLevelSixAndThePausePopup) {
     // Level 6 again from its marker, played to its end through the pointer.
     next.Tap(*map->CatWrapper->GetChild(5));
     ASSERT_TRUE(next.WaitFor("CoreGameLayer"));
-    auto* bot = next.r.scene().CreateObject("Bot").AddComponent<LevelBot>();
-    bot->settings.levelsToPlay = 1;
-    bot->settings.dragSeconds = 0.2f;
-    ASSERT_TRUE(next.r.RunUntil([&] { return next.r.runtime().quitRequested().has_value(); }, 120));
-    EXPECT_EQ(*next.r.runtime().quitRequested(), 0);
+    next.StartBot(1);
+    EXPECT_EQ(next.FinishBot(120), 0);
     EXPECT_TRUE(UserCoreProgressContainer::Instance().GetLevelProgressById(6));
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 7);
   }

@@ -10,8 +10,6 @@
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
 #include "game/app/GameEventsManager.h"
-#include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/data/CatModelsFactory.h"
@@ -20,32 +18,21 @@
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserResourcesContainer.h"
+#include "launch.h"
 
 namespace {
 
 struct BotRun : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kp-e2e-prizes-" + std::to_string(::getpid()));
-  std::unique_ptr<engine::HeadlessRunner> runner;
+  std::filesystem::path dir = test::FreshDataDir("kp-e2e-prizes");
+  std::unique_ptr<test::Launch> game = std::make_unique<test::Launch>(dir);
+  engine::HeadlessRunner* runner = &game->r;
 
-  BotRun() {
-    std::filesystem::remove_all(dir);
-    engine::Runtime::Options opt;
-    opt.services = engine::Services::TestDoubles();
-    opt.services.app = std::make_shared<engine::DesktopApplication>(dir.string());
-    runner = std::make_unique<engine::HeadlessRunner>(opt);
-    RegisterGameTypes();
-    engine::SceneLoader::LoadScene(runner->scene(), "scenes/main");
-  }
   ~BotRun() override {
-    runner.reset();
+    game.reset();
     std::filesystem::remove_all(dir);
   }
 
-  void StartBot(int levels) {
-    auto* bot = runner->scene().CreateObject("Bot").AddComponent<LevelBot>();
-    bot->settings.levelsToPlay = levels;
-    bot->settings.dragSeconds = 0.2f;
-  }
+  void StartBot(int levels) { game->StartBot(levels); }
   void Play(int levels) {
     StartBot(levels);
     ASSERT_TRUE(runner->RunUntil([&] { return runner->runtime().quitRequested().has_value(); }, 900))
@@ -64,7 +51,7 @@ struct BotRun : ::testing::Test {
         r[prize->entity_id] += prize->count;
     return r;
   }
-  engine::GameObject* Layer(const char* name) { return runner->scene().root().Find(std::string("Layers/") + name); }
+  engine::GameObject* Layer(const char* name) { return game->Layer(name); }
 
   // What the shelter spends on cats' needs and how many cats it gives away,
   // as the stores report them: the resources only ever fall in the shelter.

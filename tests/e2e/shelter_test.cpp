@@ -1,9 +1,9 @@
 // The shelter as a player meets it, on the shipped scene through the pointer
-// path: a player with a cat ready for a family wins a level, goes to the
-// shelter from the result screen, gives the cat away and sees the family's
-// stars in the total; after a relaunch the cat is gone from the cat file.
-// The game's bot is the player (the lobby's way into the shelter is not on
-// this branch yet; the result screen's shelter button is).
+// path: a returning player with a cat ready for a family opens the shelter
+// from the lobby, gives the cat away and sees the family's stars in the
+// total; a player who wins a level goes there from the result screen (the
+// game's bot plays). After a relaunch the cats given away are gone from the
+// cat file.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,89 +13,138 @@
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
-#include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
+#include "game/app/LobbyController.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserModels.h"
+#include "game/shelter/Shelter_CatListScreen.h"
+#include "game/shelter/Shelter_CatPage.h"
+#include "game/shelter/Shelter_Giveaway.h"
 #include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterUi.h"
+#include "launch.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-void Write(const fs::path& p, const std::string& text) {
-  fs::create_directories(p.parent_path());
-  std::ofstream(p) << text;
+// The same returning player's files: levels 1 to 3 won, a cat that has had
+// every need met waiting in the shelter.
+void SeedReturningPlayer(const fs::path& dir, int maxLevel) {
+  test::WriteFile(dir / "DeviceData" / "user_data.txt",
+                  R"({"tutorial_completed":true,"is_first_run":false,"is_comics_active":false,"is_policy_accepted":true,"resource_given":true})");
+  std::string progress = R"({"level_progress":[)";
+  for (int level = 1; level < maxLevel; ++level)
+    progress += std::string(level > 1 ? "," : "") + R"({"level_id":)" + std::to_string(level) + R"(,"stars":3,"got_cat":1})";
+  progress += R"(],"max_level":)" + std::to_string(maxLevel) + R"(,"active_level":)" + std::to_string(maxLevel) +
+              R"(,"free_stars":0})";
+  test::WriteFile(dir / "DeviceData" / "core_data.txt", progress);
+  test::WriteFile(dir / "DeviceData" / "cat_data.txt",
+                  R"({"cats":[{"cat_id":1,"cat_uniq_id":1,"user_cat_satisfied_requirements_models":[)"
+                  R"({"resource_id":1,"resource_count":1},{"resource_id":2,"resource_count":1},{"resource_id":3,"resource_count":1}],)"
+                  R"("haven_slot_id":0,"catSaved":false,"shelterSlotId":1,"isNew":false}]})");
 }
 
-engine::Runtime::Options OptionsFor(const fs::path& dataDir) {
-  engine::Runtime::Options opt;
-  opt.services = engine::Services::TestDoubles();
-  opt.services.app = std::make_shared<engine::DesktopApplication>(dataDir.string());
-  return opt;
-}
+struct Player : test::Launch {
+  using test::Launch::Launch;
+  bool Settled(const char* layer) {
+    return r.RunUntil([&] { return Layer(layer)->activeSelf() && !r.scene().root().Find("Splash")->activeSelf(); }, 15);
+  }
+  void Tap(const engine::GameObject* o) {
+    ASSERT_NE(o, nullptr);
+    const auto c = o->transform().WorldCorners();
+    r.Tap((c[0] + c[2]) * 0.5f);
+    r.Step();
+  }
+};
 
-engine::GameObject* Layer(engine::Scene& scene, const char* name) { return scene.root().Find(std::string("Layers/") + name); }
+TEST(ShelterFlow, AReturningPlayerGivesAReadyCatAwayFromTheLobbyAndItIsGoneAfterARelaunch) {
+  const fs::path dir = test::FreshDataDir("kp-e2e-shelter-lobby");
+  SeedReturningPlayer(dir, 6);
+  {
+    Player p(dir);
+    ASSERT_TRUE(p.Settled("LobbyLayer"));
+    p.r.Advance(0.5);
+    p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
+    ASSERT_TRUE(p.Settled("ShelterLayer")) << "the lobby's shelter button opens the shelter";
+    p.r.Advance(0.5);
+    auto* list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
+    ASSERT_NE(list, nullptr);
+    const int starsBefore = UserCoreProgressContainer::Instance().GetStarsCount();
+    // The slot's find-home button opens the cat's page, whose own one starts the giveaway.
+    p.Tap(shelter::Child(list->slotObjects[0].get(), "FindHomeButton"));
+    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::prepareCat; }, 10));
+    p.r.Advance(1);
+    auto* page = p.r.scene().root().GetComponentInChildren<Shelter_CatPageController>(false);
+    ASSERT_NE(page, nullptr);
+    p.Tap(page->findHomeButton.get());
+    // The advertisement, then its leaves lead on to the family.
+    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::family; }, 30));
+    p.r.Advance(0.5);
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), starsBefore + 5) << "the family's stars in the total";
+    EXPECT_EQ(UserHavenContainer::Instance().GetCatsSavedOnLevel(), 1);
+    auto* family = p.r.scene().root().GetComponentInChildren<Shelter_FamilyController>(false);
+    ASSERT_NE(family, nullptr);
+    p.Tap(family->takePrizesButton.get());
+    // Back to the list, and out of the shelter, which lets the given cat go.
+    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::catsList; }, 10));
+    p.r.Advance(1);
+    list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
+    ASSERT_NE(list, nullptr);
+    p.Tap(list->backButton.get());
+    ASSERT_TRUE(p.Settled("MapLayer"));
+    p.r.runtime().NotifyQuit();
+  }
+  auto cats = JsonMapper::Read<CatsModel>(test::ReadFile(dir / "DeviceData" / "cat_data.txt"));
+  ASSERT_TRUE(cats && cats.value());
+  EXPECT_TRUE((*cats.value()).cats.empty()) << test::ReadFile(dir / "DeviceData" / "cat_data.txt");
+  {
+    test::Launch next(dir);
+    next.r.Step();
+    EXPECT_FALSE(UserCatsContainer::Instance().GetCatByUniqId(1)) << "gone after a relaunch";
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), 5 + 3 * 5);
+  }
+  fs::remove_all(dir);
+}
 
 TEST(ShelterFlow, AReadyCatGoesToAFamilyFromTheResultScreenAndIsGoneAfterARelaunch) {
-  const fs::path dir = fs::temp_directory_path() / ("kp-e2e-shelter-" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const fs::path dir = test::FreshDataDir("kp-e2e-shelter");
   // A returning player on level 4 with a cat fed, brushed and cured.
-  Write(dir / "DeviceData" / "user_data.txt",
-        R"({"tutorial_completed":true,"is_first_run":false,"is_comics_active":false,"is_policy_accepted":true,"resource_given":true})");
-  Write(dir / "DeviceData" / "core_data.txt",
-        R"({"level_progress":[{"level_id":1,"stars":3,"got_cat":1},{"level_id":2,"stars":3,"got_cat":1},)"
-        R"({"level_id":3,"stars":3,"got_cat":1}],"max_level":4,"active_level":4,"free_stars":0})");
-  Write(dir / "DeviceData" / "cat_data.txt",
-        R"({"cats":[{"cat_id":1,"cat_uniq_id":1,"user_cat_satisfied_requirements_models":[)"
-        R"({"resource_id":1,"resource_count":1},{"resource_id":2,"resource_count":1},{"resource_id":3,"resource_count":1}],)"
-        R"("haven_slot_id":0,"catSaved":false,"shelterSlotId":1,"isNew":false}]})");
+  SeedReturningPlayer(dir, 4);
   {
-    engine::HeadlessRunner r(OptionsFor(dir));
-    RegisterGameTypes();
-    engine::SceneLoader::LoadScene(r.scene(), "scenes/main");
-    auto* bot = r.scene().CreateObject("Bot").AddComponent<LevelBot>();
-    bot->settings.levelsToPlay = 2;
-    bot->settings.dragSeconds = 0.2f;
+    test::Launch play(dir);
+    auto& r = play.r;
+    play.StartBot(2);
     // The bot wins level 4, takes the result screen's shelter button and
     // gives away every cat it can make ready.
-    ASSERT_TRUE(r.RunUntil([&] { return Layer(r.scene(), "ShelterLayer")->activeSelf(); }, 120))
+    ASSERT_TRUE(r.RunUntil([&] { return play.Layer("ShelterLayer")->activeSelf(); }, 120))
         << "the shelter did not open from the result screen";
     const int starsBefore = UserCoreProgressContainer::Instance().GetStarsCount();
     ASSERT_TRUE(r.RunUntil([&] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::family; }, 30));
     r.Step();
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), starsBefore + 5) << "the family's stars";
     EXPECT_EQ(UserHavenContainer::Instance().GetCatsSavedOnLevel(), 1);
-    ASSERT_TRUE(r.RunUntil([&] { return !Layer(r.scene(), "ShelterLayer")->activeSelf(); }, 60)) << "the bot stays in the shelter";
+    ASSERT_TRUE(r.RunUntil([&] { return !play.Layer("ShelterLayer")->activeSelf(); }, 60)) << "the bot stays in the shelter";
     r.runtime().NotifyQuit();
   }
-  auto cats = JsonMapper::Read<CatsModel>(Read(dir / "DeviceData" / "cat_data.txt"));
+  auto cats = JsonMapper::Read<CatsModel>(test::ReadFile(dir / "DeviceData" / "cat_data.txt"));
   ASSERT_TRUE(cats && cats.value());
   // The cat won on level 4 was fed, brushed, cured and given away too: the
   // second cat of the shelter's first level (capacity 2) raised it to level 2.
-  EXPECT_TRUE((*cats.value()).cats.empty()) << Read(dir / "DeviceData" / "cat_data.txt");
-  auto haven = JsonMapper::Read<UserHavenModel>(Read(dir / "DeviceData" / "haven_data.txt"));
+  EXPECT_TRUE((*cats.value()).cats.empty()) << test::ReadFile(dir / "DeviceData" / "cat_data.txt");
+  auto haven = JsonMapper::Read<UserHavenModel>(test::ReadFile(dir / "DeviceData" / "haven_data.txt"));
   ASSERT_TRUE(haven && haven.value());
   EXPECT_EQ((*haven.value()).level, 2);
   EXPECT_EQ((*haven.value()).cats_saved_on_level, 0);
-  auto core = JsonMapper::Read<UserCoreProgressModel>(Read(dir / "DeviceData" / "core_data.txt"));
+  auto core = JsonMapper::Read<UserCoreProgressModel>(test::ReadFile(dir / "DeviceData" / "core_data.txt"));
   ASSERT_TRUE(core && core.value());
   EXPECT_EQ((*core.value()).free_stars, 5 + 5 + 10) << "two families and the level-up";
 
   {
-    engine::HeadlessRunner r(OptionsFor(dir));
-    RegisterGameTypes();
-    engine::SceneLoader::LoadScene(r.scene(), "scenes/main");
-    r.Step();
+    test::Launch next(dir);
+    next.r.Step();
     EXPECT_FALSE(UserCatsContainer::Instance().GetCatByUniqId(1)) << "gone after a relaunch";
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), 20 + 3 * 4);
     EXPECT_EQ(UserHavenContainer::Instance().GetLevel(), 2);

@@ -10,36 +10,17 @@
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/services/analytics.h"
-#include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
-#include "game/app/TesterOptions.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "launch.h"
 
 namespace {
 
-engine::Runtime::Options OptionsFor(const std::filesystem::path& dataDir) {
-  engine::Runtime::Options opt;
-  opt.services = engine::Services::TestDoubles();
-  opt.services.app = std::make_shared<engine::DesktopApplication>(dataDir.string());
-  return opt;
-}
-
-struct BotRun {
-  engine::HeadlessRunner r;
-  explicit BotRun(const std::filesystem::path& dir, int levels, int startLevel = 0) : r(OptionsFor(dir)) {
-    RegisterGameTypes();
-    engine::SceneLoader::LoadScene(r.scene(), "scenes/main");
-    if (startLevel > 0) r.scene().CreateObject("StartLevel").AddComponent<StartLevelOption>()->level = startLevel;
-    auto* bot = r.scene().CreateObject("Bot").AddComponent<LevelBot>();
-    bot->settings.levelsToPlay = levels;
-    bot->settings.dragSeconds = 0.2f;
+// The bot's run of one launch, with what the analytics double recorded.
+struct BotRun : test::Launch {
+  BotRun(const std::filesystem::path& dir, int levels, int startLevel = 0) : Launch(dir) {
+    StartBot(levels, 0.2f, startLevel);
   }
-  // The bot's exit code once it asked to quit; the player's files are then written.
-  int Finish(double timeout) {
-    if (!r.RunUntil([&] { return r.runtime().quitRequested().has_value(); }, timeout)) return -1;
-    r.runtime().NotifyQuit();
-    return *r.runtime().quitRequested();
-  }
+  int Finish(double timeout) { return FinishBot(timeout); }
   const std::vector<engine::RecordingAnalytics::Event>& Events() {
     static const std::vector<engine::RecordingAnalytics::Event> none;
     auto* rec = dynamic_cast<engine::RecordingAnalytics*>(engine::Services::Current().analytics.get());
@@ -63,14 +44,8 @@ struct BotRun {
   }
 };
 
-std::filesystem::path FreshDir(const char* name) {
-  auto dir = std::filesystem::temp_directory_path() / (std::string(name) + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  return dir;
-}
-
 TEST(Tutorials, AFreshPlayerIsTaughtOnLevelsOneAndFourAndFinishesTheFirstFive) {
-  auto dir = FreshDir("kp-e2e-tutorials-");
+  auto dir = test::FreshDataDir("kp-e2e-tutorials");
   {
     BotRun run(dir, 5);
     EXPECT_EQ(run.Finish(400), 0) << "the bot finishes levels 1 to 5";
@@ -86,7 +61,7 @@ TEST(Tutorials, AFreshPlayerIsTaughtOnLevelsOneAndFourAndFinishesTheFirstFive) {
 }
 
 TEST(StartLevel, OpensLevel148AtOnceForAFreshPlayerAndForOneWithProgress) {
-  auto dir = FreshDir("kp-e2e-start-level-");
+  auto dir = test::FreshDataDir("kp-e2e-start-level");
   for (int launch = 1; launch <= 2; ++launch) {
     // First a fresh player (the policy first), then the same player again,
     // whose start-up would open the lobby.

@@ -20,6 +20,7 @@
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
 #include "../round/game_fixture.h"
+#include "support/layer_requests.h"
 
 namespace test {
 
@@ -29,28 +30,6 @@ using VS = VictoryScreen_SceneController;
 // falls on for the first seconds, so "seen in the first frame at or after
 // its time" pins each step to one frame.
 constexpr double kDt = 0.0137;
-
-// The layer requests and splash calls raised, in order: "hide 3 +0.75", "splash".
-struct LayerRequests {
-  std::vector<std::string> log;
-  LayerRequests() {
-    ScreenManagerEventManager::OnScreenLayerUpdate.Subscribe(this, &LayerRequests::Layer);
-    ScreenManagerEventManager::OnSplashScreenNeeded.Subscribe(this, &LayerRequests::Splash);
-  }
-  ~LayerRequests() {
-    ScreenManagerEventManager::OnScreenLayerUpdate.Unsubscribe(this, &LayerRequests::Layer);
-    ScreenManagerEventManager::OnSplashScreenNeeded.Unsubscribe(this, &LayerRequests::Splash);
-  }
-  LayerRequests(const LayerRequests&) = delete;
-  LayerRequests& operator=(const LayerRequests&) = delete;
-  void Layer(int index, ScreenManagerParamsModel p) {
-    char delay[16];
-    std::snprintf(delay, sizeof delay, "%.2f", p.delaySeconds);
-    log.push_back(std::string(p.isActive ? "show " : "hide ") + std::to_string(index) + " +" + delay);
-  }
-  void Splash() { log.push_back("splash"); }
-  std::vector<std::string> Take() { return std::exchange(log, {}); }
-};
 
 using Requests = std::vector<std::string>;
 inline const Requests kToMap{"hide 3 +0.75", "show 1 +0.75", "splash"};
