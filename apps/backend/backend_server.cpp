@@ -260,6 +260,10 @@ class Router final : public httplib::Server {
     MemoryStream stream(request, ip, port);
     bool closed = false;
     process_request(stream, /*close_connection=*/true, closed, nullptr);
+    // The body is here already: a "100 Continue" was sent by the connection
+    // thread if the client waited for one, and is not part of the answer.
+    static constexpr std::string_view kInterim = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (std::string_view(stream.out).substr(0, kInterim.size()) == kInterim) stream.out.erase(0, kInterim.size());
     return std::move(stream.out);
   }
 };
@@ -308,6 +312,7 @@ struct BackendServer::Impl {
     int port = 0;
     std::string in, out;
     std::size_t sent = 0;
+    bool continued = false;  // "100 Continue" sent
     SteadyClock::time_point deadline;
     enum class Phase { Reading, Working, Writing, Draining } phase = Phase::Reading;
   };
@@ -514,7 +519,14 @@ struct BackendServer::Impl {
       if (c.phase == Connection::Phase::Draining) continue;
       c.in.append(buf, static_cast<std::size_t>(n));
       const RequestFrame frame = FrameRequest(c.in, limits);
-      if (frame.state == RequestFrame::State::Incomplete) continue;
+      if (frame.state == RequestFrame::State::Incomplete) {
+        if (frame.expectsContinue && !c.continued) {
+          static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+          [[maybe_unused]] ssize_t sent = ::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          c.continued = true;
+        }
+        continue;
+      }
       if (frame.state == RequestFrame::State::Refused) {
         Reply(c, Refused(c.in, frame.status, frame.reason));
         return true;

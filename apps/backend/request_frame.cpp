@@ -21,6 +21,13 @@ bool NameIs(std::string_view line, std::string_view name) {
   return true;
 }
 
+bool SameLetters(std::string_view a, std::string_view lower) {
+  if (a.size() != lower.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != lower[i]) return false;
+  return true;
+}
+
 std::string_view Trimmed(std::string_view v) {
   while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
   while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
@@ -40,6 +47,7 @@ RequestFrame FrameRequest(std::string_view received, const FrameLimits& limits) 
   const std::string_view head = received.substr(0, end + 2);  // every line with its "\r\n"
   std::size_t headers = 0;
   bool haveLength = false;
+  bool expect = false;
   std::size_t length = 0;
   std::size_t at = head.find("\r\n") + 2;  // past the request line
   while (at < head.size()) {
@@ -48,6 +56,11 @@ RequestFrame FrameRequest(std::string_view received, const FrameLimits& limits) 
     at = lineEnd + 2;
     if (++headers > limits.maxHeaders) return Refuse(431, "too many header fields");
     if (NameIs(line, "transfer-encoding")) return Refuse(501, "transfer encodings are not supported");
+    if (NameIs(line, "expect")) {
+      const std::string_view value = Trimmed(line.substr(sizeof("expect")));
+      expect = SameLetters(value, "100-continue");
+      continue;
+    }
     if (!NameIs(line, "content-length")) continue;
     const std::string_view value = Trimmed(line.substr(sizeof("content-length")));
     if (value.empty() || value.size() > 18) return Refuse(400, "bad content length");
@@ -62,7 +75,11 @@ RequestFrame FrameRequest(std::string_view received, const FrameLimits& limits) 
   }
   if (length > limits.maxBodyBytes) return Refuse(413, "payload too large");
   const std::size_t total = end + 4 + length;
-  if (received.size() < total) return {};
+  if (received.size() < total) {
+    RequestFrame f;
+    f.expectsContinue = expect;
+    return f;
+  }
   RequestFrame f;
   f.state = RequestFrame::State::Complete;
   f.length = total;

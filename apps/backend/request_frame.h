@@ -9,7 +9,9 @@
 // head over maxHeadBytes or with more than maxHeaders header lines (431), a
 // body over maxBodyBytes (413), a Content-Length that is not one plain number
 // (400), a Transfer-Encoding (501: the game's clients always send a length).
-// Bytes after the request are ignored: one request per connection.
+// Bytes after the request are ignored: one request per connection. A client
+// that sent "Expect: 100-continue" and waits before sending its body is told
+// so (expectsContinue), and the connection thread sends the interim answer.
 #include <cstddef>
 #include <string_view>
 
@@ -27,6 +29,7 @@ struct RequestFrame {
   std::size_t length = 0;  // Complete: the bytes of the request, head and body
   int status = 0;          // Refused: the status to answer with
   const char* reason = "";  // Refused: a short text for the answer and the log
+  bool expectsContinue = false;  // Incomplete: the head is in, asks for 100 Continue, the body is not
 };
 
 RequestFrame FrameRequest(std::string_view received, const FrameLimits& limits);

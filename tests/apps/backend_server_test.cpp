@@ -503,6 +503,23 @@ TEST_P(BackendServerTest, HeadLimitsAdmitTheirLimitAndRefuseOneMore) {
   }
 }
 
+// A client that asks before sending its body is told to go on, then answered once.
+TEST_P(BackendServerTest, AClientWaitingForContinueIsToldToGoOn) {
+  const std::string body = "token=waited";
+  std::string head = "POST /v1/firebase HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n";
+  for (const auto& [name, value] : Signed("dev-1")) head += name + ": " + value + "\r\n";
+  head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  const int fd = Connect(port_);
+  ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadAnswer(fd, 0.5), "HTTP/1.1 100 Continue\r\n\r\n");
+  ::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+  const std::string answer = ReadAnswer(fd, 2);
+  ::close(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+  EXPECT_EQ(answer.find("100 Continue"), std::string::npos);
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
 TEST_P(BackendServerTest, WhenEveryConnectionIsTakenTheLongestWaitingGivesWay) {
   StartServer([](backend::BackendOptions& o) { o.maxConnections = 4; });
   std::vector<int> slow;
