@@ -137,6 +137,13 @@ TEST_F(Loading, ANewerAnswerIsAppliedAndTheStoresAreSavedEitherWay) {
     EXPECT_EQ(StoredLevels(), expected);
   }
   EXPECT_EQ(TakeEvents(), std::vector<std::string>{R"(errors {"damaged_device_file_config_data":1})"});
+
+  // The device copy is read once, at start-up: one replaced later is not read again.
+  folders.Write("config_data", savedCopy);
+  Restart();
+  folders.Write("config_data", Config(5, 9).dump());
+  Refresh({200, Config(4, 7).dump()});
+  EXPECT_EQ(StoredLevels(), 7u) << "compared with the version read at start-up, 0";
 }
 
 TEST_F(Loading, AnswersThatCannotBeUsedAreNeitherAppliedNorWritten) {
