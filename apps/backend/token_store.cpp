@@ -182,6 +182,8 @@ class PostgresTokenStore final : public TokenStore {
       throw DatabaseError("cannot open database " + name_ + ": " + why);
     }
     PQsetClientEncoding(c, "UTF8");
+    // A statement that hangs (a lock held elsewhere) fails the request instead of holding a worker.
+    PQclear(PQexec(c, "SET statement_timeout = 5000"));
     return c;
   }
   void Exec(PGconn* c, const char* sql) {
