@@ -1,14 +1,23 @@
 #include "backend_server.h"
 
+#include <fcntl.h>
 #include <httplib.h>
-#include <sqlite3.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -19,6 +28,8 @@
 
 #include "engine/core/log.h"
 #include "engine/services/md5.h"
+#include "request_frame.h"
+#include "token_store.h"
 
 namespace backend {
 
@@ -28,7 +39,6 @@ constexpr const char* kDeviceHeader = "deviceUniqueIdentifier";
 constexpr const char* kHardwareHeader = "AuthorizationHardware";
 constexpr const char* kUserHeader = "AuthorizationUser";
 constexpr std::size_t kMaxLoggedBytes = 128;
-constexpr int kSchemaVersion = 1;
 
 std::int64_t SystemMillis() {
   using namespace std::chrono;
@@ -56,13 +66,34 @@ bool ValidDeviceId(std::string_view id) {
   return true;
 }
 
+// Well-formed UTF-8 (what both databases store as text): no overlong forms,
+// no surrogates, nothing past U+10FFFF.
+bool ValidUtf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return false;
+    std::uint32_t cp = n == 1 ? b : n == 2 ? (b & 0x1Fu) : n == 3 ? (b & 0x0Fu) : (b & 0x07u);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto c = static_cast<unsigned char>(s[i + k]);
+      if ((c >> 6) != 0x2) return false;
+      cp = (cp << 6) | (c & 0x3Fu);
+    }
+    if ((n == 2 && cp < 0x80) || (n == 3 && cp < 0x800) || (n == 4 && cp < 0x10000) || cp > 0x10FFFF ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+      return false;
+    i += n;
+  }
+  return true;
+}
+
 bool ValidToken(std::string_view token) {
   if (token.empty() || token.size() > kMaxTokenBytes) return false;
   for (char c : token) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 0x20 || u == 0x7F) return false;  // no control characters
   }
-  return true;
+  return ValidUtf8(token);
 }
 
 // Equal-length comparison that does not stop at the first difference.
@@ -156,101 +187,107 @@ std::string StatusText(int status) {
   }
 }
 
+const char* ReasonPhrase(int status) {
+  switch (status) {
+    case 400: return "Bad Request";
+    case 408: return "Request Timeout";
+    case 413: return "Payload Too Large";
+    case 431: return "Request Header Fields Too Large";
+    case 501: return "Not Implemented";
+    case 503: return "Service Unavailable";
+    default: return "Error";
+  }
+}
+
+// An answer the connection thread sends itself, before any worker saw the request.
+std::string RawAnswer(int status, const std::string& text) {
+  const std::string body = text + "\n";
+  return "HTTP/1.1 " + std::to_string(status) + " " + ReasonPhrase(status) +
+         "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+         "\r\nConnection: close\r\n\r\n" + body;
+}
+
+// The start of a request line, for the log line of a request refused early.
+std::string RequestLineForLog(std::string_view received) {
+  std::string_view line = received.substr(0, received.find("\r\n"));
+  const std::size_t method = line.find(' ');
+  if (method == std::string_view::npos) return ForLog(line.substr(0, 16)) + " -";
+  std::string_view path = line.substr(method + 1);
+  path = path.substr(0, path.find(' '));
+  return ForLog(line.substr(0, method)) + " " + ForLog(path);
+}
+
+// A whole request held in memory, for httplib's request processing; the
+// answer is collected the same way. No socket is behind it.
+class MemoryStream final : public httplib::Stream {
+ public:
+  MemoryStream(std::string_view in, std::string ip, int port) : in_(in), ip_(std::move(ip)), port_(port) {}
+  bool is_readable() const override { return true; }
+  bool is_writable() const override { return true; }
+  ssize_t read(char* ptr, size_t size) override {
+    const std::size_t n = std::min(size, in_.size() - at_);
+    std::memcpy(ptr, in_.data() + at_, n);
+    at_ += n;
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t write(const char* ptr, size_t size) override {
+    out.append(ptr, size);
+    return static_cast<ssize_t>(size);
+  }
+  void get_remote_ip_and_port(std::string& ip, int& port) const override {
+    ip = ip_;
+    port = port_;
+  }
+  void get_local_ip_and_port(std::string& ip, int& port) const override {
+    ip.clear();
+    port = 0;
+  }
+  socket_t socket() const override { return INVALID_SOCKET; }
+
+  std::string out;
+
+ private:
+  std::string_view in_;
+  std::size_t at_ = 0;
+  std::string ip_;
+  int port_;
+};
+
+// httplib's routing and request processing over a request already in memory.
+class Router final : public httplib::Server {
+ public:
+  std::string Answer(std::string_view request, const std::string& ip, int port) {
+    MemoryStream stream(request, ip, port);
+    bool closed = false;
+    process_request(stream, /*close_connection=*/true, closed, nullptr);
+    // The body is here already: a "100 Continue" was sent by the connection
+    // thread if the client waited for one, and is not part of the answer.
+    static constexpr std::string_view kInterim = "HTTP/1.1 100 Continue\r\n\r\n";
+    if (std::string_view(stream.out).substr(0, kInterim.size()) == kInterim) stream.out.erase(0, kInterim.size());
+    return std::move(stream.out);
+  }
+};
+
+using SteadyClock = std::chrono::steady_clock;
+
+SteadyClock::time_point After(double seconds) {
+  return SteadyClock::now() + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void SetNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+std::string PeerAddress(const sockaddr_storage& addr, int& port) {
+  char host[NI_MAXHOST] = "", service[NI_MAXSERV] = "";
+  ::getnameinfo(reinterpret_cast<const sockaddr*>(&addr), sizeof addr, host, sizeof host, service, sizeof service,
+                NI_NUMERICHOST | NI_NUMERICSERV);
+  port = std::atoi(service);
+  return host;
+}
+
 void Plain(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
   res.set_content(text + "\n", "text/plain");
 }
-
-// One SQLite connection shared by the worker threads behind a mutex; the
-// upsert is prepared once and only ever gets bound parameters.
-class TokenStore {
- public:
-  explicit TokenStore(const std::string& path) {
-    if (path.empty()) throw BackendError("no database file given");
-    int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-      std::string why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-      Close();
-      throw BackendError("cannot open database " + path + ": " + why);
-    }
-    try {
-      sqlite3_busy_timeout(db_, 5000);
-      Migrate(path);
-      Prepare(
-          "INSERT INTO push_tokens (device_id, token, first_seen, last_seen) VALUES (?1, ?2, ?3, ?3) "
-          "ON CONFLICT (device_id, token) DO UPDATE SET last_seen = excluded.last_seen",
-          path);
-    } catch (...) {
-      Close();
-      throw;
-    }
-  }
-  ~TokenStore() { Close(); }
-  TokenStore(const TokenStore&) = delete;
-  TokenStore& operator=(const TokenStore&) = delete;
-
-  // Returns false (and logs why) when the row could not be written.
-  bool Save(const std::string& device, const std::string& token, std::int64_t now) {
-    std::lock_guard lock(mutex_);
-    sqlite3_reset(upsert_);
-    sqlite3_clear_bindings(upsert_);
-    bool ok = sqlite3_bind_text(upsert_, 1, device.data(), static_cast<int>(device.size()), SQLITE_TRANSIENT) ==
-                  SQLITE_OK &&
-              sqlite3_bind_text(upsert_, 2, token.data(), static_cast<int>(token.size()), SQLITE_TRANSIENT) ==
-                  SQLITE_OK &&
-              sqlite3_bind_int64(upsert_, 3, now) == SQLITE_OK && sqlite3_step(upsert_) == SQLITE_DONE;
-    if (!ok) engine::Log::Error(std::string("push token not stored: ") + sqlite3_errmsg(db_));
-    sqlite3_reset(upsert_);
-    return ok;
-  }
-
- private:
-  void Migrate(const std::string& path) {
-    int version = 0;
-    {
-      sqlite3_stmt* st = nullptr;
-      if (sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr) != SQLITE_OK)
-        throw BackendError("database " + path + " is not usable: " + sqlite3_errmsg(db_));
-      if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
-      sqlite3_finalize(st);
-    }
-    if (version > kSchemaVersion)
-      throw BackendError("database " + path + " has schema version " + std::to_string(version) +
-                         ", newer than this backend's " + std::to_string(kSchemaVersion));
-    if (version == kSchemaVersion) return;
-    Exec(
-        "CREATE TABLE IF NOT EXISTS push_tokens ("
-        " device_id TEXT NOT NULL,"
-        " token TEXT NOT NULL,"
-        " first_seen INTEGER NOT NULL,"
-        " last_seen INTEGER NOT NULL,"
-        " PRIMARY KEY (device_id, token));"
-        "PRAGMA user_version = 1;",
-        path);
-  }
-  void Exec(const char* sql, const std::string& path) {
-    char* err = nullptr;
-    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-      std::string why = err ? err : sqlite3_errmsg(db_);
-      sqlite3_free(err);
-      throw BackendError("database " + path + " is not usable: " + why);
-    }
-  }
-  void Prepare(const char* sql, const std::string& path) {
-    if (sqlite3_prepare_v2(db_, sql, -1, &upsert_, nullptr) != SQLITE_OK)
-      throw BackendError("database " + path + " is not usable: " + sqlite3_errmsg(db_));
-  }
-  void Close() {
-    if (upsert_) sqlite3_finalize(upsert_);
-    if (db_) sqlite3_close(db_);
-    upsert_ = nullptr;
-    db_ = nullptr;
-  }
-
-  sqlite3* db_ = nullptr;
-  sqlite3_stmt* upsert_ = nullptr;
-  std::mutex mutex_;
-};
 
 }  // namespace
 
@@ -268,25 +305,77 @@ std::string ReadConfigFile(const std::string& path) {
 }
 
 struct BackendServer::Impl {
+  // --- what the connection thread keeps per connection ----------------------
+  struct Connection {
+    int fd = -1;
+    std::string ip;
+    int port = 0;
+    std::string in, out;
+    std::size_t sent = 0;
+    bool continued = false;  // "100 Continue" sent
+    SteadyClock::time_point deadline;
+    enum class Phase { Reading, Working, Writing, Draining } phase = Phase::Reading;
+  };
+  struct Job {
+    std::uint64_t id;
+    std::string request, ip;
+    int port;
+  };
+
   BackendOptions options;
-  TokenStore store;
-  httplib::Server http;
-  std::thread thread;
-  std::atomic<bool> listenEnded{false};
+  std::unique_ptr<TokenStore> store;
+  Router http;
+  FrameLimits limits;
+
+  int listener = -1;
+  int wake[2] = {-1, -1};
+  std::thread io;
+  std::vector<std::thread> workers;
+  std::atomic<bool> stopping{false};
   int port = 0;
 
-  explicit Impl(BackendOptions o) : options(Checked(std::move(o))), store(options.databasePath) { Routes(); }
+  std::mutex jobsMutex;
+  std::condition_variable jobsReady;
+  std::deque<Job> jobs;
+  std::mutex doneMutex;
+  std::vector<std::pair<std::uint64_t, std::string>> done;
+
+  explicit Impl(BackendOptions o) : options(Checked(std::move(o))) {
+    try {
+      store = OpenTokenStore(options.databasePath, WorkerCount());
+    } catch (const DatabaseError& e) {
+      throw BackendError(e.what());
+    }
+    limits = FrameLimits{options.maxHeadBytes, options.maxHeaders, options.maxBodyBytes};
+    Routes();
+  }
 
   static BackendOptions Checked(BackendOptions o) {
     if (o.salt.empty()) throw BackendError("the request salt is empty");
-    if (o.readTimeoutSeconds < 1) o.readTimeoutSeconds = 1;
+    if (o.requestTimeoutSeconds <= 0) o.requestTimeoutSeconds = 1;
+    if (o.writeTimeoutSeconds <= 0) o.writeTimeoutSeconds = 1;
+    if (o.maxConnections < 1) o.maxConnections = 1;
     if (!o.clock) o.clock = SystemMillis;
     return o;
+  }
+  int WorkerCount() const {
+    if (options.workers > 0) return options.workers;
+    return std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
+  }
+
+  std::string Answer(std::string_view received, const std::string& ip, int port) {
+    const RequestFrame frame = FrameRequest(received, limits);
+    if (frame.state == RequestFrame::State::Refused) return Refused(received, frame.status, frame.reason);
+    if (frame.state == RequestFrame::State::Incomplete) return Refused(received, 408, "request timeout");
+    return http.Answer(received.substr(0, frame.length), ip, port);
+  }
+  static std::string Refused(std::string_view received, int status, const std::string& reason) {
+    engine::Log::Info(RequestLineForLog(received) + " " + std::to_string(status) + " refused: " + reason);
+    return RawAnswer(status, reason);
   }
 
   void Routes() {
     http.set_payload_max_length(options.maxBodyBytes);
-    http.set_read_timeout(options.readTimeoutSeconds, 0);
 
     http.Get("/v1/health", [](const httplib::Request&, httplib::Response& res) { Plain(res, 200, "ok"); });
 
@@ -310,7 +399,7 @@ struct BackendServer::Impl {
         token = &value;
       }
       if (!token || !ValidToken(*token)) return Plain(res, 400, "missing or invalid token");
-      if (!store.Save(device, *token, options.clock())) return Plain(res, 500, "storage error");
+      if (!store->Save(device, *token, options.clock())) return Plain(res, 500, "storage error");
       Plain(res, 200, "ok");
     });
 
@@ -356,41 +445,274 @@ struct BackendServer::Impl {
         engine::Log::Info(line);
     });
   }
+
+  // --- the connection thread ----------------------------------------------
+
+  void Wake() {
+    const char b = 1;
+    [[maybe_unused]] ssize_t n = ::write(wake[1], &b, 1);
+  }
+
+  void Close(std::map<std::uint64_t, Connection>& conns, std::map<std::uint64_t, Connection>::iterator it) {
+    ::close(it->second.fd);
+    conns.erase(it);
+  }
+
+  // Starts sending an answer; the connection closes once it is taken.
+  void Reply(Connection& c, std::string answer) {
+    c.out = std::move(answer);
+    c.sent = 0;
+    c.phase = Connection::Phase::Writing;
+    c.deadline = After(options.writeTimeoutSeconds);
+  }
+
+  // After the answer: no more writes, then what the client still sends is read
+  // and dropped for a moment, so that closing does not reset the answer away.
+  void Linger(Connection& c) {
+    ::shutdown(c.fd, SHUT_WR);
+    c.phase = Connection::Phase::Draining;
+    c.deadline = After(1.0);
+  }
+
+  void Accept(std::map<std::uint64_t, Connection>& conns, std::uint64_t& nextId) {
+    for (;;) {
+      sockaddr_storage addr{};
+      socklen_t len = sizeof addr;
+      const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
+      if (fd < 0) {
+        if (errno == EINTR) continue;
+        if ((errno == EMFILE || errno == ENFILE) && EvictOldest(conns)) continue;
+        return;  // EAGAIN: all taken; anything else: tried again at the next wake
+      }
+      std::size_t reading = 0;
+      for (const auto& [id, c] : conns) reading += c.phase == Connection::Phase::Reading;
+      if (reading >= options.maxConnections) EvictOldest(conns);
+      Connection c;
+      c.fd = fd;
+      c.ip = PeerAddress(addr, c.port);
+      c.deadline = After(options.requestTimeoutSeconds);
+      conns.emplace(nextId++, std::move(c));
+    }
+  }
+
+  // The connection that has been sending its request longest gives way.
+  bool EvictOldest(std::map<std::uint64_t, Connection>& conns) {
+    for (auto it = conns.begin(); it != conns.end(); ++it) {
+      if (it->second.phase != Connection::Phase::Reading) continue;
+      engine::Log::Info(RequestLineForLog(it->second.in) + " 503 refused: too many connections");
+      const std::string answer = RawAnswer(503, "too many connections");
+      [[maybe_unused]] ssize_t n = ::send(it->second.fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+      Close(conns, it);
+      return true;
+    }
+    return false;
+  }
+
+  // Reads what is there; hands a whole request to the workers or refuses it.
+  // False when the connection is to be closed.
+  bool Read(std::uint64_t id, Connection& c) {
+    char buf[16 * 1024];
+    for (;;) {
+      const ssize_t n = ::recv(c.fd, buf, sizeof buf, 0);
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      if (n == 0) return false;  // the client gave up
+      if (c.phase == Connection::Phase::Draining) continue;
+      c.in.append(buf, static_cast<std::size_t>(n));
+      const RequestFrame frame = FrameRequest(c.in, limits);
+      if (frame.state == RequestFrame::State::Incomplete) {
+        if (frame.expectsContinue && !c.continued) {
+          static constexpr std::string_view kContinue = "HTTP/1.1 100 Continue\r\n\r\n";
+          [[maybe_unused]] ssize_t sent = ::send(c.fd, kContinue.data(), kContinue.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+          c.continued = true;
+        }
+        continue;
+      }
+      if (frame.state == RequestFrame::State::Refused) {
+        Reply(c, Refused(c.in, frame.status, frame.reason));
+        return true;
+      }
+      c.in.resize(frame.length);
+      c.phase = Connection::Phase::Working;
+      {
+        std::lock_guard lock(jobsMutex);
+        jobs.push_back(Job{id, std::move(c.in), c.ip, c.port});
+      }
+      jobsReady.notify_one();
+      return true;
+    }
+  }
+
+  // Sends what the socket takes; false when the connection is to be closed.
+  bool Write(Connection& c) {
+    while (c.sent < c.out.size()) {
+      const ssize_t n = ::send(c.fd, c.out.data() + c.sent, c.out.size() - c.sent, MSG_NOSIGNAL);
+      if (n < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+      c.sent += static_cast<std::size_t>(n);
+    }
+    Linger(c);
+    return true;
+  }
+
+  void RunConnections() {
+    std::map<std::uint64_t, Connection> conns;  // by id: the oldest first
+    std::uint64_t nextId = 1;
+    std::vector<pollfd> fds;
+    std::vector<std::uint64_t> ids;
+    while (!stopping) {
+      fds.clear();
+      ids.clear();
+      fds.push_back({listener, POLLIN, 0});
+      fds.push_back({wake[0], POLLIN, 0});
+      auto soonest = SteadyClock::now() + std::chrono::seconds(1);
+      for (auto& [id, c] : conns) {
+        if (c.phase == Connection::Phase::Working) continue;
+        fds.push_back({c.fd, static_cast<short>(c.phase == Connection::Phase::Writing ? POLLOUT : POLLIN), 0});
+        ids.push_back(id);
+        soonest = std::min(soonest, c.deadline);
+      }
+      const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - SteadyClock::now()).count();
+      ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait + 1, 0, 1000)));
+      if (stopping) break;
+
+      if (fds[1].revents) {
+        char drain[64];
+        while (::read(wake[0], drain, sizeof drain) > 0) {
+        }
+        std::vector<std::pair<std::uint64_t, std::string>> answers;
+        {
+          std::lock_guard lock(doneMutex);
+          answers.swap(done);
+        }
+        for (auto& [id, answer] : answers)
+          if (auto it = conns.find(id); it != conns.end()) Reply(it->second, std::move(answer));
+      }
+      for (std::size_t i = 2; i < fds.size(); ++i) {
+        if (!fds[i].revents) continue;
+        auto it = conns.find(ids[i - 2]);
+        if (it == conns.end()) continue;
+        Connection& c = it->second;
+        const bool keep = c.phase == Connection::Phase::Writing ? Write(c) : Read(it->first, c);
+        if (!keep) Close(conns, it);
+      }
+      const auto now = SteadyClock::now();
+      for (auto it = conns.begin(); it != conns.end();) {
+        Connection& c = it->second;
+        if (c.phase == Connection::Phase::Working || now < c.deadline) {
+          ++it;
+          continue;
+        }
+        if (c.phase == Connection::Phase::Reading) {  // the whole request did not arrive in time
+          Reply(c, Refused(c.in, 408, "request timeout"));
+          ++it;
+          continue;
+        }
+        auto gone = it++;
+        Close(conns, gone);
+      }
+      if (fds[0].revents) Accept(conns, nextId);
+    }
+    for (auto& [id, c] : conns) ::close(c.fd);
+  }
+
+  // --- the workers ----------------------------------------------------------
+
+  void RunWorker() {
+    for (;;) {
+      Job job;
+      {
+        std::unique_lock lock(jobsMutex);
+        jobsReady.wait(lock, [&] { return stopping || !jobs.empty(); });
+        if (stopping) return;
+        job = std::move(jobs.front());
+        jobs.pop_front();
+      }
+      std::string answer = http.Answer(job.request, job.ip, job.port);
+      {
+        std::lock_guard lock(doneMutex);
+        done.emplace_back(job.id, std::move(answer));
+      }
+      Wake();
+    }
+  }
+
+  // --- start and stop -------------------------------------------------------
+
+  int Start(const std::string& host, int requested) {
+    if (io.joinable()) throw BackendError("the backend is already running");
+    if (requested < 0 || requested > 65535) throw BackendError("port " + std::to_string(requested) + " is out of range");
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string service = std::to_string(requested);
+    const std::string where = host + ":" + service;
+    if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || !found)
+      throw BackendError("cannot listen on " + where + ": unknown address");
+    int fd = -1;
+    std::string why = "no address";
+    for (addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+      fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+      if (fd < 0) continue;
+      const int yes = 1;
+      ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+      if (::bind(fd, a->ai_addr, a->ai_addrlen) != 0 || ::listen(fd, SOMAXCONN) != 0) {
+        why = std::strerror(errno);
+        ::close(fd);
+        fd = -1;
+      }
+    }
+    ::freeaddrinfo(found);
+    if (fd < 0) throw BackendError("cannot listen on " + where + ": " + why);
+    SetNonBlocking(fd);
+    sockaddr_storage bound{};
+    socklen_t len = sizeof bound;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &len);
+    int boundPort = 0;
+    PeerAddress(bound, boundPort);
+
+    if (::pipe2(wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+      ::close(fd);
+      throw BackendError(std::string("cannot serve: ") + std::strerror(errno));
+    }
+    listener = fd;
+    port = boundPort;
+    stopping = false;
+    for (int i = 0, n = WorkerCount(); i < n; ++i) workers.emplace_back([this] { RunWorker(); });
+    io = std::thread([this] { RunConnections(); });
+    return boundPort;
+  }
+
+  void Stop() {
+    if (!io.joinable()) return;
+    stopping = true;
+    Wake();
+    io.join();
+    jobsReady.notify_all();
+    for (auto& w : workers) w.join();
+    workers.clear();
+    jobs.clear();
+    done.clear();
+    ::close(listener);
+    ::close(wake[0]);
+    ::close(wake[1]);
+    listener = wake[0] = wake[1] = -1;
+    port = 0;
+  }
 };
 
 BackendServer::BackendServer(BackendOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {}
 
 BackendServer::~BackendServer() { Stop(); }
 
-int BackendServer::Start(const std::string& host, int port) {
-  Impl& s = *impl_;
-  if (s.thread.joinable()) throw BackendError("the backend is already running");
-  if (port < 0 || port > 65535) throw BackendError("port " + std::to_string(port) + " is out of range");
-  int bound = port == 0 ? s.http.bind_to_any_port(host) : (s.http.bind_to_port(host, port) ? port : -1);
-  if (bound <= 0) throw BackendError("cannot listen on " + host + ":" + std::to_string(port));
-  s.listenEnded = false;
-  s.thread = std::thread([&s] {
-    s.http.listen_after_bind();
-    s.listenEnded = true;
-  });
-  // stop() is only heard once the accept loop runs, so wait for it here.
-  while (!s.http.is_running() && !s.listenEnded) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  if (!s.http.is_running()) {
-    s.thread.join();
-    throw BackendError("cannot serve on " + host + ":" + std::to_string(bound));
-  }
-  s.port = bound;
-  return bound;
-}
+int BackendServer::Start(const std::string& host, int port) { return impl_->Start(host, port); }
 
-void BackendServer::Stop() {
-  Impl& s = *impl_;
-  if (!s.thread.joinable()) return;
-  s.http.stop();
-  s.thread.join();
-  s.port = 0;
-}
+void BackendServer::Stop() { impl_->Stop(); }
 
 int BackendServer::port() const { return impl_->port; }
+
+const char* BackendServer::databaseKind() const { return impl_->store->kind(); }
+
+std::string BackendServer::Answer(std::string_view received) { return impl_->Answer(received, "", 0); }
 
 }  // namespace backend

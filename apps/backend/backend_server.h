@@ -1,17 +1,30 @@
 #pragma once
 // The game's backend service as a library: an HTTP server that hands out the
 // game configuration (GET /v1/config) and collects push tokens
-// (POST /v1/firebase) into SQLite. Both routes require the request signature
-// the game sends:
+// (POST /v1/firebase) into a database (SQLite or PostgreSQL). Both routes
+// require the request signature the game sends:
 //   AuthorizationUser == MD5(salt + deviceUniqueIdentifier + AuthorizationHardware)
 // The executable (main.cpp) is a thin command line around it; tests start it
 // in-process on a loopback port.
+//
+// Connections are read by one thread that waits on all of them at once and
+// never blocks on any: a request must arrive whole (head and body) within
+// requestTimeoutSeconds and within the head and body limits, or it is
+// answered 408, 431 or 413 and closed. Only whole requests reach the workers,
+// which route and answer from memory, so slow or silent clients cannot hold a
+// worker, and health checks are answered while hundreds of them are open.
+// When maxConnections are being read, the one waiting longest gives way to a
+// new one. One request per connection (Connection: close).
+//
+// The server keeps no state of its own between requests: several instances on
+// one PostgreSQL database can run behind a load balancer (docs/backend.md).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace backend {
 
@@ -31,11 +44,19 @@ inline constexpr std::size_t kMaxDeviceIdBytes = 256;
 
 struct BackendOptions {
   std::string configText;    // served as is by GET /v1/config
-  std::string databasePath;  // SQLite file, created when missing
+  std::string databasePath;  // an SQLite file (created when missing) or a postgresql:// URI
   std::string salt;          // request-signing salt shared with the game; must not be empty
   std::size_t maxBodyBytes = kDefaultMaxBodyBytes;  // larger request bodies get 413 (form bodies: 8 KiB at most)
-  // How long a connection may take to send its request before it is dropped.
-  int readTimeoutSeconds = 5;
+  std::size_t maxHeadBytes = 8 * 1024;              // request line and headers; more gets 431
+  std::size_t maxHeaders = 64;                      // header lines; more gets 431
+  // How long a connection may take to send its whole request before it is answered 408.
+  double requestTimeoutSeconds = 10;
+  // How long a client may take to take its answer before the connection is dropped.
+  double writeTimeoutSeconds = 10;
+  // Connections being read at once; a new one beyond it replaces the oldest.
+  std::size_t maxConnections = 1000;
+  // Threads that route and answer whole requests; 0: the machine's cores, at least 4.
+  int workers = 0;
   // Milliseconds since the Unix epoch (UTC) for first/last seen; empty means
   // the system clock.
   std::function<std::int64_t()> clock = nullptr;
@@ -57,9 +78,14 @@ class BackendServer {
   // threads; returns the bound port once connections are accepted. Throws
   // BackendError when the address cannot be bound or it is already running.
   int Start(const std::string& host, int port);
-  // Stops accepting, finishes requests in flight and returns. Safe to repeat.
+  // Stops accepting, drops the connections and returns. Safe to repeat.
   void Stop();
   int port() const;  // the bound port, 0 when not running
+  const char* databaseKind() const;  // "sqlite" or "postgresql"
+
+  // The whole answer the server sends to a connection that delivered these
+  // bytes at once (what a worker does, after the request's limits are checked).
+  std::string Answer(std::string_view received);
 
  private:
   struct Impl;

@@ -2,6 +2,8 @@
 // Runs until SIGINT or SIGTERM.
 #include <CLI/CLI.hpp>
 
+#include <sys/resource.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/res/assets.h"
 #include "engine/services/settings.h"
+#include "token_store.h"
 
 namespace {
 
@@ -24,6 +27,15 @@ std::string RequestSalt(const std::string& settingsPath) {
   return salt;
 }
 
+// Every connection being read is a file descriptor: take what the system allows.
+void RaiseOpenFileLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -33,6 +45,8 @@ int main(int argc, char** argv) {
   std::string configPath = assets + "/Resources/DataDefaults/config_data.txt";
   std::string dbPath = "knotty-paws-backend.sqlite";
   std::string settingsPath = assets + "/settings.json";
+  int workers = 0;
+  double requestTimeout = 10;
 
   CLI::App app{"Knotty Paws backend: serves the game configuration and stores push tokens"};
   app.add_option("--port", port, "TCP port to listen on (0 picks a free one)")
@@ -40,7 +54,15 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0, 65535));
   app.add_option("--host", host, "address to listen on (0.0.0.0 for every interface)")->capture_default_str();
   app.add_option("--config", configPath, "configuration JSON served by GET /v1/config")->capture_default_str();
-  app.add_option("--db", dbPath, "SQLite database of push tokens (created when missing)")->capture_default_str();
+  app.add_option("--db", dbPath,
+                 "push token database: an SQLite file (created when missing) or a postgresql:// URI")
+      ->capture_default_str();
+  app.add_option("--workers", workers, "threads that answer whole requests (0: one per core, at least 4)")
+      ->capture_default_str()
+      ->check(CLI::Range(0, 256));
+  app.add_option("--request-timeout", requestTimeout, "seconds a connection has to send its whole request")
+      ->capture_default_str()
+      ->check(CLI::Range(0.1, 600.0));
   app.add_option("--settings", settingsPath, "settings.json holding request_salt")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
@@ -57,10 +79,14 @@ int main(int argc, char** argv) {
     options.salt = RequestSalt(settingsPath);
     options.configText = backend::ReadConfigFile(configPath);
     options.databasePath = dbPath;
+    options.workers = workers;
+    options.requestTimeoutSeconds = requestTimeout;
+    RaiseOpenFileLimit();
     backend::BackendServer server(std::move(options));
     int bound = server.Start(host, port);
     engine::Log::Info("knotty-paws-backend listening on http://" + host + ":" + std::to_string(bound) +
-                      " (config " + configPath + ", database " + dbPath + ")");
+                      " (config " + configPath + ", " + server.databaseKind() + " database " +
+                      backend::SafeDatabaseName(dbPath) + ")");
     int signal = 0;
     sigwait(&stopSignals, &signal);
     engine::Log::Info("knotty-paws-backend stopping (signal " + std::to_string(signal) + ")");

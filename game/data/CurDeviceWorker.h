@@ -6,9 +6,17 @@
 //
 // At start-up it shows the start screen, creates the data provider, reads the
 // seven texts and hands them over on CurDeviceWorkerEventManager::OnDataLoaded.
-// At a pause (not a resume) and at quit it writes the six player-state files
-// from the stores; the configuration file is written only on OnNeedToSaveConfig.
-// Every write is atomic (AtomicFile): a crash mid-save leaves each file whole.
+// From then on every change of the player's state (PlayerDataEventManager) is
+// saved at the end of its frame, at most one save a frame, and again at a
+// pause (not a resume) and at quit. A save writes only the player files whose
+// text changed, all of them as one set (DeviceFiles::WriteSet): a kill leaves
+// the old set or the new one. The configuration file is written only on
+// OnNeedToSaveConfig.
+//
+// Only regular files are read, never through a symlink, FIFO or folder. A data
+// path that holds something else, or a file that cannot be read, is set aside
+// as "<name>.txt.bad" (reported), and the shipped default is used; if it cannot
+// be set aside it is left as it is and not written in this run.
 //
 // File paths are built only from the seven fixed base names of
 // CatsConfig::App::DATA_PATHS; any other name is refused.
@@ -21,6 +29,7 @@
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/object/ref.h"
+#include "engine/time/routine.h"
 #include "game/data/CatsConfig.h"
 
 class LoadingDataProvider;
@@ -47,15 +56,18 @@ class CurDeviceWorker : public engine::Behaviour {
     if (paused) SaveOnPauseOrQuit();
   }
   void OnApplicationQuit() override { SaveOnPauseOrQuit(); }
+  // A save still due when the object goes away is made at once.
+  void OnDisable() override;
   void OnDestroy() override { Unsubscribe(); }
 
   // Start-up: clears userHasDeleted, shows startScreen, creates the data
   // provider, reads the seven texts (config, user, core, cats, haven,
   // resources, boosters), raises OnDataLoaded with them and subscribes
-  // PrepareDataToSave, SaveConfigToDevice and DeleteUser to their channels.
+  // PrepareDataToSave, SaveConfigToDevice and DeleteUser to their channels and
+  // the end-of-frame save to OnPlayerDataChanged.
   void StartUp();
   // Pause or quit: clears the first-run flag once the user record is there,
-  // then writes the player files unless they were deleted.
+  // then writes the changed player files unless they were deleted.
   void SaveOnPauseOrQuit();
 
   // <persistent data folder>/DeviceData/ (with the trailing '/').
@@ -63,21 +75,32 @@ class CurDeviceWorker : public engine::Behaviour {
   // The data file of a base name; creates the folder and an empty file when
   // missing. Empty (and logged) for a name that is not one of the seven.
   static std::string GetFileFullPath(const std::string& fileName);
-  // The file's text, or the shipped default when the file is empty.
+  // The file's text, or the shipped default when the file is empty. A file
+  // that cannot be used is set aside first (see above).
   static std::string GetData(const std::string& dataPath);
   // Replaces the file's contents atomically. Only the seven data files are
-  // accepted. False when nothing was written.
+  // accepted, and none that is kept from writes. False when nothing was written.
   static bool WriteOnDevice(const std::string& filePath, const std::string& dataAsJson);
 
   // The shipped default text of a base name ("" when there is none).
   static std::string ShippedDefault(const std::string& baseName);
-  // The data file's text as it is, without falling back to the default.
+  // The data file's text as it is, without falling back to the default; ""
+  // when it is not a readable regular file.
   static std::string ReadDeviceFile(const std::string& baseName);
-  // Copies the data file to "<base name>.txt.bad" beside it, for inspection.
-  static bool KeepDamagedCopy(const std::string& baseName);
+  // Whether the text GetData gave for this base name at the last start-up was
+  // the device file's own (and not the shipped default).
+  static bool StartUpTextFromDevice(const std::string& baseName);
+  // Sets a device file that cannot be used aside as "<name>.txt.bad", logs and
+  // reports why (`why`; event ("errors", "<event>_<base name>")) and leaves an
+  // empty file in its place. If it cannot be set aside, says so and keeps the
+  // file from every write of this run. True when it was set aside.
+  static bool SetAside(const std::string& baseName, const std::string& why, const std::string& event);
+  // Whether a file is kept from writes in this run (see SetAside).
+  static bool IsKeptFromWrites(const std::string& baseName);
   static const std::string& BaseName(CatsConfig::App::DataTypes type);
 
-  // Writes user, core, cats, haven, resources, boosters from the stores.
+  // Writes those of user, core, cats, haven, resources, boosters whose text
+  // differs from what the file holds, as one set.
   void PrepareDataToSave();
   // Writes the six configuration stores as a ConfigDataModel of version 0.
   void SaveConfigToDevice();
@@ -88,7 +111,10 @@ class CurDeviceWorker : public engine::Behaviour {
 
  private:
   void Unsubscribe();
+  void PlayerDataChanged();
+  engine::Routine SaveAtEndOfFrame();
 
   std::shared_ptr<LoadingDataProvider> dataProvider_;
   bool subscribed_ = false;
+  bool saveDue_ = false;
 };

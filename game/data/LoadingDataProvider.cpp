@@ -1,9 +1,9 @@
 #include "game/data/LoadingDataProvider.h"
 
-#include <unordered_set>
 #include <utility>
 
 #include "engine/core/log.h"
+#include "engine/runtime.h"
 #include "game/app/GameEventsManager.h"
 #include "game/backend/BackendRequests.h"
 #include "game/backend/BackendWorkerEventManager.h"
@@ -15,6 +15,7 @@
 #include "game/data/ConfigResourcesContainer.h"
 #include "game/data/CurDeviceWorker.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
+#include "game/data/DataChecks.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -31,43 +32,75 @@ namespace {
 
 void ReportError(const std::string& name) { StatisticIncrement::Instance().Increment(Events::GROUP_ERRORS, name, 1); }
 
-// A start-up text as its record. A text that fails is replaced by the shipped
-// default of its type; a damaged device file is kept beside itself as ".bad".
+// A text as its record, or why it cannot be one.
+template <class T>
+Result<T> Parse(const std::string& text) {
+  auto read = JsonMapper::Read<T>(text);
+  if (!read) return read.error();
+  if (!read.value()) return ReadError{ReadError::Kind::BadValue, "it holds no record"};
+  return std::move(*read.value());
+}
+
+// A start-up text that cannot be used: a device file is set aside, a text that
+// came from elsewhere is only reported.
+void Refuse(DataTypes type, const std::string& why) {
+  const std::string& base = CurDeviceWorker::BaseName(type);
+  if (CurDeviceWorker::StartUpTextFromDevice(base)) {
+    CurDeviceWorker::SetAside(base, why, "damaged_device_file");
+  } else {
+    engine::Log::Warning("Start-up data " + base + " cannot be used (" + why + "); the shipped default is used");
+    ReportError("unreadable_start_up_data_" + base);
+  }
+}
+
+void ShippedDefaultFailed(DataTypes type, const std::string& why) {
+  const std::string& base = CurDeviceWorker::BaseName(type);
+  engine::Log::Error("The shipped default " + base + " cannot be used (" + why + ")");
+  ReportError("damaged_shipped_default_" + base);
+}
+
+// A start-up text as its record: a text that fails is replaced by the shipped
+// default of its type, and that by a record at its defaults.
 template <class T>
 T ReadStartUpText(const std::string& text, DataTypes type) {
-  auto read = JsonMapper::Read<T>(text);
-  if (read && read.value()) return std::move(*read.value());
-
-  const std::string& base = CurDeviceWorker::BaseName(type);
-  const std::string why = read ? std::string("it holds no record") : read.error().message;
-  const std::string shipped = CurDeviceWorker::ShippedDefault(base);
+  auto parsed = Parse<T>(text);
+  if (parsed) return std::move(parsed).value();
+  const std::string shipped = CurDeviceWorker::ShippedDefault(CurDeviceWorker::BaseName(type));
   if (text != shipped) {
-    const bool fromDevice = !text.empty() && CurDeviceWorker::ReadDeviceFile(base) == text;
-    if (fromDevice) {
-      CurDeviceWorker::KeepDamagedCopy(base);
-      engine::Log::Warning("Device file " + base + ".txt cannot be used (" + why + "); kept as " + base +
-                           ".txt.bad, the shipped default is used");
-      ReportError("damaged_device_file_" + base);
-    } else {
-      engine::Log::Warning("Start-up data " + base + " cannot be used (" + why + "); the shipped default is used");
-      ReportError("unreadable_start_up_data_" + base);
-    }
-    auto fallback = JsonMapper::Read<T>(shipped);
-    if (fallback && fallback.value()) return std::move(*fallback.value());
+    Refuse(type, parsed.error().message);
+    auto fallback = Parse<T>(shipped);
+    if (fallback) return std::move(fallback).value();
+    ShippedDefaultFailed(type, fallback.error().message + "; its records start at their defaults");
+  } else {
+    ShippedDefaultFailed(type, parsed.error().message + "; its records start at their defaults");
   }
-  engine::Log::Error("The shipped default " + base + " cannot be used; its records start at their defaults");
-  ReportError("damaged_shipped_default_" + base);
   return T{};
 }
 
-template <class R>
-bool HasNull(const RecordList<R>& list) {
-  for (const auto& r : list)
-    if (!r) return true;
-  return false;
+// A configuration text that parses and can be played, or why not.
+Result<ConfigDataModel> PlayableConfig(const std::string& text) {
+  auto parsed = Parse<ConfigDataModel>(text);
+  if (!parsed) return parsed;
+  if (auto fault = DataChecks::FindConfigFault(parsed.value()); !fault.empty())
+    return ReadError{ReadError::Kind::BadValue, "it cannot be played: " + fault};
+  return parsed;
+}
+
+void BoundInto(const ConfigDataModel& config, UserCoreProgressModel& progress, const std::string& why) {
+  if (DataChecks::BoundProgress(config, progress))
+    engine::Log::Warning("The player's progress was brought into the configuration (" + why + ")");
 }
 
 }  // namespace
+
+// What one configuration refresh has seen, for its log lines: the first failed
+// attempt is a warning, the repeats one summary line a minute.
+struct LoadingDataProvider::Refresh {
+  static constexpr double kSummarySeconds = 60;
+  int failures = 0;
+  int failuresSinceSummary = 0;
+  double summaryDue = 0;
+};
 
 std::shared_ptr<LoadingDataProvider> LoadingDataProvider::Create() {
   return std::shared_ptr<LoadingDataProvider>(new LoadingDataProvider());
@@ -88,10 +121,13 @@ void LoadingDataProvider::StartDataDistributing(const std::string& configData, c
                                                 const std::string& havenData, const std::string& resourcesData,
                                                 const std::string& boostersData) {
   backendDataLoaded = false;
-  SetConfig(ReadStartUpText<ConfigDataModel>(configData, DataTypes::Config));
+  // The progress is read first: the configuration must hold the levels it points at.
+  auto core = ReadStartUpText<UserCoreProgressModel>(coreData, DataTypes::Core);
+  if (DataChecks::BoundLevelRecords(core))
+    engine::Log::Warning("Level records of core_data were brought into 0 to 3 stars and 0 or 1 cat");
+  SetConfig(StartUpConfig(configData, core));
 
   auto user = ReadStartUpText<UserModel>(userData, DataTypes::User);
-  auto core = ReadStartUpText<UserCoreProgressModel>(coreData, DataTypes::Core);
   auto cats = ReadStartUpText<CatsModel>(catData, DataTypes::Cats);
   auto haven = ReadStartUpText<UserHavenModel>(havenData, DataTypes::Haven);
   auto resources = ReadStartUpText<ResourcesModel>(resourcesData, DataTypes::Resources);
@@ -103,6 +139,51 @@ void LoadingDataProvider::StartDataDistributing(const std::string& configData, c
   UserHavenContainer::Instance().SetModel(haven);
   UserResourcesContainer::Instance().SetModels(resources.resources);
   UserBoostersContainer::Instance().SetModels(boosters.boosters);
+}
+
+// The start-up configuration: the device copy when it can be played and holds
+// the player's levels; else the shipped default, the device copy set aside.
+// When even the shipped default lacks the player's levels, the progress is the
+// odd one out: it is brought into the configuration kept.
+ConfigDataModel LoadingDataProvider::StartUpConfig(const std::string& text, UserCoreProgressModel& progress) {
+  constexpr DataTypes kConfig = DataTypes::Config;
+  const std::string& base = CurDeviceWorker::BaseName(kConfig);
+  const bool fromDevice = CurDeviceWorker::StartUpTextFromDevice(base);
+  deviceConfigVersion_.reset();
+
+  auto given = PlayableConfig(text);
+  const std::string progressFault = given ? DataChecks::FindProgressFault(given.value(), progress) : "";
+  if (given && progressFault.empty()) {
+    if (fromDevice) deviceConfigVersion_ = given.value().config_version;
+    return std::move(given).value();
+  }
+
+  const std::string shipped = CurDeviceWorker::ShippedDefault(base);
+  if (text == shipped) {  // the text was the shipped default already
+    if (!given) {
+      ShippedDefaultFailed(kConfig, given.error().message);
+      auto parsed = Parse<ConfigDataModel>(shipped);
+      return parsed ? std::move(parsed).value() : ConfigDataModel{};
+    }
+    BoundInto(given.value(), progress, progressFault);
+    return std::move(given).value();
+  }
+
+  auto fallback = PlayableConfig(shipped);
+  if (given && !(fallback && DataChecks::FindProgressFault(fallback.value(), progress).empty())) {
+    // The progress fits neither: keep the playable copy given and bound the progress into it.
+    if (fromDevice) deviceConfigVersion_ = given.value().config_version;
+    BoundInto(given.value(), progress, progressFault);
+    return std::move(given).value();
+  }
+  Refuse(kConfig, given ? "it lacks the player's levels: " + progressFault : given.error().message);
+  if (fallback) {
+    BoundInto(fallback.value(), progress, "the shipped default");
+    return std::move(fallback).value();
+  }
+  ShippedDefaultFailed(kConfig, fallback.error().message);
+  auto parsed = Parse<ConfigDataModel>(shipped);
+  return parsed ? std::move(parsed).value() : ConfigDataModel{};
 }
 
 void LoadingDataProvider::SetConfig(const ConfigDataModel& config) {
@@ -118,85 +199,70 @@ std::string LoadingDataProvider::GetCurrentConfig() {
   return CurDeviceWorker::ReadDeviceFile(CurDeviceWorker::BaseName(DataTypes::Config));
 }
 
+std::string LoadingDataProvider::FindConfigFault(const ConfigDataModel& config) {
+  return DataChecks::FindConfigFault(config);
+}
+
 void LoadingDataProvider::GetConfigsFromBackend(const std::string& /*data*/) {
   const std::string url = BackendRequests::MakeUrl(CatsConfig::App::ROUTES.at(CatsConfig::App::Routes::Config));
-  // Only the device copy's version is compared; an empty or unreadable file counts as none.
-  std::optional<int> prevVersion;
-  auto prev = JsonMapper::Read<ConfigDataModel>(GetCurrentConfig());
-  if (prev && prev.value()) prevVersion = prev.value()->config_version;
   engine::Log::Info("URL: " + url);
 
+  auto refresh = std::make_shared<Refresh>();
   std::weak_ptr<LoadingDataProvider> self = weak_from_this();
   BackendRequests::Get(
       url,
-      [self, prevVersion](const std::string& text) {
-        if (auto provider = self.lock()) provider->OnConfigAnswer(prevVersion, text);
+      [self, refresh](const std::string& text) {
+        if (auto provider = self.lock()) provider->OnConfigAnswer(*refresh, text);
       },
-      [self](const std::string& error) {
-        if (auto provider = self.lock()) provider->OnConfigError(error);
+      [self, refresh](const std::string& error) {
+        if (auto provider = self.lock()) provider->OnConfigError(*refresh, error);
       });
 }
 
-void LoadingDataProvider::OnConfigAnswer(std::optional<int> prevVersion, const std::string& text) {
-  auto read = JsonMapper::Read<ConfigDataModel>(text);
-  if (!read) {
-    engine::Log::Warning("The backend's configuration cannot be read: " + read.error().message);
+void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& text) {
+  if (refresh.failures > 0)
+    engine::Log::Info("The configuration request succeeded after " + std::to_string(refresh.failures) +
+                      " failed attempts");
+  auto refuse = [](const std::string& why) {
+    engine::Log::Warning("The backend's configuration is refused: " + why);
     ReportError(Events::INVALID_JSON_FROM_BACKEND);
+  };
+  if (text.size() > DataChecks::kMaxConfigTextBytes) {
+    refuse("it holds " + std::to_string(text.size()) + " bytes, more than " +
+           std::to_string(DataChecks::kMaxConfigTextBytes));
+  } else if (auto read = JsonMapper::Read<ConfigDataModel>(text); !read) {
+    refuse(read.error().message);
   } else if (read.value()) {
     const ConfigDataModel& answer = *read.value();
-    const std::string fault = FindConfigFault(answer);
+    std::string fault = DataChecks::FindConfigFault(answer);
+    if (fault.empty()) fault = DataChecks::FindProgressFault(answer, *UserCoreProgressContainer::Instance().GetModel());
     if (!fault.empty()) {
-      engine::Log::Warning("The backend's configuration is refused: " + fault);
-      ReportError(Events::INVALID_JSON_FROM_BACKEND);
+      refuse("it cannot be played: " + fault);
     } else {
-      if (!prevVersion || *prevVersion < answer.config_version) SetConfig(answer);
+      if (!deviceConfigVersion_ || *deviceConfigVersion_ < answer.config_version) SetConfig(answer);
       CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+      deviceConfigVersion_ = 0;  // the device copy is always written with version 0
     }
   }
   GameEventsManager::TriggerOnGameDataLoadingFinished();
   backendDataLoaded = true;
 }
 
-void LoadingDataProvider::OnConfigError(const std::string& error) {
-  engine::Log::Warning("The configuration request failed: " + error);
-  GameEventsManager::TriggerOnGameDataLoadingFinished();
-}
-
-std::string LoadingDataProvider::FindConfigFault(const ConfigDataModel& config) {
-  if (HasNull(config.resources_models) || HasNull(config.boosters_models) || HasNull(config.city_models) ||
-      HasNull(config.haven_models) || HasNull(config.cats_models) || HasNull(config.levels_models))
-    return "an empty record in an array";
-  for (const auto& r : config.resources_models)
-    if (r->id <= 0) return "resource id " + std::to_string(r->id) + " is not positive";
-  for (const auto& b : config.boosters_models)
-    if (b->id <= 0) return "booster id " + std::to_string(b->id) + " is not positive";
-  for (const auto& h : config.haven_models)
-    if (h->level <= 0) return "shelter level " + std::to_string(h->level) + " is not positive";
-  for (const auto& c : config.cats_models)
-    if (c->cat_id <= 0) return "cat id " + std::to_string(c->cat_id) + " is not positive";
-
-  std::unordered_set<int> levelIds;
-  for (const auto& level : config.levels_models) {
-    const std::string name = "level " + std::to_string(level->id);
-    if (level->id <= 0) return name + ": id is not positive";
-    const auto& cats = level->base_cats_spheres_models;
-    for (const auto& cat : cats)
-      if (!cat || cat->position.size() != 2) return name + ": a cat position is not two numbers";
-    for (const auto& rope : level->base_ropes_models) {
-      if (!rope || rope->from_to.size() != 2) return name + ": a rope does not name two cats";
-      const int from = rope->from_to[0], to = rope->from_to[1];
-      const int count = static_cast<int>(cats.size());
-      if (from < 0 || to < 0 || from >= count || to >= count) return name + ": a rope names a cat it does not have";
-      if (from == to) return name + ": a rope joins a cat to itself";
+void LoadingDataProvider::OnConfigError(Refresh& refresh, const std::string& error) {
+  const double now = engine::Time::time();
+  ++refresh.failures;
+  if (refresh.failures == 1) {
+    engine::Log::Warning("The configuration request failed: " + error + " (retrying every " +
+                         std::to_string(static_cast<int>(BackendRequests::kRetryDelaySeconds)) + " s)");
+    refresh.summaryDue = now + Refresh::kSummarySeconds;
+  } else {
+    ++refresh.failuresSinceSummary;
+    if (now + 1e-6 >= refresh.summaryDue) {  // the slack absorbs float drift of the 2 s cadence
+      engine::Log::Info("The configuration request still fails: " + std::to_string(refresh.failuresSinceSummary) +
+                        " more failed attempts in the last minute, the last: " + error);
+      refresh.failuresSinceSummary = 0;
+      refresh.summaryDue = now + Refresh::kSummarySeconds;
     }
-    levelIds.insert(level->id);
   }
-  for (const auto& city : config.city_models) {
-    const std::string name = "city " + std::to_string(city->id);
-    if (city->id <= 0) return name + ": id is not positive";
-    if (city->levels_ids.empty()) return name + ": it has no levels";
-    for (int id : city->levels_ids)
-      if (!levelIds.count(id)) return name + ": level " + std::to_string(id) + " does not exist";
-  }
-  return {};
+  GameEventsManager::TriggerOnGameDataLoadingFinished();
 }

@@ -5,17 +5,22 @@
 // Start-up (StartDataDistributing, on OnDataLoaded): each text is read into its
 // record and handed to its store. A text that cannot be read (not JSON, a value
 // that does not fit) or holds no record is not fatal: a damaged device file is
-// copied to "<name>.txt.bad" for inspection, the shipped default of its type is
-// used instead (a record at its defaults if that fails too) and an "errors"
-// analytics event is sent; the game starts.
+// set aside as "<name>.txt.bad", the shipped default of its type is used instead
+// (a record at its defaults if that fails too) and an "errors" analytics event
+// is sent; the game starts. The configuration must also be playable and hold
+// the levels the player's progress points at (DataChecks); a device copy that
+// is not is set aside the same way. Level records are bounded as they are read
+// (stars 0..3, got_cat 0..1).
 //
 // Refresh (GetConfigsFromBackend, on OnBackendAnswerLoadGame): a GET of
-// "/config" that repeats until it succeeds. A valid answer is applied when the
+// "/config" that repeats until it succeeds. A usable answer is applied when the
 // device copy is missing or older (config_version), and the configuration is
-// then written to the device either way. An answer that cannot be read or does
-// not pass FindConfigFault is neither applied nor written and sends ("errors",
-// "invalid_json_from_backend"). Every handled answer, and every failed attempt,
-// raises GameEventsManager::OnGameDataLoadingFinished.
+// then written to the device either way. An answer that cannot be read, is not
+// playable or lacks the player's levels is neither applied nor written and
+// sends ("errors", "invalid_json_from_backend"). Every handled answer, and
+// every failed attempt, raises GameEventsManager::OnGameDataLoadingFinished.
+// The device copy's version is the one noted when it was read at start-up (or
+// 0 once this run wrote it): the file is parsed once per run.
 //
 // Create with Create(): the request callbacks hold the provider weakly, so one
 // that is gone when an answer arrives is simply skipped.
@@ -24,6 +29,7 @@
 #include <string>
 
 #include "game/data/ConfigModels.h"
+#include "game/data/UserModels.h"
 
 class LoadingDataProvider : public std::enable_shared_from_this<LoadingDataProvider> {
  public:
@@ -46,13 +52,20 @@ class LoadingDataProvider : public std::enable_shared_from_this<LoadingDataProvi
   // The device's configuration file, as it is.
   static std::string GetCurrentConfig();
 
-  // Empty when the configuration can be used; otherwise what is wrong with it:
-  // every id positive, every cat position two numbers, every rope joining two
-  // different cats of its level, every city holding levels that exist.
+  // Empty when the configuration can be played (DataChecks::FindConfigFault);
+  // otherwise what is wrong with it.
   static std::string FindConfigFault(const ConfigDataModel& config);
 
+  // The version of the configuration the device file holds, as this run knows
+  // it: none when the file was empty, unusable or set aside at start-up.
+  std::optional<int> deviceConfigVersion() const { return deviceConfigVersion_; }
+
  private:
+  struct Refresh;
   LoadingDataProvider();
-  void OnConfigAnswer(std::optional<int> prevVersion, const std::string& text);
-  void OnConfigError(const std::string& error);
+  ConfigDataModel StartUpConfig(const std::string& text, UserCoreProgressModel& progress);
+  void OnConfigAnswer(Refresh& refresh, const std::string& text);
+  void OnConfigError(Refresh& refresh, const std::string& error);
+
+  std::optional<int> deviceConfigVersion_;
 };

@@ -1,11 +1,16 @@
 #include "game/data/UserCatsContainer.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <unordered_set>
 #include <vector>
 
 #include "game/app/GameEventsManager.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
+#include "game/data/PlayerDataEventManager.h"
+#include "game/data/SaturatingMath.h"
 #include "game/data/UserHavenContainer.h"
 
 void UserCatsContainer::AddRequirementMap(const CatModel& cat) {
@@ -47,13 +52,19 @@ int UserCatsContainer::GetSafeUniqId() const {
   if (catsModelsDict.empty()) return 1;
   int greatest = catsModelsDict.begin()->first;
   for (const auto& [id, cat] : catsModelsDict) greatest = std::max(greatest, cat ? cat->cat_uniq_id : id);
-  return greatest + 1;
+  if (greatest < INT_MAX) return greatest + 1;
+  // A file holding the largest int as an id: the lowest id nobody uses instead of a wrap.
+  std::unordered_set<int> used;
+  for (const auto& [id, cat] : catsModelsDict) used.insert(cat ? cat->cat_uniq_id : id);
+  int free = 1;
+  while (used.count(free)) ++free;
+  return free;
 }
 
 int UserCatsContainer::SlotsCount() {
   auto& haven = UserHavenContainer::Instance();
-  return ConfigHavensContainer::Instance().GetHavenConfigByLevel(haven.GetLevel())->slots_count +
-         haven.GetAdditionalSlots();
+  return SaturatingMath::Add(ConfigHavensContainer::Instance().GetHavenConfigByLevel(haven.GetLevel())->slots_count,
+                             haven.GetAdditionalSlots());
 }
 
 bool UserCatsContainer::AddNewCatModel(const CatPtr& catModelToAdd) {
@@ -61,26 +72,33 @@ bool UserCatsContainer::AddNewCatModel(const CatPtr& catModelToAdd) {
   catModelToAdd->cat_uniq_id = GetSafeUniqId();
   catModelToAdd->isNew = true;
 
-  const int slots = std::max(0, SlotsCount());
-  std::vector<bool> taken(static_cast<std::size_t>(slots), false);
-  for (const auto& [id, cat] : catsModelsDict)  // saved cats and placeholders hold their slot too
-    if (cat && cat->haven_slot_id >= 0 && cat->haven_slot_id < slots)
-      taken[static_cast<std::size_t>(cat->haven_slot_id)] = true;
-  auto free = std::find(taken.begin(), taken.end(), false);
-  if (free == taken.end()) return false;
+  // The lowest slot no stored cat holds (saved cats and placeholders hold theirs
+  // too). Only the cats' own slots are looked at, so a slot count read from a
+  // file as two billion costs nothing.
+  const int slots = SlotsCount();
+  std::unordered_set<int> taken;
+  for (const auto& [id, cat] : catsModelsDict)
+    if (cat && cat->haven_slot_id >= 0 && cat->haven_slot_id < slots) taken.insert(cat->haven_slot_id);
+  int free = 0;
+  while (free < slots && taken.count(free)) ++free;
+  if (free >= slots) return false;
 
-  catModelToAdd->haven_slot_id = static_cast<int>(free - taken.begin());
+  catModelToAdd->haven_slot_id = free;
   catsModelsDict.Set(catModelToAdd->cat_uniq_id, catModelToAdd);
   AddRequirementMap(*catModelToAdd);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
   return true;
 }
 
 void UserCatsContainer::RemoveSavedCats() {
-  catsModelsDict.EraseIf([this](int id, const CatPtr& cat) {
+  bool removed = false;
+  catsModelsDict.EraseIf([this, &removed](int id, const CatPtr& cat) {
     if (cat && !cat->catSaved) return false;
     catsRequirements.Erase(id);
+    removed = true;
     return true;
   });
+  if (removed) PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }
 
 int UserCatsContainer::GetCatRequirement(int catUniqId, int resId) const {
@@ -111,14 +129,15 @@ bool UserCatsContainer::UpdateCatRequirements(int uniqCatId, int resourceId, int
     }
   if (!need || need->resource_count <= 0) return false;
 
-  int& count = (*given)[resourceId];  // created at 0 when missing; no cap
-  count += resourceCount;
+  int& count = (*given)[resourceId];  // created at 0 when missing; no cap but the int's end
+  count = SaturatingMath::Add(count, resourceCount);
   for (const auto& entry : cat->user_cat_satisfied_requirements_models)
     if (entry && entry->resource_id == resourceId) {
       entry->resource_count = count;
       break;
     }
   GameEventsManager::TriggerOnCatSatisfactionChanged();
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
   return true;
 }
 

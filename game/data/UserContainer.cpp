@@ -2,6 +2,7 @@
 
 #include "engine/services/services.h"
 #include "game/app/GameEventsManager.h"
+#include "game/data/SaturatingMath.h"
 
 void UserContainer::SetUserModel(std::shared_ptr<UserModel> userModelToSet) {
   userModel = userModelToSet ? std::move(userModelToSet) : std::make_shared<UserModel>();
@@ -14,7 +15,13 @@ const std::shared_ptr<UserModel>& UserContainer::GetModel() {
   return userModel;
 }
 
+void UserContainer::IncreaseHavenEnterCount() {
+  Model().haven_enter_count = SaturatingMath::Add(Model().haven_enter_count, 1);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+}
+
 void UserContainer::SetSound(bool isActive) {
   Model().sound_active = isActive;
   GameEventsManager::TriggerOnSoundChanged(isActive);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Flags of the player and the device (the UserModel record).
+// Flags of the player and the device (the UserModel record). Every setter
+// raises PlayerDataEventManager::OnPlayerDataChanged after the change.
 #include <memory>
 
+#include "game/data/PlayerDataEventManager.h"
 #include "game/data/SingletonBase.h"
 #include "game/data/UserModels.h"
 
@@ -17,23 +19,24 @@ class UserContainer : public SingletonBase<UserContainer> {
   const std::shared_ptr<UserModel>& GetModel();
 
   bool IsTutorialActive() { return !Model().tutorial_completed; }
-  void SetTutorialCompleted() { Model().tutorial_completed = true; }
+  void SetTutorialCompleted() { Changed(Model().tutorial_completed = true); }
   bool IsFirstRun() { return Model().is_first_run; }
-  void UnsetFirstRun() { Model().is_first_run = false; }
+  void UnsetFirstRun() { Changed(Model().is_first_run = false); }
   bool IsComicsActive() { return Model().is_comics_active; }
-  void CloseComics() { Model().is_comics_active = false; }
+  void CloseComics() { Changed(Model().is_comics_active = false); }
   bool IsPolicyAccepted() { return Model().is_policy_accepted; }
-  void SetPolicyAccepted() { Model().is_policy_accepted = true; }
+  void SetPolicyAccepted() { Changed(Model().is_policy_accepted = true); }
   int GetHavenEnterCount() { return Model().haven_enter_count; }
-  void IncreaseHavenEnterCount() { ++Model().haven_enter_count; }
+  void IncreaseHavenEnterCount();
   bool GetResourceGiven() { return Model().resource_given; }
-  void SetResourceGiven(bool resourceGiven) { Model().resource_given = resourceGiven; }
+  void SetResourceGiven(bool resourceGiven) { Changed(Model().resource_given = resourceGiven); }
   bool GetSound() { return Model().sound_active; }
   // Stores the flag, then raises GameEventsManager::OnSoundChanged.
   void SetSound(bool isActive);
 
  private:
   UserModel& Model() { return *GetModel(); }
+  static void Changed(bool) { PlayerDataEventManager::TriggerOnPlayerDataChanged(); }
 
   std::shared_ptr<UserModel> userModel;
 };

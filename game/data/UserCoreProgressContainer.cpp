@@ -2,6 +2,8 @@
 
 #include "game/app/GameEventsManager.h"
 #include "game/data/ConfigCitiesContainer.h"
+#include "game/data/PlayerDataEventManager.h"
+#include "game/data/SaturatingMath.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 void UserCoreProgressContainer::SetUserModel(const UserCoreProgressModel& model) {
@@ -48,24 +50,26 @@ bool UserCoreProgressContainer::UpdateUserLevelProgress(int levelId, int starsCo
   } else {
     levelProgressDict.Set(levelId, std::move(record));
   }
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
   CheckAllCityLevelsCompleted();
   return true;
 }
 
 bool UserCoreProgressContainer::UpdateMaxLevel([[maybe_unused]] bool force) {
   if (maxLevel != activeLevel) return false;
-  ++maxLevel;
+  maxLevel = SaturatingMath::Add(maxLevel, 1);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
   return true;
 }
 
 int UserCoreProgressContainer::GetStarsCount() const {
-  int total = freeStars;
+  std::int64_t total = freeStars;
   for (const auto& [id, level] : levelProgressDict) total += level->stars;
-  return total;
+  return SaturatingMath::Clamp(total);
 }
 
 void UserCoreProgressContainer::CheckCityUnlock(int addedStars) {
-  const int total = GetStarsCount();
+  const std::int64_t total = GetStarsCount();
   auto& cities = ConfigCitiesContainer::Instance();
   // A copy of the list: a handler may hand the store a new configuration.
   const RecordList<CityModel> list = cities.GetCitiesModelsList();
@@ -122,5 +126,21 @@ bool UserCoreProgressContainer::IsAllCityLevelsDone(int cityId) const {
 
 void UserCoreProgressContainer::AddFreeStars(int value) {
   CheckCityUnlock(value);
-  freeStars += value;
+  freeStars = SaturatingMath::Add(freeStars, value);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+}
+
+void UserCoreProgressContainer::SetCityOpenById(int cityId) {
+  openedCity = cityId;
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+}
+
+void UserCoreProgressContainer::SetNewActiveLevel(int newActiveLevel) {
+  activeLevel = newActiveLevel;
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+}
+
+void UserCoreProgressContainer::SetNewActiveCityId(int newActiveCityId) {
+  activeCityId = newActiveCityId;
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }

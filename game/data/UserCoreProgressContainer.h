@@ -5,6 +5,8 @@
 // city chosen for play, the city shown on the map, stars won outside levels and
 // whether the round being played is a replay. Raises OnCityUnlocked and sends
 // the map analytics events when a result changes what the player has reached.
+// Every change of a persisted value raises PlayerDataEventManager::OnPlayerDataChanged;
+// the star total saturates at the largest int instead of wrapping.
 #include <memory>
 
 #include "game/data/OrderedDict.h"
@@ -41,14 +43,14 @@ class UserCoreProgressContainer : public SingletonBase<UserCoreProgressContainer
   bool IsCityLastLevel() const;
   bool IsAllCityLevelsDone(int cityId) const;
   bool IsCityOpenedById(int cityId) const { return cityId == 1 || openedCity >= cityId; }
-  void SetCityOpenById(int cityId) { openedCity = cityId; }
+  void SetCityOpenById(int cityId);
   bool IsCityOpened() const { return activeCityId < openedCity; }
   void AddFreeStars(int value);
 
   // Plain accessors.
-  void SetNewActiveLevel(int newActiveLevel) { activeLevel = newActiveLevel; }
+  void SetNewActiveLevel(int newActiveLevel);
   int GetActiveLevel() const { return activeLevel; }
-  void SetNewActiveCityId(int newActiveCityId) { activeCityId = newActiveCityId; }
+  void SetNewActiveCityId(int newActiveCityId);
   int GetActiveCityId() const { return activeCityId; }
   void SetCurCityId(int cityIdToSet) { curCityId = cityIdToSet; }
   int GetCurCityId() const { return curCityId; }

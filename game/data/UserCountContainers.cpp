@@ -1,5 +1,7 @@
 // The resource and booster stores: both are dictionaries of id -> count.
 #include "game/app/GameEventsManager.h"
+#include "game/data/PlayerDataEventManager.h"
+#include "game/data/SaturatingMath.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserResourcesContainer.h"
 
@@ -37,8 +39,9 @@ int UserResourcesContainer::GetResourceCountById(int id) const { return CountOf(
 
 void UserResourcesContainer::IncreaseResourceById(int id, int count) {
   int& held = userResources[id];
-  held += count;
+  held = SaturatingMath::Add(held, count);
   GameEventsManager::TriggerOnResourceCountChanged(id, held);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }
 
 void UserBoostersContainer::SetModels(const RecordList<BoosterModel>& modelsToSet) {
@@ -49,7 +52,7 @@ int UserBoostersContainer::GetBoostersCountById(int id) const { return CountOf(b
 
 void UserBoostersContainer::ChangeBoosterCountById(int id, int count) {
   int& held = boostersModelDict[id];
-  held += count;
-  if (held < 0) held = 0;
+  held = std::max(0, SaturatingMath::Add(held, count));
   GameEventsManager::TriggerOnBoosterCountChanged(id, held);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }

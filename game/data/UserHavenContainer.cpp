@@ -2,6 +2,8 @@
 
 #include "game/app/GameEventsManager.h"
 #include "game/data/ConfigHavensContainer.h"
+#include "game/data/PlayerDataEventManager.h"
+#include "game/data/SaturatingMath.h"
 #include "game/shelter/ShelterLevelUp.h"
 
 void UserHavenContainer::SetModel(const UserHavenModel& model) {
@@ -19,17 +21,23 @@ void UserHavenContainer::SetLevel(int value) {
   level = value;
   catsSavedOnLevel = 0;
   GameEventsManager::TriggerOnHavenLevelChanged(value);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }
 
 void UserHavenContainer::SetAdditionalSlots(int count) {
-  if (count > 0) additionalSlots = count;
+  if (count <= 0) return;
+  additionalSlots = count;
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }
 
 void UserHavenContainer::IncreaseCatsSavedOnLevel() {
-  ++catsSavedOnLevel;
+  catsSavedOnLevel = SaturatingMath::Add(catsSavedOnLevel, 1);
   const int capacity = ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->level_capacity;
   GameEventsManager::TriggerOnCatSaved();
-  if (catsSavedOnLevel < capacity) return;
-  SetLevel(level + 1);
-  ShelterLevelUp::showLevelUp = level + 1;
+  if (catsSavedOnLevel < capacity) {
+    PlayerDataEventManager::TriggerOnPlayerDataChanged();
+    return;
+  }
+  SetLevel(SaturatingMath::Add(level, 1));
+  ShelterLevelUp::showLevelUp = SaturatingMath::Add(level, 1);
 }

@@ -3,15 +3,21 @@
 #include "backend_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <libpq-fe.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sqlite3.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +29,7 @@
 
 #include "engine/core/log.h"
 #include "engine/services/md5.h"
+#include "token_store.h"
 
 namespace {
 
@@ -71,49 +78,88 @@ std::string RawExchange(int port, const std::string& bytes) {
   return reply;
 }
 
-class BackendServerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    engine::Log::SetConsoleLevel(engine::LogType::Error);
-    dir_ = fs::temp_directory_path() /
-           ("kp-backend-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-            std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-    backend::BackendOptions options;
-    options.configText = kConfig;
-    options.databasePath = DbPath();
-    options.salt = kSalt;
-    options.clock = [this] { return now_.load(); };
-    options.readTimeoutSeconds = 1;  // garbage that never completes is dropped sooner
-    server_ = std::make_unique<backend::BackendServer>(std::move(options));
-    port_ = server_->Start("127.0.0.1", 0);
-    ASSERT_GT(port_, 0);
-    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+int Connect(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+    ::close(fd);
+    return -1;
   }
-  void TearDown() override {
-    client_.reset();
-    server_.reset();
-    fs::remove_all(dir_);
-  }
+  return fd;
+}
 
-  std::string DbPath() const { return (dir_ / "tokens.sqlite").string(); }
-
-  int PostToken(const std::string& device, const std::string& token) {
-    auto res = client_->Post("/v1/firebase", Signed(device), httplib::Params{{"token", token}});
-    return res ? res->status : -1;
+// What is on a connection within `seconds` (until the server closes it).
+std::string ReadAnswer(int fd, double seconds) {
+  std::string reply;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
+  char buf[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd p{fd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
+    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (n <= 0) break;
+    reply.append(buf, static_cast<std::size_t>(n));
   }
+  return reply;
+}
+
+enum class Db { Sqlite, Postgres };
+void PrintTo(Db db, std::ostream* out) { *out << (db == Db::Sqlite ? "SQLite" : "PostgreSQL"); }
+
+// The backend's own database, as the test reads it back: an SQLite file in the
+// test's folder, or a fresh database of the test cluster that ctest starts
+// (scripts/test-postgres).
+class TestDatabase {
+ public:
+  TestDatabase(Db kind, const fs::path& dir) : kind_(kind) {
+    if (kind == Db::Sqlite) {
+      where_ = (dir / "tokens.sqlite").string();
+      return;
+    }
+    std::ifstream in(std::string(KP_TEST_POSTGRES_STATE) + "/uri");
+    std::string admin;
+    std::getline(in, admin);
+    if (admin.empty()) {
+      ADD_FAILURE() << "no test cluster: ctest starts it, or run scripts/test-postgres start " KP_TEST_POSTGRES_STATE;
+      return;
+    }
+    name_ = "kp_test_" + std::to_string(::getpid());
+    admin_ = admin;
+    Exec(admin_, "DROP DATABASE IF EXISTS " + name_);
+    Exec(admin_, "CREATE DATABASE " + name_);
+    where_ = admin.replace(admin.find("/postgres?"), 10, "/" + name_ + "?");
+  }
+  ~TestDatabase() {
+    if (!name_.empty()) Exec(admin_, "DROP DATABASE IF EXISTS " + name_ + " WITH (FORCE)");
+  }
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  const std::string& where() const { return where_; }
 
   std::vector<Row> Rows() const {
-    sqlite3* db = nullptr;
+    const char* sql = "SELECT device_id, token, first_seen, last_seen FROM push_tokens ORDER BY device_id, token";
     std::vector<Row> rows;
-    EXPECT_EQ(sqlite3_open_v2(DbPath().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    if (kind_ == Db::Postgres) {
+      PGconn* c = PQconnectdb(where_.c_str());
+      PGresult* r = PQexec(c, sql);
+      EXPECT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(c);
+      for (int i = 0; i < PQntuples(r); ++i)
+        rows.emplace_back(PQgetvalue(r, i, 0), std::string(PQgetvalue(r, i, 1), static_cast<std::size_t>(PQgetlength(r, i, 1))),
+                          std::stoll(PQgetvalue(r, i, 2)), std::stoll(PQgetvalue(r, i, 3)));
+      PQclear(r);
+      PQfinish(c);
+      return rows;
+    }
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(where_.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     sqlite3_stmt* st = nullptr;
-    EXPECT_EQ(sqlite3_prepare_v2(db,
-                                 "SELECT device_id, token, first_seen, last_seen FROM push_tokens "
-                                 "ORDER BY device_id, token",
-                                 -1, &st, nullptr),
-              SQLITE_OK);
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &st, nullptr), SQLITE_OK);
     while (st && sqlite3_step(st) == SQLITE_ROW) {
       rows.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
                         std::string(reinterpret_cast<const char*>(sqlite3_column_blob(st, 1)),
@@ -125,14 +171,73 @@ class BackendServerTest : public ::testing::Test {
     return rows;
   }
 
+ private:
+  static void Exec(const std::string& uri, const std::string& sql) {
+    PGconn* c = PQconnectdb(uri.c_str());
+    PGresult* r = PQexec(c, sql.c_str());
+    EXPECT_EQ(PQresultStatus(r), PGRES_COMMAND_OK) << sql << ": " << PQerrorMessage(c);
+    PQclear(r);
+    PQfinish(c);
+  }
+
+  Db kind_;
+  std::string where_, name_, admin_;
+};
+
+// Every case runs against both databases.
+class BackendServerTest : public ::testing::TestWithParam<Db> {
+ protected:
+  void SetUp() override {
+    engine::Log::SetConsoleLevel(engine::LogType::Error);
+    dir_ = fs::temp_directory_path() /
+           ("kp-backend-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()).substr(0, 40) +
+            "-" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    db_ = std::make_unique<TestDatabase>(GetParam(), dir_);
+    StartServer([](backend::BackendOptions&) {});
+  }
+  void StartServer(const std::function<void(backend::BackendOptions&)>& edit) {
+    client_.reset();
+    server_.reset();
+    backend::BackendOptions options;
+    options.configText = kConfig;
+    options.databasePath = db_->where();
+    options.salt = kSalt;
+    options.clock = [this] { return now_.load(); };
+    options.requestTimeoutSeconds = 1;  // garbage that never completes is dropped sooner
+    edit(options);
+    server_ = std::make_unique<backend::BackendServer>(std::move(options));
+    port_ = server_->Start("127.0.0.1", 0);
+    ASSERT_GT(port_, 0);
+    client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+  }
+  void TearDown() override {
+    client_.reset();
+    server_.reset();
+    db_.reset();
+    fs::remove_all(dir_);
+  }
+
+  int PostToken(const std::string& device, const std::string& token) {
+    auto res = client_->Post("/v1/firebase", Signed(device), httplib::Params{{"token", token}});
+    return res ? res->status : -1;
+  }
+
+  std::vector<Row> Rows() const { return db_->Rows(); }
+
   fs::path dir_;
+  std::unique_ptr<TestDatabase> db_;
   std::atomic<std::int64_t> now_{1000};
   std::unique_ptr<backend::BackendServer> server_;
   std::unique_ptr<httplib::Client> client_;
   int port_ = 0;
 };
 
-TEST_F(BackendServerTest, SignedConfigRequestGetsTheConfigurationText) {
+INSTANTIATE_TEST_SUITE_P(Databases, BackendServerTest, ::testing::Values(Db::Sqlite, Db::Postgres),
+                         [](const auto& info) { return info.param == Db::Sqlite ? "SQLite" : "PostgreSQL"; });
+
+TEST_P(BackendServerTest, SignedConfigRequestGetsTheConfigurationText) {
   auto res = client_->Get("/v1/config", Signed("device-1"));
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
@@ -140,7 +245,7 @@ TEST_F(BackendServerTest, SignedConfigRequestGetsTheConfigurationText) {
   EXPECT_EQ(res->get_header_value("Content-Type"), "application/json");
 }
 
-TEST_F(BackendServerTest, RoutesWithoutSignatureOrWithWrongMethod) {
+TEST_P(BackendServerTest, RoutesWithoutSignatureOrWithWrongMethod) {
   struct Case {
     const char* method;
     const char* path;
@@ -159,7 +264,7 @@ TEST_F(BackendServerTest, RoutesWithoutSignatureOrWithWrongMethod) {
   }
 }
 
-TEST_F(BackendServerTest, BadSignaturesAreRefusedOnBothRoutes) {
+TEST_P(BackendServerTest, BadSignaturesAreRefusedOnBothRoutes) {
   httplib::Headers good = Signed("device-1");
   auto without = [&](const char* name) {
     httplib::Headers h = good;
@@ -202,7 +307,7 @@ TEST_F(BackendServerTest, BadSignaturesAreRefusedOnBothRoutes) {
   EXPECT_TRUE(Rows().empty());
 }
 
-TEST_F(BackendServerTest, OneRowPerDeviceAndTokenAndRepeatsMoveLastSeen) {
+TEST_P(BackendServerTest, OneRowPerDeviceAndTokenAndRepeatsMoveLastSeen) {
   now_ = 1000;
   EXPECT_EQ(PostToken("dev-1", "tok-A"), 200);
   now_ = 2000;
@@ -213,12 +318,14 @@ TEST_F(BackendServerTest, OneRowPerDeviceAndTokenAndRepeatsMoveLastSeen) {
   EXPECT_EQ(PostToken("dev-2", "tok-A"), 200);
   now_ = 5000;
   EXPECT_EQ(PostToken("dev-1", "tok-A"), 200);
+  now_ = 4500;  // another instance whose clock is behind: last_seen stays
+  EXPECT_EQ(PostToken("dev-1", "tok-A"), 200);
   EXPECT_EQ(Rows(), (std::vector<Row>{{"dev-1", "tok-A", 1000, 5000},
                                       {"dev-1", "tok-B", 3000, 3000},
                                       {"dev-2", "tok-A", 4000, 4000}}));
 }
 
-TEST_F(BackendServerTest, TokenIsStoredAsSentByEitherGameClient) {
+TEST_P(BackendServerTest, TokenIsStoredAsSentByEitherGameClient) {
   // The web form escapes the value; the plain client sends key=value with no
   // content type and no escaping. Quotes and SQL text are just token bytes.
   EXPECT_EQ(PostToken("dev-1", "a b&c=d"), 200);
@@ -235,7 +342,7 @@ TEST_F(BackendServerTest, TokenIsStoredAsSentByEitherGameClient) {
   EXPECT_EQ(std::get<1>(rows[2]), "fcm:APA91b-_x");
 }
 
-TEST_F(BackendServerTest, MalformedTokenRequestsAreRefused) {
+TEST_P(BackendServerTest, MalformedTokenRequestsAreRefused) {
   const std::string form = "application/x-www-form-urlencoded";
   struct Case {
     const char* name;
@@ -252,6 +359,8 @@ TEST_F(BackendServerTest, MalformedTokenRequestsAreRefused) {
       {"broken escape", "token=ab%zz", form, 400},
       {"truncated escape", "token=ab%4", form, 400},
       {"control character", "token=ab%0Acd", form, 400},
+      {"not UTF-8", "token=ab%FFcd", form, 400},
+      {"UTF-8", "token=%D0%BA%D0%BE%D1%82", form, 200},
       {"longest token", "token=" + std::string(backend::kMaxTokenBytes, 'k'), form, 200},
       {"token one byte too long", "token=" + std::string(backend::kMaxTokenBytes + 1, 'k'), form, 400},
       {"charset parameter", "token=ok-1", form + "; charset=utf-8", 200},
@@ -268,7 +377,7 @@ TEST_F(BackendServerTest, MalformedTokenRequestsAreRefused) {
   EXPECT_EQ(Rows().size(), static_cast<std::size_t>(stored));
 }
 
-TEST_F(BackendServerTest, BodyLimitGives413JustPastIt) {
+TEST_P(BackendServerTest, BodyLimitGives413JustPastIt) {
   auto bodyOf = [](std::size_t size) {
     std::string body = "token=limit&pad=";
     body.resize(size, 'p');
@@ -283,7 +392,7 @@ TEST_F(BackendServerTest, BodyLimitGives413JustPastIt) {
   EXPECT_EQ(past->status, 413);
 }
 
-TEST_F(BackendServerTest, SurvivesGarbageRequests) {
+TEST_P(BackendServerTest, SurvivesGarbageRequests) {
   const std::vector<std::string> garbage = {
       std::string("\x00\xff\x13 nonsense\r\n\r\n", 16),
       "GET /v1/config HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: -5\r\n\r\n",
@@ -301,7 +410,7 @@ TEST_F(BackendServerTest, SurvivesGarbageRequests) {
   EXPECT_EQ(health->status, 200);
 }
 
-TEST_F(BackendServerTest, LogHasALinePerRequestAndNoSecrets) {
+TEST_P(BackendServerTest, LogHasALinePerRequestAndNoSecrets) {
   std::mutex mutex;
   std::vector<std::string> lines;
   int token = 0;
@@ -325,6 +434,134 @@ TEST_F(BackendServerTest, LogHasALinePerRequestAndNoSecrets) {
        {"GET /v1/config 200 device=dev-log", "POST /v1/firebase 200 device=dev-log", "GET /v1/config 401 device=dev-log"}) {
     EXPECT_EQ(std::count(lines.begin(), lines.end(), expected), 1) << expected;
   }
+}
+
+// Hundreds of clients sending a header line now and then, as slowly as they
+// like: none holds a worker, health is answered all the while, and each gets
+// 408 when its whole request has not come within the time.
+TEST_P(BackendServerTest, SlowClientsHoldNoWorkerAndGetTheirTimeoutForTheWholeRequest) {
+  StartServer([](backend::BackendOptions& o) {
+    o.workers = 2;
+    o.requestTimeoutSeconds = 1.5;
+  });
+  std::vector<int> slow;
+  for (int i = 0; i < 300; ++i) {
+    const int fd = Connect(port_);
+    ASSERT_GE(fd, 0);
+    const std::string start = "GET /v1/config HTTP/1.1\r\nHost: x\r\n";
+    ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+    slow.push_back(fd);
+  }
+  httplib::Client health("127.0.0.1", port_);
+  health.set_read_timeout(1, 0);  // well under the slow clients' time
+  for (int round = 0; round < 5; ++round) {
+    for (int fd : slow) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);  // one more line each, never the end
+    auto res = health.Get("/v1/health");
+    ASSERT_TRUE(res) << "health did not answer in round " << round;
+    EXPECT_EQ(res->status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  // Each slow one, however busy, is cut off when its time is up.
+  for (int fd : slow) {
+    EXPECT_EQ(ReadAnswer(fd, 3).rfind("HTTP/1.1 408 Request Timeout\r\n", 0), 0u);
+    ::close(fd);
+  }
+}
+
+// The head limits, each met exactly and passed by one.
+TEST_P(BackendServerTest, HeadLimitsAdmitTheirLimitAndRefuseOneMore) {
+  const std::string config = "GET /v1/health HTTP/1.1\r\nHost: x\r\n";
+  auto withHeaders = [&](std::size_t count) {
+    std::string r = config;  // Host is the first
+    for (std::size_t i = 1; i < count; ++i) r += "X-" + std::to_string(i) + ": 1\r\n";
+    return r + "\r\n";
+  };
+  auto ofSize = [&](std::size_t head) {  // head bytes, the blank line not counted
+    std::string r = config + "X-Pad: ";
+    r += std::string(head - r.size() - 2, 'p');
+    return r + "\r\n\r\n";
+  };
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* status;
+  };
+  const Case cases[] = {
+      {"64 header lines", withHeaders(64), "HTTP/1.1 200 OK\r\n"},
+      {"65 header lines", withHeaders(65), "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+      {"a head of 8 KiB", ofSize(8 * 1024), "HTTP/1.1 200 OK\r\n"},
+      {"a head of 8 KiB and one byte", ofSize(8 * 1024 + 1), "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
+      {"two lengths that differ", config + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", "HTTP/1.1 400 Bad Request\r\n"},
+      {"a length that is not a number", config + "Content-Length: 1x\r\n\r\na", "HTTP/1.1 400 Bad Request\r\n"},
+      {"a chunked body", config + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reply = RawExchange(port_, c.request);
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 60);
+    EXPECT_EQ(server_->Answer(c.request).rfind(c.status, 0), 0u);
+  }
+}
+
+// A client that asks before sending its body is told to go on, then answered once.
+TEST_P(BackendServerTest, AClientWaitingForContinueIsToldToGoOn) {
+  const std::string body = "token=waited";
+  std::string head = "POST /v1/firebase HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n";
+  for (const auto& [name, value] : Signed("dev-1")) head += name + ": " + value + "\r\n";
+  head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+  const int fd = Connect(port_);
+  ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+  EXPECT_EQ(ReadAnswer(fd, 0.5), "HTTP/1.1 100 Continue\r\n\r\n");
+  ::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
+  const std::string answer = ReadAnswer(fd, 2);
+  ::close(fd);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
+  EXPECT_EQ(answer.find("100 Continue"), std::string::npos);
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
+TEST_P(BackendServerTest, WhenEveryConnectionIsTakenTheLongestWaitingGivesWay) {
+  StartServer([](backend::BackendOptions& o) { o.maxConnections = 4; });
+  std::vector<int> slow;
+  for (int i = 0; i < 6; ++i) {
+    slow.push_back(Connect(port_));
+    ::send(slow.back(), "GET /v1/con", 11, MSG_NOSIGNAL);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // in this order at the server
+  }
+  auto res = client_->Get("/v1/health");
+  ASSERT_TRUE(res);
+  EXPECT_EQ(res->status, 200);
+  // The first three gave way (two for the later slow ones, one for health).
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(ReadAnswer(slow[static_cast<std::size_t>(i)], 1).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << i;
+  for (int fd : slow) ::close(fd);
+}
+
+// Several instances on one database, as behind a load balancer: they start
+// together (the schema is made once) and each sees the other's rows.
+TEST_P(BackendServerTest, InstancesOnOneDatabaseShareTheirRows) {
+  std::vector<std::unique_ptr<backend::BackendServer>> more;
+  std::vector<std::thread> starting;
+  std::mutex mutex;
+  for (int i = 0; i < 3; ++i)
+    starting.emplace_back([&] {
+      auto s = std::make_unique<backend::BackendServer>(
+          backend::BackendOptions{.configText = kConfig, .databasePath = db_->where(), .salt = kSalt});
+      std::lock_guard lock(mutex);
+      more.push_back(std::move(s));
+    });
+  for (auto& t : starting) t.join();
+  ASSERT_EQ(more.size(), 3u);
+  for (std::size_t i = 0; i < more.size(); ++i) {
+    const int port = more[i]->Start("127.0.0.1", 0);
+    httplib::Client other("127.0.0.1", port);
+    auto res = other.Post("/v1/firebase", Signed("dev-" + std::to_string(i)), httplib::Params{{"token", "t"}});
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->status, 200);
+  }
+  EXPECT_EQ(PostToken("dev-0", "t"), 200);  // the same pair through this one
+  EXPECT_EQ(Rows().size(), 3u);
+  EXPECT_EQ(std::string(server_->databaseKind()), GetParam() == Db::Sqlite ? "sqlite" : "postgresql");
 }
 
 TEST(BackendStartup, RefusesWhatItCannotServe) {
@@ -353,6 +590,18 @@ TEST(BackendStartup, RefusesWhatItCannotServe) {
   backend::BackendOptions badDb{
       .configText = kConfig, .databasePath = (dir / "no-such-dir" / "a.sqlite").string(), .salt = kSalt};
   EXPECT_THROW(backend::BackendServer{badDb}, backend::BackendError);
+
+  // A server that is not there: the message names it, never the password.
+  backend::BackendOptions noServer{.configText = kConfig,
+                                   .databasePath = "postgresql://kp:s3cret@/kp?host=" + (dir / "none").string(),
+                                   .salt = kSalt};
+  try {
+    backend::BackendServer server{noServer};
+    ADD_FAILURE() << "started";
+  } catch (const backend::BackendError& e) {
+    EXPECT_NE(std::string(e.what()).find("postgresql://kp:***@/kp?host="), std::string::npos) << e.what();
+    EXPECT_EQ(std::string(e.what()).find("s3cret"), std::string::npos) << e.what();
+  }
   fs::remove_all(dir);
 }
 

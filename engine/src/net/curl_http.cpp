@@ -121,23 +121,11 @@ std::string HttpStatusError(long status) {
 
 bool HasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
-// Appends the received bytes; an exception must not cross into C, so running
-// out of memory aborts the transfer instead (returning less than given).
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  try {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-  } catch (...) {
-    return 0;
-  }
-}
 
 void InitCurlOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
-
-constexpr long kConnectTimeoutMs = 10000;
 
 // One request on the wire. Heap-allocated so the body, the header list and the
 // error buffer keep their addresses while curl holds pointers into them.
@@ -146,6 +134,8 @@ struct Transfer {
   curl_slist* headers = nullptr;
   std::string body;
   HttpResponse response;
+  std::size_t maxBodyBytes = 0;
+  bool tooBig = false;  // the answer passed maxBodyBytes
   HttpClient::Callback done;
   char error[CURL_ERROR_SIZE] = {};
 
@@ -158,6 +148,26 @@ struct Transfer {
   }
 };
 
+// Appends the received bytes, up to the body limit; returning less than given
+// ends the transfer. An exception must not cross into C, so running out of
+// memory ends it too.
+size_t WriteBody(char* data, size_t size, size_t count, void* user) {
+  auto& t = *static_cast<Transfer*>(user);
+  const size_t n = size * count;
+  if (t.response.body.size() + n > t.maxBodyBytes) {
+    t.tooBig = true;
+    return 0;
+  }
+  try {
+    t.response.body.append(data, n);
+    return n;
+  } catch (...) {
+    return 0;
+  }
+}
+
+long Millis(double seconds) { return static_cast<long>(seconds * 1000 + 0.5); }
+
 // A finished request whose callback has not run yet.
 struct Completion {
   HttpClient::Callback done;
@@ -166,7 +176,7 @@ struct Completion {
 
 class CurlHttpClient final : public HttpClient {
  public:
-  CurlHttpClient() {
+  explicit CurlHttpClient(HttpLimits limits) : limits_(limits) {
     InitCurlOnce();
     multi_ = curl_multi_init();
   }
@@ -202,17 +212,23 @@ class CurlHttpClient final : public HttpClient {
     if (!t->easy) return fail("HTTP client unavailable: curl_easy_init failed");
     t->body = std::move(request.body);
     t->done = std::move(done);
+    t->maxBodyBytes = limits_.maxBodyBytes;
     CURL* e = t->easy;
 
     curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, Millis(limits_.connectSeconds));
+    curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, Millis(limits_.totalSeconds));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, limits_.lowSpeedBytesPerSecond);
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, limits_.lowSpeedSeconds);
+    // Refused before a byte of the body when the answer says its length.
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits_.maxBodyBytes));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(e, CURLOPT_USERAGENT, "KnottyPaws/" KP_VERSION);
     curl_easy_setopt(e, CURLOPT_ERRORBUFFER, t->error);
     curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(e, CURLOPT_WRITEDATA, &t->response.body);
+    curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
 
     const bool get = request.method == "GET";
     if (get) {
@@ -282,7 +298,10 @@ class CurlHttpClient final : public HttpClient {
     long status = 0;
     curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
     t.response.status = status;
-    if (result != CURLE_OK) {
+    if (t.tooBig || result == CURLE_FILESIZE_EXCEEDED) {
+      t.response.error = "The answer is larger than " + std::to_string(t.maxBodyBytes) + " bytes";
+      t.response.body.clear();
+    } else if (result != CURLE_OK) {
       t.response.error = curl_easy_strerror(result);
       if (t.error[0] != '\0') {
         t.response.error += ": ";
@@ -293,6 +312,7 @@ class CurlHttpClient final : public HttpClient {
     }
   }
 
+  HttpLimits limits_;
   CURLM* multi_ = nullptr;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
   std::deque<Completion> finished_;
@@ -300,6 +320,6 @@ class CurlHttpClient final : public HttpClient {
 
 }  // namespace
 
-std::shared_ptr<HttpClient> MakeCurlHttpClient() { return std::make_shared<CurlHttpClient>(); }
+std::shared_ptr<HttpClient> MakeCurlHttpClient(HttpLimits limits) { return std::make_shared<CurlHttpClient>(limits); }
 
 }  // namespace engine

@@ -1,7 +1,11 @@
 #include "engine/net/http.h"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -329,6 +333,85 @@ TEST(Http, DestroyingTheClientCancelsTransfersWithoutCallbacks) {
   release = true;
   server.Stop();
   EXPECT_EQ(calls, 0);
+}
+
+// Small limits, so that each one is met within a test.
+engine::HttpLimits SmallLimits() {
+  engine::HttpLimits limits;
+  limits.totalSeconds = 0.5;
+  limits.lowSpeedBytesPerSecond = 100;
+  limits.lowSpeedSeconds = 1;
+  limits.maxBodyBytes = 1000;
+  return limits;
+}
+
+TEST(HttpLimits, AnAnswerOfTheLimitIsTakenOneByteMoreIsCutOff) {
+  LocalServer server([&](httplib::Server& s) {
+    for (std::size_t size : {1000u, 1001u}) {
+      const std::string body(size, 'x');
+      s.Get("/sized/" + std::to_string(size), [body](const httplib::Request&, httplib::Response& res) {
+        res.set_content(body, "text/plain");
+      });
+      // Without a length up front: the cut comes while the bytes arrive.
+      s.Get("/chunked/" + std::to_string(size), [body](const httplib::Request&, httplib::Response& res) {
+        res.set_chunked_content_provider("text/plain", [body](std::size_t offset, httplib::DataSink& sink) {
+          if (offset < body.size()) {
+            sink.write(body.data() + offset, std::min<std::size_t>(300, body.size() - offset));
+          } else {
+            sink.done();
+          }
+          return true;
+        });
+      });
+    }
+  });
+  auto client = engine::MakeCurlHttpClient(SmallLimits());
+  for (const char* kind : {"/sized/", "/chunked/"}) {
+    SCOPED_TRACE(kind);
+    const HttpResponse atLimit = Fetch(*client, HttpRequest::Get(server.Url(std::string(kind) + "1000")));
+    EXPECT_TRUE(atLimit.ok()) << atLimit.error;
+    EXPECT_EQ(atLimit.body.size(), 1000u);
+    const HttpResponse over = Fetch(*client, HttpRequest::Get(server.Url(std::string(kind) + "1001")));
+    EXPECT_EQ(over.error, "The answer is larger than 1000 bytes");
+    EXPECT_EQ(over.body, "");
+  }
+}
+
+TEST(HttpLimits, AServerThatNeverAnswersOrTricklesIsCutOff) {
+  // Takes the connection (the kernel does) and never says a word.
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(silent, 4), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+
+  std::atomic<bool> stop{false};
+  LocalServer trickle([&](httplib::Server& s) {
+    s.Get("/trickle", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_chunked_content_provider("text/plain", [&](std::size_t, httplib::DataSink& sink) {
+        std::this_thread::sleep_for(100ms);
+        return !stop && sink.write("x", 1);  // 10 bytes a second
+      });
+    });
+  });
+
+  // The trickle stays under the total time by itself: only its speed ends it.
+  engine::HttpLimits limits = SmallLimits();
+  auto client = engine::MakeCurlHttpClient(limits);
+  const HttpResponse silence =
+      Fetch(*client, HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/config"));
+  EXPECT_EQ(silence.status, 0);
+  EXPECT_NE(silence.error.find("Timeout was reached"), std::string::npos) << silence.error;
+
+  limits.totalSeconds = 30;
+  auto patient = engine::MakeCurlHttpClient(limits);
+  const HttpResponse slow = Fetch(*patient, HttpRequest::Get(trickle.Url("/trickle")));
+  EXPECT_NE(slow.error.find("too slow"), std::string::npos) << slow.error;
+  stop = true;
+  ::close(silent);
 }
 
 }  // namespace

@@ -32,16 +32,25 @@ namespace kp_test {
 
 // --- shipped defaults of the fixture ---------------------------------------
 
-inline const std::string kDefaultConfig =
-    R"({"config_version":1,"resources_models":[{"id":1,"title":1,"ads_price":0}],)"
-    R"("boosters_models":[{"id":1,"limit":3,"title":"cut","ads_price":1}],)"
-    R"("city_models":[{"id":1,"title":"A","need_stars":0,"levels_ids":[1,2]}],)"
-    R"("haven_models":[{"level":1,"level_capacity":2,"background_id":1,"slots_count":3,"prize_models":[]}],)"
-    R"("cats_models":[{"cat_id":1,"cat_requirements_models":[],"add_points":5}],)"
-    R"("levels_models":[{"id":1,"base_cats_spheres_models":[{"position":[10,20]},{"position":[30,40]}],)"
-    R"("base_ropes_models":[{"from_to":[0,1]}]},)"
-    R"({"id":2,"base_cats_spheres_models":[{"position":[1,2]},{"position":[3,4]}],)"
-    R"("base_ropes_models":[{"from_to":[1,0]}]}]})";
+// The smallest configuration the game accepts: levels 1 to 5 in one city.
+inline std::string SmallConfig(int version = 1) {
+  std::string levels;
+  for (int id = 1; id <= 5; ++id) {
+    if (id > 1) levels += ',';
+    levels += R"({"id":)" + std::to_string(id) +
+              R"(,"time_limit_config":[40,20,0],"time_capacity":60,)"
+              R"("base_cats_spheres_models":[{"position":[100,200]},{"position":[300,400]}],)"
+              R"("base_ropes_models":[{"from_to":[0,1]}]})";
+  }
+  return R"({"config_version":)" + std::to_string(version) +
+         R"(,"resources_models":[{"id":1,"title":1,"ads_price":0}],)"
+         R"("boosters_models":[{"id":1,"limit":3,"title":"cut","ads_price":1}],)"
+         R"("city_models":[{"id":1,"title":"A","need_stars":0,"levels_ids":[1,2,3,4,5]}],)"
+         R"("haven_models":[{"level":1,"level_capacity":2,"background_id":1,"slots_count":3,"prize_models":[]}],)"
+         R"("cats_models":[{"cat_id":1,"cat_requirements_models":[],"add_points":5}],)"
+         R"("levels_models":[)" + levels + "]}";
+}
+inline const std::string kDefaultConfig = SmallConfig();
 inline const std::string kDefaultUser =
     R"({"device_id":"","tutorial_completed":false,"is_first_run":true,"is_comics_active":true,)"
     R"("is_policy_accepted":false,"resource_given":false,"haven_enter_count":0,"sound_active":true})";

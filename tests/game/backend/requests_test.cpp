@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -180,6 +184,39 @@ TEST_F(Requests, EveryReportedPushTokenIsPostedAndTheDeviceJoinsTopicAll) {
     ExpectSigned(r);
   }
   EXPECT_EQ(push->topics, (std::vector<std::string>{"all", "all"}));
+}
+
+// A backend that takes the connection and never answers: each attempt ends at
+// the client's time limit like any failed one, and the 2 s retries go on.
+TEST(RequestLimits, AnAttemptCutOffByTheTimeLimitIsRetriedEveryTwoSeconds) {
+  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(silent, 16), 0);
+  socklen_t len = sizeof addr;
+  ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+
+  kp_test::GameFolders folders("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  auto opt = folders.Options();
+  engine::HttpLimits limits;
+  limits.totalSeconds = 0.3;
+  auto http = std::make_shared<kp_test::TimedHttp>(engine::MakeCurlHttpClient(limits));
+  opt.services.http = http;
+  engine::HeadlessRunner runner(opt);
+  runner.scene().CreateObject("Backend").AddComponent<BackendRequests>();
+  runner.Step();
+
+  std::vector<std::string> errors;
+  BackendRequests::Get(BackendRequests::MakeUrl("/config"), nullptr,
+                       [&](const std::string& error) { errors.push_back(error); });
+  ASSERT_TRUE(kp_test::Pump(runner, [&] { return errors.size() >= 3; }, 10));
+  for (const auto& e : errors) EXPECT_NE(e.find("Timeout was reached"), std::string::npos) << e;
+  ASSERT_GE(http->starts.size(), 3u);
+  EXPECT_NEAR(http->starts[1] - http->starts[0], 2.0, 0.05);
+  EXPECT_NEAR(http->starts[2] - http->starts[0], 4.0, 0.05);
+  ::close(silent);
 }
 
 }  // namespace

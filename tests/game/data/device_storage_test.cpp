@@ -1,15 +1,24 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <climits>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "../backend/backend_fixture.h"
+#include "engine/core/log.h"
+#include "support/file_access.h"
+#include "support/file_calls.h"
 #include "engine/object/type_info.h"
 #include "game/backend/register.h"
 #include "game/data/ConfigLevelsContainer.h"
@@ -22,6 +31,7 @@
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
+#include "game/data/UserResourcesContainer.h"
 
 namespace {
 
@@ -40,10 +50,35 @@ struct LoadedTexts {
   }
 };
 
+// Warnings and errors of the log, as they are written.
+struct LogLines {
+  std::vector<std::string> lines;
+  int token = 0;
+  LogLines() {
+    engine::Log::messageReceived.Subscribe(this, &token, [this](const std::string& m, const std::string&, engine::LogType t) {
+      if (t == engine::LogType::Warning || t == engine::LogType::Error) lines.push_back(m);
+    });
+  }
+  ~LogLines() { engine::Log::messageReceived.Unsubscribe(this, &token); }
+  LogLines(const LogLines&) = delete;
+  LogLines& operator=(const LogLines&) = delete;
+  bool Has(const std::string& part) const {
+    for (const auto& l : lines)
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+};
+
+mode_t TypeOf(const std::filesystem::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
 struct DeviceStorage : ::testing::Test {
   GameFolders folders;
   engine::HeadlessRunner runner{folders.Options()};
   LoadedTexts loaded;
+  LogLines log;
   engine::GameObject* startScreen = nullptr;
   CurDeviceWorker* worker = nullptr;
 
@@ -109,6 +144,85 @@ TEST_F(DeviceStorage, APauseWritesTheSixPlayerFilesAResumeNothingAndQuitWritesAg
   EXPECT_EQ(folders.Read("config_data"), "");
 }
 
+TEST_F(DeviceStorage, EachChangeIsSavedAtTheEndOfItsFrameAsOneSetOfTheChangedFiles) {
+  StartGame();
+  runner.runtime().NotifyPause(true);  // every file written once
+  auto& progress = UserCoreProgressContainer::Instance();
+  kp_test::FileCalls::Record();
+
+  // A won level: its result and its cat, in one handler.
+  progress.UpdateMaxLevel(false);
+  progress.UpdateUserLevelProgress(1, 3, 1);
+  UserCatsContainer::Instance().AddNewCatModel(std::make_shared<CatModel>());
+  EXPECT_EQ(kp_test::FileCalls::Renamed(), std::vector<std::string>{}) << "saved before the frame ended";
+  runner.Step();
+  EXPECT_EQ(kp_test::FileCalls::Renamed(), (std::vector<std::string>{"core_data.txt", "cat_data.txt"}));
+  EXPECT_EQ(kp_test::FileCalls::Fsyncs(), 3) << "two files and one folder flush";
+  EXPECT_EQ(JsonMapper::Read<UserCoreProgressModel>(folders.Read("core_data")).value()->max_level, 2);
+  EXPECT_EQ(JsonMapper::Read<CatsModel>(folders.Read("cat_data")).value()->cats.size(), 1u);
+
+  // Frames without a change write nothing; a cat given away and a level-up, one save.
+  kp_test::FileCalls::Record();
+  runner.Step();
+  EXPECT_EQ(kp_test::FileCalls::Fsyncs(), 0);
+  UserCatsContainer::Instance().GetCatByUniqId(1)->catSaved = true;
+  UserHavenContainer::Instance().IncreaseCatsSavedOnLevel();
+  UserHavenContainer::Instance().IncreaseCatsSavedOnLevel();  // capacity 2: the shelter rises a level
+  runner.Step();
+  EXPECT_EQ(kp_test::FileCalls::Renamed(), (std::vector<std::string>{"cat_data.txt", "haven_data.txt"}));
+  EXPECT_EQ(folders.Read("haven_data"), R"({"level":2,"cats_saved_on_level":0,"add_slots":0})");
+  EXPECT_TRUE(JsonMapper::Read<CatsModel>(folders.Read("cat_data")).value()->cats[0]->catSaved);
+}
+
+TEST_F(DeviceStorage, AKillAnywhereInASaveLeavesTheOldSetOrTheNewOne) {
+  StartGame();
+  // Changes every player file, differently for each generation.
+  auto changeAll = [](int generation) {
+    UserContainer::Instance().SetSound(generation % 2 == 0);
+    UserCoreProgressContainer::Instance().AddFreeStars(1);
+    UserCatsContainer::Instance().AddNewCatModel(std::make_shared<CatModel>());
+    UserHavenContainer::Instance().SetAdditionalSlots(generation);
+    UserResourcesContainer::Instance().IncreaseResourceById(1, 1);
+    UserBoostersContainer::Instance().ChangeBoosterCountById(1, 1);
+  };
+  auto files = [&] {
+    std::vector<std::string> out;
+    for (const auto& base : kp_test::kPlayerFiles) out.push_back(folders.Read(base));
+    return out;
+  };
+  changeAll(1);
+  worker->PrepareDataToSave();
+  const auto oldSet = files();
+
+  // A kill at each fsync of the next save, from the first file's to the folder's.
+  std::vector<std::vector<std::string>> afterKill;
+  for (int at = 1;; ++at) {
+    for (std::size_t i = 0; i < oldSet.size(); ++i) folders.Write(kp_test::kPlayerFiles[i], oldSet[i]);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      changeAll(2);
+      kp_test::FileCalls::ExitAtFsync(at);
+      worker->PrepareDataToSave();
+      _exit(3);  // the save ended before that fsync
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 3) break;
+    afterKill.push_back(files());
+  }
+  changeAll(2);
+  worker->PrepareDataToSave();
+  const auto newSet = files();
+
+  ASSERT_EQ(afterKill.size(), 7u) << "six files and the folder";
+  for (std::size_t at = 0; at < afterKill.size(); ++at) {
+    SCOPED_TRACE("killed at fsync " + std::to_string(at + 1));
+    EXPECT_EQ(afterKill[at], at < 6 ? oldSet : newSet);
+  }
+}
+
 TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
   StartGame();
   auto shipped = JsonMapper::Read<ConfigDataModel>(kp_test::kDefaultConfig);
@@ -150,7 +264,7 @@ TEST_F(DeviceStorage, AfterDeleteUserNothingIsSavedAndTheNextStartReadsTheDefaul
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(1), 3);
 }
 
-TEST_F(DeviceStorage, AnUnreadableFileIsKeptAsBadAndReplacedByTheShippedDefault) {
+TEST_F(DeviceStorage, ADamagedFileIsSetAsideAndReplacedByTheShippedDefault) {
   const std::string notJson = R"({"is_first_run": tru)";
   const std::string outOfRange = R"({"max_level": 99999999999})";
   const std::string noRecord = "  \n";
@@ -168,24 +282,136 @@ TEST_F(DeviceStorage, AnUnreadableFileIsKeptAsBadAndReplacedByTheShippedDefault)
   EXPECT_EQ(UserHavenContainer::Instance().GetLevel(), 1);
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(1), 9);
 
-  // Each damaged file is copied beside itself and left in place.
+  // Each damaged file is set aside whole; an empty file takes its place.
   for (const auto& [base, text] : {std::pair<std::string, std::string>{"user_data", notJson},
                                    {"core_data", outOfRange},
                                    {"haven_data", noRecord}}) {
     EXPECT_EQ(kp_test::ReadAll(folders.File(base, ".txt.bad")), text) << base;
-    EXPECT_EQ(folders.Read(base), text) << base;
+    EXPECT_EQ(folders.Read(base), "") << base;
   }
   EXPECT_FALSE(folders.Exists("boosters_data", ".txt.bad"));
   EXPECT_EQ(kp_test::AnalyticsLog(runner.runtime().services()),
-            (std::vector<std::string>{R"(errors {"damaged_device_file_user_data":1})",
-                                      R"(errors {"damaged_device_file_core_data":1})",
+            (std::vector<std::string>{R"(errors {"damaged_device_file_core_data":1})",
+                                      R"(errors {"damaged_device_file_user_data":1})",
                                       R"(errors {"damaged_device_file_haven_data":1})",
                                       R"(errors {"damaged_shipped_default_haven_data":1})"}));
+  EXPECT_TRUE(log.Has("set aside as user_data.txt.bad"));
 
-  // The next save overwrites them with good records.
+  // The next save writes good records in their places.
   runner.runtime().NotifyPause(true);
   for (const auto& base : {"user_data", "core_data", "haven_data"})
     EXPECT_TRUE(nlohmann::json::accept(folders.Read(base))) << base;
+}
+
+TEST_F(DeviceStorage, AFileThatCannotBeSetAsideIsSaidSoAndNeverWritten) {
+  const std::string notJson = R"({"is_first_run": tru)";
+  folders.Write("user_data", notJson);
+  // A folder of that name is in the way of the rename.
+  kp_test::WriteAll(folders.File("user_data", ".txt.bad") / "older", "x");
+
+  StartGame();
+  EXPECT_TRUE(UserContainer::Instance().IsFirstRun());  // the shipped default
+  EXPECT_TRUE(log.Has("user_data.txt cannot be used")) << testing::PrintToString(log.lines);
+  EXPECT_TRUE(log.Has("could not be set aside as user_data.txt.bad"));
+  EXPECT_FALSE(log.Has("set aside as user_data.txt.bad,"));
+  EXPECT_FALSE(log.Has("kept as"));
+  EXPECT_EQ(kp_test::AnalyticsLog(runner.runtime().services()),
+            std::vector<std::string>{R"(errors {"damaged_device_file_user_data":1})"});
+
+  // Saves go on for the other files; the damaged one is left as it was.
+  UserContainer::Instance().SetPolicyAccepted();
+  runner.runtime().NotifyPause(true);
+  EXPECT_EQ(folders.Read("user_data"), notJson);
+  EXPECT_FALSE(CurDeviceWorker::WriteOnDevice(folders.File("user_data").string(), "{}"));
+  EXPECT_EQ(folders.Read("user_data"), notJson);
+  EXPECT_EQ(folders.Read("core_data"), kp_test::kDefaultCore);
+}
+
+TEST_F(DeviceStorage, AFileThatExistsButCannotBeReadIsSetAsideNotOverwritten) {
+  // Five levels of progress the game may not read.
+  const std::string progress =
+      R"({"level_progress":[{"level_id":1,"stars":3,"got_cat":0},{"level_id":2,"stars":2,"got_cat":0}],)"
+      R"("max_level":3,"active_level":3,"free_stars":0,"active_city_id":1,"opened_city":1})";
+  folders.Write("core_data", progress);
+  std::filesystem::permissions(folders.File("core_data"), std::filesystem::perms::none);
+  {
+    kp_test::PermissionsApply asForAPlayer;
+    StartGame();
+  }
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 1);
+  EXPECT_EQ(kp_test::AnalyticsLog(runner.runtime().services()),
+            std::vector<std::string>{R"(errors {"unreadable_device_file_core_data":1})"});
+  EXPECT_TRUE(log.Has("core_data.txt cannot be used (Permission denied); set aside as core_data.txt.bad"));
+
+  // The quit's save writes a new file; the player's own stays whole beside it.
+  runner.runtime().NotifyQuit();
+  EXPECT_EQ(kp_test::ReadAll(folders.File("core_data", ".txt.bad")), progress);
+  EXPECT_EQ(folders.Read("core_data"), kp_test::kDefaultCore);
+}
+
+TEST(DeviceStorageEntries, WhatIsNotARegularFileIsSetAsideNeverOpenedOrFollowed) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* name;
+    std::function<void(const GameFolders&, const fs::path& outside)> make;
+    const char* setAside;  // relative to the data folder
+    mode_t type;
+  };
+  const std::string outsideText =
+      R"({"device_id":"","tutorial_completed":true,"is_first_run":false,"is_comics_active":false,)"
+      R"("is_policy_accepted":true,"resource_given":true,"haven_enter_count":9,"sound_active":false})";
+  const Case cases[] = {
+      {"a FIFO", [](const GameFolders& f, const fs::path&) { ASSERT_EQ(::mkfifo(f.File("user_data").c_str(), 0644), 0); },
+       "DeviceData/user_data.txt.bad", S_IFIFO},
+      {"a dangling symlink",
+       [](const GameFolders& f, const fs::path& outside) { fs::create_symlink(outside / "made.txt", f.File("user_data")); },
+       "DeviceData/user_data.txt.bad", S_IFLNK},
+      {"a symlink to a file outside",
+       [](const GameFolders& f, const fs::path& outside) { fs::create_symlink(outside / "user.txt", f.File("user_data")); },
+       "DeviceData/user_data.txt.bad", S_IFLNK},
+      {"a folder", [](const GameFolders& f, const fs::path&) { fs::create_directories(f.File("user_data") / "x"); },
+       "DeviceData/user_data.txt.bad", S_IFDIR},
+      {"the data folder a symlink to a folder outside",
+       [](const GameFolders& f, const fs::path& outside) {
+         fs::remove_all(f.dataFolder() + "DeviceData");
+         fs::create_symlink(outside, f.dataFolder() + "DeviceData");
+       },
+       "DeviceData.bad", S_IFLNK},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolders folders;
+    const fs::path outside = fs::path(folders.dataFolder()) / "../outside";
+    kp_test::WriteAll(outside / "user.txt", outsideText);
+    folders.Write("cat_data", R"({"cats":[]})");
+    c.make(folders, outside);
+
+    // A FIFO that the game opened would hold start-up for good: a watchdog opens
+    // its other end after a while, so the test fails instead of hanging.
+    std::atomic<bool> started{false}, hung{false};
+    std::thread watchdog([&] {
+      for (int i = 0; i < 500 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      if (started) return;
+      hung = true;
+      const int fd = ::open(folders.File("user_data").c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) ::close(fd);
+    });
+    engine::HeadlessRunner runner{folders.Options()};
+    auto* worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
+    runner.Step();
+    started = true;
+    watchdog.join();
+    EXPECT_FALSE(hung) << "start-up waited on the FIFO";
+
+    EXPECT_FALSE(UserContainer::Instance().IsPolicyAccepted()) << "the outside file was read";
+    EXPECT_EQ(TypeOf(fs::path(folders.dataFolder()) / c.setAside), c.type);
+    worker->SaveOnPauseOrQuit();
+    EXPECT_EQ(TypeOf(folders.File("user_data")), S_IFREG);
+    EXPECT_TRUE(nlohmann::json::accept(folders.Read("user_data")));
+    EXPECT_FALSE(fs::exists(outside / "made.txt")) << "a file was made outside the data folder";
+    EXPECT_EQ(kp_test::ReadAll(outside / "user.txt"), outsideText);
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(DeviceStorage, AWriteKilledMidwayLeavesEveryFileWhole) {

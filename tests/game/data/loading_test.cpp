@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../backend/backend_fixture.h"
+#include "engine/core/log.h"
 #include "game/app/GameEventsManager.h"
 #include "game/backend/BackendRequests.h"
 #include "game/backend/BackendWorkerEventManager.h"
@@ -13,46 +14,51 @@
 #include "game/data/CurDeviceWorker.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/LoadingDataProvider.h"
+#include "game/data/UserCoreProgressContainer.h"
 
 namespace {
 
 using kp_test::Answer;
 using Json = nlohmann::ordered_json;
 
-// A valid configuration whose one city plays the given levels.
-Json Config(int version, std::vector<int> levels) {
-  Json levelModels = Json::array();
-  for (int id : levels)
+// A playable configuration of `levels` levels (1 to N, in cities of up to 30).
+Json Config(int version, int levels) {
+  Json levelModels = Json::array(), cities = Json::array();
+  for (int id = 1; id <= levels; ++id) {
     levelModels.push_back({{"id", id},
+                           {"time_limit_config", {40, 20, 0}},
+                           {"time_capacity", 60},
                            {"base_cats_spheres_models", {{{"position", {10, 20}}}, {{"position", {30, 40}}}}},
                            {"base_ropes_models", {{{"from_to", {0, 1}}}}}});
+    if ((id - 1) % 30 == 0) cities.push_back({{"id", static_cast<int>(cities.size()) + 1}, {"levels_ids", Json::array()}});
+    cities.back()["levels_ids"].push_back(id);
+  }
   return {{"config_version", version},
           {"resources_models", {{{"id", 1}}}},
           {"boosters_models", {{{"id", 1}}, {{"id", 2}}}},
-          {"city_models", {{{"id", 1}, {"levels_ids", levels}}}},
+          {"city_models", cities},
           {"haven_models", {{{"level", 1}}}},
           {"cats_models", {{{"cat_id", 1}}}},
           {"levels_models", levelModels}};
 }
 
-std::vector<int> StoredLevels() {
-  std::vector<int> ids;
-  for (const auto& l : ConfigLevelsContainer::Instance().GetModels()) ids.push_back(l->id);
-  return ids;
+std::size_t StoredLevels() { return ConfigLevelsContainer::Instance().GetModels().size(); }
+
+std::size_t LevelsIn(const std::string& text) {
+  auto read = JsonMapper::Read<ConfigDataModel>(text);
+  return read && read.value() ? read.value()->levels_models.size() : 0;
 }
 
-std::vector<int> LevelsIn(const std::string& text) {
-  auto read = JsonMapper::Read<ConfigDataModel>(text);
-  std::vector<int> ids;
-  if (read && read.value())
-    for (const auto& l : read.value()->levels_models) ids.push_back(l->id);
-  return ids;
+std::string Progress(int maxLevel) {
+  return R"({"level_progress":[],"max_level":)" + std::to_string(maxLevel) + R"(,"active_level":)" +
+         std::to_string(maxLevel > 1 ? maxLevel - 1 : 1) + R"(,"free_stars":0,"active_city_id":1,"opened_city":1})";
 }
 
 struct Loading : ::testing::Test {
   kp_test::Backend backend;
   kp_test::GameFolders folders{backend.base()};
   engine::HeadlessRunner runner{folders.Options(true)};
+  engine::GameObject* storage = nullptr;
   int finished = 0;
 
   Loading() { GameEventsManager::OnGameDataLoadingFinished.Subscribe(this, &Loading::Finished); }
@@ -62,18 +68,23 @@ struct Loading : ::testing::Test {
   // Device storage first, then the backend front, whose start sets off a refresh.
   void StartGame(std::vector<Answer> answers) {
     backend.Script("/v1/config", std::move(answers));
-    auto& services = runner.scene().CreateObject("Services");
-    services.AddComponent<CurDeviceWorker>();
-    services.AddComponent<BackendRequests>();
+    storage = &runner.scene().CreateObject("Storage");
+    storage->AddComponent<CurDeviceWorker>();
+    runner.scene().CreateObject("Backend").AddComponent<BackendRequests>();
+    runner.Step();
+  }
+  // A new start of device storage on the files as they are.
+  void Restart() {
+    if (storage) runner.scene().DestroyImmediate(storage);
+    storage = &runner.scene().CreateObject("Storage");
+    storage->AddComponent<CurDeviceWorker>();
     runner.Step();
   }
   bool WaitFinished(int count) {
     return kp_test::Pump(runner, [&] { return finished >= count; }, 30);
   }
-  // One more refresh, answered with `answer`, from a device file holding `deviceFile`.
-  void Refresh(const std::string& deviceFile, const Answer& answer) {
-    LoadingDataProvider::SetConfig(*JsonMapper::Read<ConfigDataModel>(Config(2, {1, 2}).dump()).value());
-    folders.Write("config_data", deviceFile);
+  // One more refresh, answered with `answer`.
+  void Refresh(const Answer& answer) {
     LoadingDataProvider::backendDataLoaded = false;
     backend.Script("/v1/config", {answer});
     const int before = finished;
@@ -92,42 +103,61 @@ struct Loading : ::testing::Test {
 TEST_F(Loading, ANewerAnswerIsAppliedAndTheStoresAreSavedEitherWay) {
   StartGame({{200, ""}});
   ASSERT_TRUE(WaitFinished(1));
-  const std::string savedCopy = Config(0, {5}).dump(2);  // saved earlier; holds other levels than the stores
+  const std::string savedCopy = Config(0, 6).dump(2);  // saved earlier: 6 levels against the shipped 5
 
   struct Case {
     const char* name;
-    std::string deviceFile;
+    std::string deviceFile;  // at start-up
+    std::size_t levelsAtStart;
     int answerVersion;
     bool applied;
   };
   const Case cases[] = {
-      {"saved copy, newer answer", savedCopy, 3, true},
-      {"saved copy, answer of version 0", savedCopy, 0, false},
-      {"saved copy, older answer", savedCopy, -1, false},
-      {"never saved", "", 0, true},
-      {"never saved, older answer", "", -4, true},
-      {"unreadable device file", "{oops", 0, true},
+      {"saved copy, newer answer", savedCopy, 6, 3, true},
+      {"saved copy, answer of version 0", savedCopy, 6, 0, false},
+      {"saved copy, older answer", savedCopy, 6, -1, false},
+      {"never saved", "", 5, 0, true},
+      {"never saved, older answer", "", 5, -4, true},
+      {"unreadable device file", "{oops", 5, 0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Refresh(c.deviceFile, {200, Config(c.answerVersion, {77}).dump()});
-    const std::vector<int> expected = c.applied ? std::vector<int>{77} : std::vector<int>{1, 2};
+    folders.Write("config_data", c.deviceFile);
+    Restart();
+    ASSERT_EQ(StoredLevels(), c.levelsAtStart);
+    Refresh({200, Config(c.answerVersion, 7).dump()});
+    const std::size_t expected = c.applied ? 7 : c.levelsAtStart;
     EXPECT_EQ(StoredLevels(), expected);
-    // The device file now holds what the stores hold, at version 0.
+    // The device file now holds what the stores hold, at version 0 ...
     const std::string file = folders.Read("config_data");
     EXPECT_EQ(LevelsIn(file), expected);
     EXPECT_EQ(Json::parse(file)["config_version"], 0);
+    // ... which the next answer of version 0 does not replace.
+    Refresh({200, Config(0, 8).dump()});
+    EXPECT_EQ(StoredLevels(), expected);
   }
-  EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{R"(errors {"damaged_device_file_config_data":1})"});
+
+  // The device copy is read once, at start-up: one replaced later is not read again.
+  folders.Write("config_data", savedCopy);
+  Restart();
+  folders.Write("config_data", Config(5, 9).dump());
+  Refresh({200, Config(4, 7).dump()});
+  EXPECT_EQ(StoredLevels(), 7u) << "compared with the version read at start-up, 0";
 }
 
 TEST_F(Loading, AnswersThatCannotBeUsedAreNeitherAppliedNorWritten) {
   StartGame({{200, ""}});
   ASSERT_TRUE(WaitFinished(1));
   TakeEvents();
+  // The player has opened level 7 of a configuration of 6.
+  folders.Write("config_data", Config(0, 6).dump());
+  folders.Write("core_data", Progress(7));
+  Restart();
+  const std::string deviceCopy = folders.Read("config_data");
 
   auto broken = [](const std::function<void(Json&)>& edit) {
-    Json j = Config(3, {77, 78});
+    Json j = Config(3, 8);
     edit(j);
     return j.dump();
   };
@@ -141,45 +171,134 @@ TEST_F(Loading, AnswersThatCannotBeUsedAreNeitherAppliedNorWritten) {
       {"not JSON", R"({"config_version": 3, "levels_models": [)", true},
       {"number out of range", R"({"config_version": 99999999999})", true},
       {"a value of the wrong type", R"({"city_models": {"id": 1}})", true},
+      {"every array empty", Json{{"config_version", 3}, {"resources_models", Json::array()},
+                                 {"boosters_models", Json::array()}, {"city_models", Json::array()},
+                                 {"haven_models", Json::array()}, {"cats_models", Json::array()},
+                                 {"levels_models", Json::array()}}.dump(),
+       true},
+      {"one level", Config(3, 1).dump(), true},
+      {"fewer levels than the player reached", Config(3, 5).dump(), true},
+      {"more levels than a configuration may hold", Config(3, 1001).dump(), true},
+      {"a level without cats", broken([](Json& j) { j["levels_models"][6]["base_cats_spheres_models"] = Json::array(); }),
+       true},
+      {"a level without ropes", broken([](Json& j) { j["levels_models"][2]["base_ropes_models"] = Json::array(); }), true},
+      {"a round of no time", broken([](Json& j) { j["levels_models"][1]["time_capacity"] = 0; }), true},
       {"rope joins a cat to itself",
        broken([](Json& j) { j["levels_models"][1]["base_ropes_models"][0]["from_to"] = {1, 1}; }), true},
       {"rope names a missing cat",
        broken([](Json& j) { j["levels_models"][0]["base_ropes_models"][0]["from_to"] = {0, 2}; }), true},
-      {"rope names one cat", broken([](Json& j) { j["levels_models"][0]["base_ropes_models"][0]["from_to"] = {0}; }),
-       true},
       {"cat position of one number",
        broken([](Json& j) { j["levels_models"][0]["base_cats_spheres_models"][1]["position"] = {4}; }), true},
-      {"city plays a level that does not exist", broken([](Json& j) { j["city_models"][0]["levels_ids"] = {77, 79}; }),
+      {"city plays a level that does not exist", broken([](Json& j) { j["city_models"][0]["levels_ids"][7] = 9; }),
        true},
-      {"city without levels", broken([](Json& j) { j["city_models"][0]["levels_ids"] = Json::array(); }), true},
       {"level id 0", broken([](Json& j) { j["levels_models"][1]["id"] = 0; }), true},
       {"negative booster id", broken([](Json& j) { j["boosters_models"][0]["id"] = -1; }), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Refresh("", {200, c.answer});
-    EXPECT_EQ(StoredLevels(), (std::vector<int>{1, 2}));
-    EXPECT_EQ(folders.Read("config_data"), "");
+    Refresh({200, c.answer});
+    EXPECT_EQ(StoredLevels(), 6u);
+    EXPECT_EQ(folders.Read("config_data"), deviceCopy);
     EXPECT_EQ(TakeEvents(), c.reported ? std::vector<std::string>{R"(errors {"invalid_json_from_backend":1})"}
                                        : std::vector<std::string>{});
   }
+  // The player's level 7 is the one past the last of 6: every level done. That fits.
+  Refresh({200, Config(3, 6).dump()});
+  EXPECT_EQ(TakeEvents(), std::vector<std::string>{});
+  EXPECT_EQ(Json::parse(folders.Read("config_data"))["config_version"], 0);
 }
 
 TEST_F(Loading, EachFailedAttemptAndTheFinalAnswerRaiseLoadingFinished) {
-  StartGame({{500, "down"}, {503, ""}, {200, Config(1, {77}).dump()}});
+  StartGame({{500, "down"}, {503, ""}, {200, Config(1, 7).dump()}});
   ASSERT_TRUE(WaitFinished(2));
   EXPECT_FALSE(LoadingDataProvider::backendDataLoaded);
   EXPECT_EQ(folders.Read("config_data"), "");
 
   ASSERT_TRUE(WaitFinished(3));
   EXPECT_TRUE(LoadingDataProvider::backendDataLoaded);
-  EXPECT_EQ(StoredLevels(), std::vector<int>{77});
-  EXPECT_EQ(LevelsIn(folders.Read("config_data")), std::vector<int>{77});
+  EXPECT_EQ(StoredLevels(), 7u);
+  EXPECT_EQ(LevelsIn(folders.Read("config_data")), 7u);
 
   // The refresh ends with its first success.
   kp_test::Pump(runner, [] { return false; }, 5);
   EXPECT_EQ(finished, 3);
   EXPECT_EQ(backend.Requests().size(), 3u);
+}
+
+TEST_F(Loading, WithoutABackendTheFirstFailureIsAWarningAndTheRepeatsOneLineAMinute) {
+  std::vector<std::pair<engine::LogType, std::string>> lines;
+  int token = 0;
+  engine::Log::messageReceived.Subscribe(this, &token, [&](const std::string& m, const std::string&, engine::LogType t) {
+    if (m.find("configuration request") != std::string::npos) lines.emplace_back(t, m);
+  });
+  StartGame({{503, ""}});
+  kp_test::Pump(runner, [] { return false; }, 125);
+  engine::Log::messageReceived.Unsubscribe(this, &token);
+
+  // The 2 s retries go on: an attempt at 0, 2, ..., 124 s.
+  EXPECT_EQ(backend.Requests().size(), 63u);
+  EXPECT_EQ(finished, 63);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].first, engine::LogType::Warning);
+  EXPECT_EQ(lines[0].second, "The configuration request failed: HTTP/1.1 503 Service Unavailable (retrying every 2 s)");
+  // A summary at the first failure 60 s after the first, that is at 60 s and at 120 s.
+  for (int i : {1, 2}) {
+    EXPECT_EQ(lines[i].first, engine::LogType::Log);
+    EXPECT_EQ(lines[i].second,
+              "The configuration request still fails: 30 more failed attempts in the last minute, the last: "
+              "HTTP/1.1 503 Service Unavailable");
+  }
+}
+
+// The configuration the game starts with, from what the device holds.
+struct StartUpConfig : ::testing::Test {
+  kp_test::GameFolders folders;
+  engine::HeadlessRunner runner{folders.Options()};
+  engine::GameObject* storage = nullptr;
+
+  StartUpConfig() { folders.SetDefault("config_data", Config(1, 10).dump()); }
+  void Start() {
+    if (storage) runner.scene().DestroyImmediate(storage);
+    storage = &runner.scene().CreateObject("Storage");
+    storage->AddComponent<CurDeviceWorker>();
+    runner.Step();
+  }
+};
+
+TEST_F(StartUpConfig, ADeviceCopyThatCannotBePlayedIsSetAsideForTheShippedDefault) {
+  auto noCats = Config(0, 6);
+  noCats["levels_models"][3]["base_cats_spheres_models"] = Json::array();
+  struct Case {
+    const char* name;
+    std::string device;
+    int maxLevel;
+    std::size_t levels;   // the configuration used
+    bool setAside;
+    int maxLevelAfter;    // the progress the game goes on with
+  };
+  const Case cases[] = {
+      {"a playable copy", Config(0, 6).dump(), 4, 6, false, 4},
+      {"one level", Config(0, 1).dump(), 1, 10, true, 1},
+      {"a level without cats", noCats.dump(), 2, 10, true, 2},
+      {"every array empty", R"({"config_version":0,"levels_models":[],"city_models":[]})", 1, 10, true, 1},
+      {"fewer levels than the player reached", Config(0, 6).dump(), 8, 10, true, 8},
+      {"the player's last level done", Config(0, 6).dump(), 7, 6, false, 7},
+      {"the player past every copy", Config(0, 6).dump(), 40, 6, false, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(folders.File("config_data", ".txt.bad"));
+    folders.Write("config_data", c.device);
+    folders.Write("core_data", Progress(c.maxLevel));
+    Start();
+    EXPECT_EQ(StoredLevels(), c.levels);
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), c.maxLevelAfter);
+    EXPECT_EQ(folders.Exists("config_data", ".txt.bad"), c.setAside);
+    if (c.setAside) {
+      EXPECT_EQ(kp_test::ReadAll(folders.File("config_data", ".txt.bad")), c.device);
+    }
+    EXPECT_EQ(folders.Read("config_data"), c.setAside ? "" : c.device);
+  }
 }
 
 }  // namespace

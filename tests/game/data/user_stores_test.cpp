@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "fixtures.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
 #include "game/shelter/ShelterLevelUp.h"
@@ -219,3 +222,59 @@ TEST_F(UserStores, UserRecordIsKeptWithThisDevicesId) {
 }
 
 }  // namespace
+
+// Values read from files can sit at the ends of int: every sum over them stops
+// there instead of wrapping (the sanitizer build aborts on a wrap).
+TEST_F(UserStores, SumsOverValuesFromFilesStopAtTheLargestInt) {
+  constexpr int kMax = INT_MAX;
+  auto& progress = UserCoreProgressContainer::Instance();
+  UserCoreProgressModel core;
+  core.free_stars = kMax - 1;
+  core.level_progress = {fixtures::Progress(1, 3)};
+  core.max_level = core.active_level = kMax;
+  progress.SetUserModel(core);
+  EXPECT_EQ(progress.GetStarsCount(), kMax);
+  progress.AddFreeStars(5);
+  EXPECT_EQ(progress.GetStarsCount(), kMax);
+  EXPECT_TRUE(progress.UpdateMaxLevel(false));
+  EXPECT_EQ(progress.GetMaxLevel(), kMax);
+
+  // Slots: the level's 6 plus extra slots read as the largest int.
+  auto& haven = UserHavenContainer::Instance();
+  haven.SetModel(UserHavenModel{kMax, kMax, kMax});
+  EXPECT_EQ(UserCatsContainer::SlotsCount(), kMax);
+  auto& cats = UserCatsContainer::Instance();
+  cats.SetModels({Cat(kMax, 0)});  // an id at the end of int too
+  auto cat = std::make_shared<CatModel>();
+  cat->user_cat_satisfied_requirements_models = {Need(1, 0)};
+  ASSERT_TRUE(cats.AddNewCatModel(cat));
+  EXPECT_EQ(cat->haven_slot_id, 1);
+  EXPECT_EQ(cat->cat_uniq_id, 1) << "the lowest free id, not a wrap onto a stored cat";
+  EXPECT_EQ(cats.GetModels().size(), 2u);
+  EXPECT_TRUE(cats.UpdateCatRequirements(1, 1, kMax));  // a kind without configuration needs one of each
+  EXPECT_TRUE(cats.UpdateCatRequirements(1, 1, 1));
+  EXPECT_EQ(cats.GetCatRequirement(1, 1), kMax);
+
+  haven.IncreaseCatsSavedOnLevel();  // counter and level at the end of int
+  EXPECT_EQ(haven.GetLevel(), kMax);
+  EXPECT_EQ(ShelterLevelUp::showLevelUp, kMax);
+
+  auto& resources = UserResourcesContainer::Instance();
+  resources.SetModels({std::make_shared<ResourceModel>(ResourceModel{1, kMax})});
+  resources.IncreaseResourceById(1, 1);
+  EXPECT_EQ(resources.GetResourceCountById(1), kMax);
+  resources.IncreaseResourceById(2, INT_MIN);
+  resources.IncreaseResourceById(2, -1);
+  EXPECT_EQ(resources.GetResourceCountById(2), INT_MIN);
+  auto& boosters = UserBoostersContainer::Instance();
+  boosters.SetModels({std::make_shared<BoosterModel>(BoosterModel{1, kMax})});
+  boosters.ChangeBoosterCountById(1, 1);
+  EXPECT_EQ(boosters.GetBoostersCountById(1), kMax);
+
+  auto& user = UserContainer::Instance();
+  auto record = std::make_shared<UserModel>();
+  record->haven_enter_count = kMax;
+  user.SetUserModel(record);
+  user.IncreaseHavenEnterCount();
+  EXPECT_EQ(user.GetHavenEnterCount(), kMax);
+}

@@ -68,7 +68,17 @@ struct HttpClient::Awaiter {
   HttpResponse await_resume() { return std::move(*response); }
 };
 
+// What one request may cost. A request cut off by a limit completes like any
+// failed request, with the reason in HttpResponse::error.
+struct HttpLimits {
+  double connectSeconds = 10;            // to open the connection
+  double totalSeconds = 30;              // the whole request, from its start to the last byte
+  long lowSpeedBytesPerSecond = 512;     // an answer slower than this ...
+  long lowSpeedSeconds = 10;             // ... for this many seconds in a row is cut off
+  std::size_t maxBodyBytes = 4u << 20;   // an answer body larger than this is cut off
+};
+
 // libcurl's multi interface, polled each frame.
-std::shared_ptr<HttpClient> MakeCurlHttpClient();
+std::shared_ptr<HttpClient> MakeCurlHttpClient(HttpLimits limits = {});
 
 }  // namespace engine

@@ -1,0 +1,228 @@
+// Whole sessions against what a damaged phone or a broken backend hands the
+// game: it starts, the bot plays, and the player's progress is kept.
+#include <fcntl.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <climits>
+#include <mutex>
+#include <cstdlib>
+#include <thread>
+
+#include "engine/core/log.h"
+
+#include "e2e_fixture.h"
+#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "support/file_access.h"
+
+namespace {
+
+using e2e::DataFolder;
+using e2e::Launch;
+
+// A player who accepted the policy and finished levels 1 and 2.
+void SeedPlayerAtLevelThree(const DataFolder& folder) {
+  e2e::Write(folder.File("user_data"),
+             R"({"device_id":"","tutorial_completed":false,"is_first_run":false,"is_comics_active":false,)"
+             R"("is_policy_accepted":true,"resource_given":false,"haven_enter_count":0,"sound_active":true})");
+  e2e::Write(folder.File("core_data"),
+             R"({"level_progress":[{"level_id":1,"stars":3,"got_cat":0},{"level_id":2,"stars":3,"got_cat":0}],)"
+             R"("max_level":3,"active_level":3,"free_stars":0,"active_city_id":1,"opened_city":1})");
+}
+
+// Plays one level from the player's place, quits, and checks that the next
+// launch (offline) goes on from the level after it. `online` runs first until
+// it holds, with the backend's answers coming in.
+void PlayOnAndRelaunch(const DataFolder& folder, int expectedMaxLevel, std::function<bool()> online = nullptr) {
+  {
+    Launch game(folder, 1, online != nullptr);
+    if (online) {
+      ASSERT_TRUE(game.RunWhileOnline(online)) << "the backend's answer never came";
+    }
+    ASSERT_TRUE(game.PlayToTheEnd()) << "the bot could not play a level";
+    game.Quit();
+  }
+  auto progress = folder.Progress();
+  ASSERT_TRUE(progress);
+  EXPECT_EQ(progress->max_level, expectedMaxLevel);
+  Launch next(folder, 1);
+  ASSERT_TRUE(next.PlayToTheEnd()) << "the next launch could not play";
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), expectedMaxLevel + 1);
+}
+
+TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsTheProgress) {
+  struct Case {
+    const char* name;
+    std::function<void(const DataFolder&)> make;
+  };
+  const Case cases[] = {
+      {"a configuration of one level",
+       [](const DataFolder& f) {
+         e2e::Write(f.File("config_data"),
+                    R"({"config_version":0,"city_models":[{"id":1,"levels_ids":[1]}],"levels_models":[{"id":1,)"
+                    R"("time_limit_config":[1],"time_capacity":9,"base_cats_spheres_models":[{"position":[1,1]},)"
+                    R"({"position":[2,2]}],"base_ropes_models":[{"from_to":[0,1]}]}]})");
+       }},
+      {"a configuration whose levels have no cats",
+       [](const DataFolder& f) {
+         std::string levels;
+         for (int id = 1; id <= 30; ++id)
+           levels += (id > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(id) +
+                     R"(,"time_limit_config":[5],"time_capacity":30,"base_ropes_models":[]})";
+         std::string ids;
+         for (int id = 1; id <= 30; ++id) ids += (id > 1 ? "," : "") + std::to_string(id);
+         e2e::Write(f.File("config_data"), R"({"config_version":0,"city_models":[{"id":1,"levels_ids":[)" + ids +
+                                               R"(]}],"levels_models":[)" + levels + "]}");
+       }},
+      {"an unreadable file of cats",
+       [](const DataFolder& f) {
+         e2e::Write(f.File("cat_data"), R"({"cats":[]})");
+         std::filesystem::permissions(f.File("cat_data"), std::filesystem::perms::none);
+       }},
+      {"a FIFO as the resources file", [](const DataFolder& f) { ::mkfifo(f.File("resources_data").c_str(), 0644); }},
+      {"a dangling symlink as the boosters file",
+       [](const DataFolder& f) { std::filesystem::create_symlink(f.dir / "gone.txt", f.File("boosters_data")); }},
+      {"stars and slots at the end of int",
+       [](const DataFolder& f) {
+         e2e::Write(f.File("core_data"),
+                    R"({"level_progress":[{"level_id":1,"stars":2147483647,"got_cat":0},{"level_id":2,"stars":3,)"
+                    R"("got_cat":0}],"max_level":3,"active_level":3,"free_stars":2147483647,"active_city_id":1,)"
+                    R"("opened_city":1})");
+         e2e::Write(f.File("haven_data"), R"({"level":1,"cats_saved_on_level":2147483647,"add_slots":2147483647})");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DataFolder folder("hostile-device");
+    SeedPlayerAtLevelThree(folder);
+    c.make(folder);
+    {
+      kp_test::PermissionsApply asForAPlayer;  // only start-up reads the files
+      Launch game(folder, 1);
+      game.Start();
+    }
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 3) << "the player's progress was lost";
+    EXPECT_NE(ConfigLevelsContainer::Instance().GetLevelConfigById(3), nullptr);
+    PlayOnAndRelaunch(folder, 4);
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "gone.txt"));
+  }
+}
+
+// A loopback backend answering the configuration request as told. The game
+// reads its backend address once per process, so one server serves every case.
+class ConfigServer {
+ public:
+  using Answer = std::function<void(httplib::Response&)>;
+  ConfigServer() {
+    server_.Get("/v1/config", [this](const httplib::Request&, httplib::Response& res) {
+      Answer answer;
+      {
+        std::lock_guard lock(mutex_);
+        answer = answer_;
+      }
+      if (answer) answer(res);
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::setenv("KNOTTY_PAWS_BACKEND_URL", ("http://127.0.0.1:" + std::to_string(port_)).c_str(), 1);
+  }
+  ~ConfigServer() {
+    server_.stop();
+    thread_.join();
+  }
+  ConfigServer(const ConfigServer&) = delete;
+  ConfigServer& operator=(const ConfigServer&) = delete;
+  void Serve(Answer answer) {
+    std::lock_guard lock(mutex_);
+    answer_ = std::move(answer);
+  }
+
+ private:
+  std::mutex mutex_;
+  Answer answer_;
+  httplib::Server server_;
+  std::thread thread_;
+  int port_ = 0;
+};
+
+std::string Levels(int count, const std::string& level) {
+  std::string out;
+  for (int id = 1; id <= count; ++id) out += (id > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + level;
+  return out;
+}
+
+// The configuration answers that bricked installs: each is refused, nothing is
+// written, and the same install plays on, online and then offline.
+TEST(HostileBackend, UnplayableConfigurationsAreRefusedAndTheGamePlaysOn) {
+  const std::string playable = R"(,"time_limit_config":[5],"time_capacity":30,)"
+                               R"("base_cats_spheres_models":[{"position":[100,100]},{"position":[300,300]}],)"
+                               R"("base_ropes_models":[{"from_to":[0,1]}]})";
+  struct Case {
+    const char* name;
+    std::function<void(httplib::Response&)> answer;
+    const char* logged;  // what the game says of it
+  };
+  auto text = [](std::string body) {
+    return [body](httplib::Response& res) { res.set_content(body, "application/json"); };
+  };
+  const Case cases[] = {
+      {"every array empty",
+       text(R"({"config_version":9,"resources_models":[],"boosters_models":[],"city_models":[],"haven_models":[],)"
+            R"("cats_models":[],"levels_models":[]})"),
+       "The backend's configuration is refused: it cannot be played: levels: 0"},
+      {"one level", text(R"({"config_version":9,"city_models":[{"id":1,"levels_ids":[1]}],"levels_models":[)" +
+                         Levels(1, playable) + "]}"),
+       "The backend's configuration is refused: it cannot be played: levels: 1"},
+      {"levels without cats",
+       text(R"({"config_version":9,"city_models":[{"id":1,"levels_ids":[1,2,3,4,5,6]}],"levels_models":[)" +
+            Levels(6, R"(,"time_limit_config":[5],"time_capacity":30})") + "]}"),
+       "The backend's configuration is refused: it cannot be played: level 1 cats: 0"},
+      {"a million levels",
+       [playable](httplib::Response& res) {
+         // Made as it is sent (about 190 MB): level i is {"id":i padded to 7 places, then the level.
+         const std::string head = R"({"config_version":9,"levels_models":[)";
+         const std::size_t count = 1'000'000, piece = 6 + 7 + playable.size() + 1;
+         auto pieceAt = [=](std::size_t i) {
+           std::string id = std::to_string(i + 1);
+           return R"({"id":)" + std::string(7 - id.size(), ' ') + id + playable + (i + 1 < count ? "," : "]}");
+         };
+         res.set_content_provider(head.size() + count * piece + 1, "application/json",
+                                  [=](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                                    std::string chunk = offset < head.size() ? head.substr(offset) : "";
+                                    std::size_t at = offset + chunk.size() - head.size();
+                                    for (std::size_t i = at / piece; i < count && chunk.size() < 65536; ++i) {
+                                      chunk += pieceAt(i).substr(at - i * piece);
+                                      at = (i + 1) * piece;
+                                    }
+                                    return sink.write(chunk.data(), chunk.size());
+                                  });
+       },
+       "The configuration request failed: The answer is larger than 4194304 bytes"},
+  };
+  ConfigServer backend;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    backend.Serve(c.answer);
+    DataFolder folder("hostile-backend");
+    SeedPlayerAtLevelThree(folder);
+    std::vector<std::string> lines;
+    int token = 0;
+    engine::Log::messageReceived.Subscribe(&lines, &token, [&](const std::string& m, const std::string&, engine::LogType) {
+      lines.push_back(m);
+    });
+    auto said = [&] {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(c.logged) == 0; });
+    };
+    PlayOnAndRelaunch(folder, 4, said);
+    engine::Log::messageReceived.Unsubscribe(&lines, &token);
+    EXPECT_EQ(e2e::Read(folder.File("config_data")), "") << "the answer was written to the device";
+  }
+}
+
+}  // namespace
