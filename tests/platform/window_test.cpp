@@ -141,6 +141,9 @@ TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) 
   target.Flush();
   const SDL_Color before = target.PixelAt(180, 500);
   const auto made = renderer.stats().rasterisations;
+  // The first frames may have moved other pictures in and out already (the
+  // workers' pace depends on the machine): count from here.
+  const auto inflated = renderer.stats().inflations;
   bg.SetActive(false);
   for (int i = 0; i < 3; ++i) renderer.Render(runner.scene());
   EXPECT_EQ(renderer.stats().spriteTextures, 0u);
@@ -148,7 +151,7 @@ TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) 
   renderer.Render(runner.scene());
   target.Flush();
   const SDL_Color after = target.PixelAt(180, 500);
-  EXPECT_EQ(renderer.stats().inflations, 1u);
+  EXPECT_EQ(renderer.stats().inflations, inflated + 1);
   EXPECT_EQ(renderer.stats().rasterisations, made);
   EXPECT_EQ((std::array<int, 3>{before.r, before.g, before.b}), (std::array<int, 3>{after.r, after.g, after.b}));
 }
