@@ -252,11 +252,13 @@ TEST(ResultEndings, TheFinishingButtonsLeadToTheirLayers) {
     ResultGame game;
     game.ShowResult(VS::State1star, {9, 10});
     PlayToEnd(game);
-    engine::GameObject* button = game.Screen()->gameObject().Find(c.button);
+    // Held weakly: the next-level switch destroys the result screen at once.
+    engine::Ref<engine::GameObject> button(game.Screen()->gameObject().Find(c.button));
+    ASSERT_TRUE(button);
     game.TapOn(*button);
     EXPECT_EQ(game.requests.Take(), c.requests);
     // The screen is on its way out: another press makes no second switch.
-    if (button->activeInHierarchy()) game.TapOn(*button);
+    if (button && button->activeInHierarchy()) game.TapOn(*button);
     EXPECT_TRUE(game.requests.Take().empty());
   }
 }
