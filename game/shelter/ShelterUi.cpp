@@ -1,6 +1,7 @@
 #include "game/shelter/ShelterUi.h"
 
 #include "engine/ui/text.h"
+#include "game/app/ButtonBinding.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/app/ScreenManagerParamsModel.h"
@@ -16,12 +17,7 @@ engine::Button* ButtonOn(engine::GameObject* target) {
   return target->GetComponentInChildren<engine::Button>(true);
 }
 
-void Bind(engine::GameObject* target, std::function<void()> action) {
-  engine::Button* button = ButtonOn(target);
-  if (!button) return;
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(action));
-}
+void Bind(engine::GameObject* target, std::function<void()> action) { BindOnly(ButtonOn(target), std::move(action)); }
 
 void Show(engine::GameObject* target, bool visible) {
   if (target && target->activeSelf() != visible) target->SetActive(visible);

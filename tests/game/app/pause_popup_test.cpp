@@ -153,6 +153,13 @@ TEST(BackKey, DoesWhatTheScreensBackOrPauseButtonDoes) {
     g.PastSplash();
     EXPECT_TRUE(g.Visible("ShelterLayer"));
     EXPECT_FALSE(g.Visible("LobbyLayer"));
+    // In the shelter's list: back, as its back button goes (to the map).
+    g.runner->Advance(0.5);
+    engine::Input::Get().QueueKey(engine::Key::Escape, true);
+    g.runner->Step();
+    g.PastSplash();
+    EXPECT_TRUE(g.Visible("MapLayer"));
+    EXPECT_FALSE(g.Visible("ShelterLayer"));
   }
 }
 
