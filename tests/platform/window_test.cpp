@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -159,6 +163,41 @@ TEST(Pictures, APictureAtRestIsCopiedPixelForPixelFromARasterOfItsDrawnSize) {
   const auto& cost = w.renderer.lastCost();
   EXPECT_EQ(cost.resampledPixels, 0);
   EXPECT_EQ(cost.copiedPixels, area);
+}
+
+TEST(Pictures, APictureMadeInBandsIsThePictureMadeWhole) {
+  // 720 × 1280 × 4 bytes is made in two bands; the seam, and every other
+  // row, must come out as SDL_image makes the whole picture at that size.
+  sdl::OffscreenTarget target(720, 1280);
+  engine::Runtime::Options ro;
+  engine::HeadlessRunner runner(ro);
+  sdl::SdlRenderer renderer(target.renderer());
+  auto sprite = engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_1");
+  ASSERT_TRUE(sprite);
+  engine::GameObject& bg = runner.scene().CreateObject("Background");
+  bg.transform().anchorMin = {0, 0};
+  bg.transform().anchorMax = {1, 1};
+  bg.transform().sizeDelta = {0, 0};
+  bg.AddComponent<engine::Image>()->sprite = sprite;
+  renderer.Render(runner.scene());
+  target.Flush();
+  SDL_Surface* whole = IMG_Load(sprite->file().c_str());
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->w, 720);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(whole, SDL_PIXELFORMAT_RGBA32, 0);
+  int worst = 0, compared = 0;
+  for (int y = 0; y < 1280; ++y)
+    for (int x = 0; x < 720; x += 3) {
+      const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+      if (p[3] != 255) continue;
+      const SDL_Color c = target.PixelAt(x, y);
+      worst = std::max({worst, std::abs(c.r - p[0]), std::abs(c.g - p[1]), std::abs(c.b - p[2])});
+      ++compared;
+    }
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(whole);
+  EXPECT_GT(compared, 250000);
+  EXPECT_LE(worst, 2);
 }
 
 TEST(Pictures, APopInDrawsFromOneRasterAndOnlyAPictureKeptMagnifiedIsMadeAnew) {

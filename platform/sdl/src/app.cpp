@@ -132,7 +132,7 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
                  "Write a JSON report of the window run's frames to this file at quit");
   cli.add_option("--frame-report-worst", out.frameReportWorst,
                  "List this many costliest frames in the frame report, with what each did")
-      ->check(CLI::Range(0, 1000))
+      ->check(CLI::Range(0, 100000))
       ->needs("--frame-report");
   cli.add_option("--renderer", out.renderer,
                  "Window renderer: gpu, software, or auto (software where no GPU is reachable)")

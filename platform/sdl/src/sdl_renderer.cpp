@@ -61,6 +61,7 @@ struct SdlRenderer::Impl {
   std::size_t drawCalls = 0, framesDrawn = 0;
   FrameCost cost;
   bool profiling = false;
+  const char* path = "";  // how the last command was drawn (profiling)
   std::vector<std::pair<double, std::string>> timed;  // a profiled frame's commands
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
@@ -279,10 +280,11 @@ void SdlRenderer::Impl::Profile(const DrawFrame& f, const DrawCommand& c, std::c
   std::string what = c.kind == DrawCommand::Kind::Fill     ? std::string("fill")
                      : c.kind == DrawCommand::Kind::Sprite ? c.sprite->path()
                                                            : "text \"" + std::string(f.RunText(f.runs[c.run])) + "\"";
-  char size[64];
-  std::snprintf(size, sizeof size, " %.0fx%.0f%s", static_cast<double>(c.pixelW), static_cast<double>(c.pixelH),
-                c.upright && !c.fan ? "" : " turned");
-  timed.emplace_back(ms, what + (c.kind == DrawCommand::Kind::Sprite ? size : ""));
+  char how[96];
+  std::snprintf(how, sizeof how, " %.0fx%.0f %s%s", static_cast<double>(c.pixelW), static_cast<double>(c.pixelH), path,
+                c.color == engine::Rgba8{} ? "" : c.color.a < 255 ? " faded" : " tinted");
+  timed.emplace_back(ms, what + (c.kind == DrawCommand::Kind::Fill ? std::string(c.color.a < 255 ? " translucent" : "") : how));
+  path = "";
 }
 
 void SdlRenderer::Impl::SetClip(const DrawFrame& f, int index) {
@@ -331,6 +333,7 @@ void SdlRenderer::Impl::Copy(const SpriteCache::Picture& pic, const DrawCommand&
   ++drawCalls;
   const SDL_Rect box{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
   (whole ? cost.copiedPixels : cost.resampledPixels) += Covered(box);
+  path = whole ? "copied" : "resampled";
 }
 
 SDL_Surface* SdlRenderer::Impl::TargetSurface() const {
@@ -366,6 +369,7 @@ bool SdlRenderer::Impl::Turned(const SpriteCache::Picture& pic, const DrawComman
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (const SDL_FPoint& p : corner)
     x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  path = "turned";
   cost.turnedPixels += Covered({static_cast<int>(x0) - vp.x, static_cast<int>(y0) - vp.y, static_cast<int>(x1 - x0) + 1,
                                 static_cast<int>(y1 - y0) + 1});
   return true;
@@ -406,6 +410,7 @@ void SdlRenderer::Impl::Geometry(SDL_Texture* tex, const DrawCommand& c, const D
       const SDL_FPoint p = verts[static_cast<std::size_t>(indices[i + k])].position;
       x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
+    path = "as triangles";
     cost.trianglePixels += Covered({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0) + 1, static_cast<int>(y1 - y0) + 1});
   }
 }

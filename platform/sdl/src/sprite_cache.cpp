@@ -443,7 +443,10 @@ void SpriteCache::MakeNow(Entry& e, Raster& r) {
     engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " + error);
     return;
   }
-  if (e.vector) ++stats_.rasterisations;
+  if (e.vector) {
+    std::lock_guard lock(mutex_);
+    ++stats_.rasterisations;
+  }
   r.size = m.size;
   r.opaque = m.alpha.opaque;
   r.clear = m.alpha.clear;
@@ -514,8 +517,11 @@ SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW
     const Size quick{std::max(1, want.w / 4), std::max(1, want.h / 4)};
     const std::string sized = e.source ? SizedSvg(*e.source, quick, 0, quick.h) : std::string();
     if (Argb p = e.source ? Decode(sized.empty() ? *e.source : sized, true, quick.w, quick.h, error) : Argb()) {
-      ++stats_.rasterisations;
-      ++stats_.previews;
+      {
+        std::lock_guard lock(mutex_);  // the workers count rasterisations too
+        ++stats_.rasterisations;
+        ++stats_.previews;
+      }
       e.preview = std::make_unique<Raster>();
       e.preview->asked = e.preview->size = {p.w(), p.h()};
       Alpha alpha;
