@@ -133,8 +133,9 @@ TEST_F(Render, RotationTurnsTheQuadAboutItsPivot) {
   EXPECT_TRUE(Same(At({235, 640}), kRed));
 }
 
-TEST_F(Render, ATurnedPictureIsDrawnWholeInItsTintAndOpacityWithinItsClip) {
-  // A white square picture, 200 × 200 design units (100 × 100 pixels), turned.
+TEST_F(Render, APictureBlendedByOurOwnLoopsKeepsItsShapeTintAndOpacityWithinItsClip) {
+  // A white square picture, 200 × 200 design units (100 × 100 pixels),
+  // turned (our rasteriser) or upright and faded (our copy loop).
   namespace fs = std::filesystem;
   const fs::path dir = fs::temp_directory_path() / ("kp-turned-" + std::to_string(::getpid()));
   fs::create_directories(dir);
@@ -152,6 +153,8 @@ TEST_F(Render, ATurnedPictureIsDrawnWholeInItsTintAndOpacityWithinItsClip) {
       {"45 degrees", 45, {1, 0, 0, 1}, false, kRed},
       {"30 degrees, half transparent", 30, {0, 0, 1, 0.5f}, false, {0, 0, 128, 255}},
       {"10 degrees, clipped to the left half", 10, {1, 0, 0, 1}, true, kRed},
+      {"upright, half transparent", 0, {1, 1, 1, 0.5f}, false, {128, 128, 128, 255}},
+      {"upright, tinted, clipped to the left half", 0, {1, 0, 0, 1}, true, kRed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -164,7 +167,7 @@ TEST_F(Render, ATurnedPictureIsDrawnWholeInItsTintAndOpacityWithinItsClip) {
     img.sprite = square;
     img.transform().localRotation = c.degrees;
     Draw();
-    EXPECT_GT(renderer_.lastCost().turnedPixels, 0);
+    EXPECT_GT(c.degrees != 0 ? renderer_.lastCost().turnedPixels : renderer_.lastCost().copiedPixels, 0);
     EXPECT_TRUE(Same(At({350, 640}), c.centre, 2));
     // Out to within a pixel of its corners, and not beyond them.
     const float r = 141.4f, a = c.degrees * 3.14159265f / 180;

@@ -88,6 +88,7 @@ struct SdlRenderer::Impl {
   void Profile(const DrawFrame& f, const DrawCommand& c, std::chrono::steady_clock::time_point start);
   void Copy(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v);
   bool Turned(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v);
+  bool Direct(const SpriteCache::Picture& pic, PixelSpan& target, PixelSpan& source);
   SDL_Surface* TargetSurface() const;
   void Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, float texW, float texH);
   void DrawOverlay();
@@ -324,16 +325,24 @@ void SdlRenderer::Impl::Copy(const SpriteCache::Picture& pic, const DrawCommand&
   const bool whole = std::fabs(dst.w - static_cast<float>(src.w)) <= 1 && std::fabs(dst.h - static_cast<float>(src.h)) <= 1;
   if (whole) dst = {std::round(dst.x + (dst.w - static_cast<float>(src.w)) / 2), std::round(dst.y + (dst.h - static_cast<float>(src.h)) / 2),
                     static_cast<float>(src.w), static_cast<float>(src.h)};
+  const SDL_Rect box{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+  (whole ? cost.copiedPixels : cost.resampledPixels) += Covered(box);
+  path = whole ? "copied" : "resampled";
+  ++drawCalls;
+  // Faded or tinted, copied pixel for pixel on the software renderer: our
+  // own loop, half again as quick as SDL's generic modulating blitter.
+  PixelSpan target, source;
+  if (whole && !(c.color == engine::Rgba8{}) && Direct(pic, target, source)) {
+    BlendCopy(target, {clipRect.x + vp.x, clipRect.y + vp.y, clipRect.w, clipRect.h}, source, src, box.x + vp.x, box.y + vp.y,
+              {c.color.r, c.color.g, c.color.b, c.color.a});
+    return;
+  }
   SDL_SetTextureColorMod(pic.texture, c.color.r, c.color.g, c.color.b);
   SDL_SetTextureAlphaMod(pic.texture, c.color.a);
   // An opaque picture drawn without transparency needs no blending: the
   // software renderer copies it instead of mixing every pixel.
   SDL_SetTextureBlendMode(pic.texture, pic.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_RenderCopyF(r, pic.texture, &src, &dst);
-  ++drawCalls;
-  const SDL_Rect box{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
-  (whole ? cost.copiedPixels : cost.resampledPixels) += Covered(box);
-  path = whole ? "copied" : "resampled";
 }
 
 SDL_Surface* SdlRenderer::Impl::TargetSurface() const {
@@ -343,17 +352,26 @@ SDL_Surface* SdlRenderer::Impl::TargetSurface() const {
   return w ? SDL_GetWindowSurface(w) : nullptr;
 }
 
-bool SdlRenderer::Impl::Turned(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v) {
-  // A turned picture on the software renderer: drawn here (soft_quad.h),
-  // straight into the target's pixels, after whatever SDL has queued.
+bool SdlRenderer::Impl::Direct(const SpriteCache::Picture& pic, PixelSpan& target, PixelSpan& source) {
+  // On the software renderer: the target's pixels and the picture's, after
+  // whatever SDL has queued is drawn.
   SDL_Surface* t = TargetSurface();
-  if (!t || c.vertexCount != 4 || SDL_MUSTLOCK(t) ||
-      (t->format->format != SDL_PIXELFORMAT_ARGB8888 && t->format->format != SDL_PIXELFORMAT_RGB888))
+  if (!t || SDL_MUSTLOCK(t) || (t->format->format != SDL_PIXELFORMAT_ARGB8888 && t->format->format != SDL_PIXELFORMAT_RGB888))
     return false;
   const void* px = nullptr;
   int pitch = 0;
   if (!SpriteCache::ReadPixels(pic.texture, px, pitch)) return false;
   SDL_RenderFlush(r);
+  target = {t->pixels, t->w, t->h, t->pitch};
+  source = {const_cast<void*>(px), pic.w, pic.h, pitch};
+  return true;
+}
+
+bool SdlRenderer::Impl::Turned(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v) {
+  // A turned picture on the software renderer: drawn here (soft_quad.h),
+  // straight into the target's pixels.
+  PixelSpan target, source;
+  if (c.vertexCount != 4 || !Direct(pic, target, source)) return false;
   SDL_FPoint corner[4], texel[4];
   for (int i = 0; i < 4; ++i) {
     const SDL_FPoint p = ToTarget(v[i].position);
@@ -361,8 +379,6 @@ bool SdlRenderer::Impl::Turned(const SpriteCache::Picture& pic, const DrawComman
     texel[i] = {v[i].uv.x * static_cast<float>(pic.w), v[i].uv.y * static_cast<float>(pic.h)};
   }
   const SDL_Rect clipOnTarget{clipRect.x + vp.x, clipRect.y + vp.y, clipRect.w, clipRect.h};
-  const PixelSpan target{t->pixels, t->w, t->h, t->pitch};
-  const PixelSpan source{const_cast<void*>(px), pic.w, pic.h, pitch};
   if (!DrawTexturedParallelogram(target, clipOnTarget, source, corner, texel, {c.color.r, c.color.g, c.color.b, c.color.a}))
     return false;
   ++drawCalls;

@@ -38,6 +38,14 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
 // so the result's alpha is k + dst's alpha × (1 - k).
 inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t k) { return Lerp(dst, src, k); }
 
+// a + (b - a)·k / 256 per channel for k in 0..256 (b itself at 256).
+inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t k) {
+  const std::uint32_t j = 256 - k;
+  const std::uint32_t rb = (((a & 0xFF00FFu) * j + (b & 0xFF00FFu) * k) >> 8) & 0xFF00FFu;
+  const std::uint32_t ag = (((a >> 8) & 0xFF00FFu) * j + ((b >> 8) & 0xFF00FFu) * k) & 0xFF00FF00u;
+  return rb | ag;
+}
+
 // Where the line value v0 + dv·x lies within [lo, hi]: narrows [x0, x1].
 inline void Narrow(double v0, double dv, double lo, double hi, double& x0, double& x1) {
   if (dv == 0) {
@@ -129,6 +137,37 @@ bool DrawTexturedParallelogram(const PixelSpan& target, const SDL_Rect& clip, co
     }
   }
   return true;
+}
+
+void BlendCopy(const PixelSpan& target, const SDL_Rect& clip, const PixelSpan& source, const SDL_Rect& from, int x, int y,
+               SDL_Color tint) {
+  SDL_Rect box{0, 0, target.w, target.h}, dst{x, y, from.w, from.h};
+  if (!target.pixels || !source.pixels || tint.a == 0 || !SDL_IntersectRect(&box, &clip, &box) ||
+      !SDL_IntersectRect(&dst, &box, &dst))
+    return;
+  const bool coloured = tint.r != 255 || tint.g != 255 || tint.b != 255;
+  const int sx = from.x + dst.x - x, sy = from.y + dst.y - y;
+  if (sx < 0 || sy < 0 || sx + dst.w > source.w || sy + dst.h > source.h) return;
+  for (int row = 0; row < dst.h; ++row) {
+    const std::uint32_t* in = Row(source, sy + row) + sx;
+    auto* out = static_cast<std::uint32_t*>(
+                    static_cast<void*>(static_cast<std::uint8_t*>(target.pixels) + static_cast<std::ptrdiff_t>(dst.y + row) * target.pitch)) +
+                dst.x;
+    if (coloured) {
+      for (int i = 0; i < dst.w; ++i) {
+        std::uint32_t c = in[i];
+        const std::uint32_t sa = Div255((c >> 24) * tint.a);
+        c = (Div255(((c >> 16) & 0xFF) * tint.r) << 16) | (Div255(((c >> 8) & 0xFF) * tint.g) << 8) | Div255((c & 0xFF) * tint.b);
+        out[i] = Mix(out[i], c | 0xFF000000u, sa + (sa >> 7));
+      }
+    } else {
+      // No branches: the compiler turns this loop into vector code.
+      for (int i = 0; i < dst.w; ++i) {
+        const std::uint32_t c = in[i], sa = Div255((c >> 24) * tint.a);
+        out[i] = Mix(out[i], c | 0xFF000000u, sa + (sa >> 7));
+      }
+    }
+  }
 }
 
 }  // namespace sdl

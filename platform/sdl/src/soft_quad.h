@@ -29,4 +29,11 @@ struct PixelSpan {
 bool DrawTexturedParallelogram(const PixelSpan& target, const SDL_Rect& clip, const PixelSpan& source,
                                const SDL_FPoint corner[4], const SDL_FPoint texel[4], SDL_Color tint);
 
+// Blends `source` pixel for pixel over `target` with the source rectangle
+// `from` landing at (x, y), within `clip`, tinted by `tint`. For the faded
+// and tinted copies SDL's software renderer does through its generic
+// blitter (a full-screen picture fading out cost 3.9 ms there).
+void BlendCopy(const PixelSpan& target, const SDL_Rect& clip, const PixelSpan& source, const SDL_Rect& from, int x, int y,
+               SDL_Color tint);
+
 }  // namespace sdl
