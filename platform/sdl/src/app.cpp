@@ -291,9 +291,11 @@ class FrameNotes {
 
 int App::RunWindow(const AppOptions& o, const Setup& setup) {
 #ifdef __GLIBC__
-  // Pictures are big, short-lived buffers (rasters on their way to textures):
-  // give each its own mapping, returned to the system when freed, instead of
-  // letting glibc raise its threshold and keep the peak in the heap.
+  // Pictures are big buffers (bands of rasters on the workers, the software
+  // renderer's textures, which come and go as screens change): give each of
+  // a megabyte or more its own mapping, returned to the system when freed,
+  // instead of letting glibc raise its threshold and keep them in its heaps
+  // (the workers' own heaps among them).
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
   const bool software = o.renderer == "software" || (o.renderer == "auto" && !GpuReachable());

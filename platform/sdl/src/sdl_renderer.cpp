@@ -119,7 +119,7 @@ void SdlRenderer::Impl::Prepare(engine::Scene& scene) {
 void SdlRenderer::Impl::Render(engine::Scene& scene) {
   using Clock = std::chrono::steady_clock;
   const auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
-  const SpriteCache::Stats before = sprites.stats();
+  const SpriteCache::Counts before = sprites.counts();
   const std::size_t textsBefore = runs.renders();
   const auto t0 = Clock::now();
   if (o.asyncPictures && !prepared) Prepare(scene);
@@ -144,7 +144,7 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
     cost.whole = full;
     cost.redrawnPixels = static_cast<long long>(dirty.w) * dirty.h;
   }
-  const SpriteCache::Stats after = sprites.stats();
+  const SpriteCache::Counts after = sprites.counts();
   cost.uploads = after.uploads - before.uploads;
   cost.inflations = after.inflations - before.inflations;
   cost.rasterisations = after.rasterisations - before.rasterisations;
@@ -355,13 +355,13 @@ SDL_Surface* SdlRenderer::Impl::TargetSurface() const {
 bool SdlRenderer::Impl::Direct(const SpriteCache::Picture& pic, PixelSpan& target, PixelSpan& source) {
   // On the software renderer: the target's pixels and the picture's, after
   // whatever SDL has queued is drawn.
+  const void* px = nullptr;
+  int pitch = 0;
+  if (!software || !SpriteCache::ReadPixels(pic.texture, px, pitch)) return false;
+  SDL_RenderFlush(r);
   SDL_Surface* t = TargetSurface();
   if (!t || SDL_MUSTLOCK(t) || (t->format->format != SDL_PIXELFORMAT_ARGB8888 && t->format->format != SDL_PIXELFORMAT_RGB888))
     return false;
-  const void* px = nullptr;
-  int pitch = 0;
-  if (!SpriteCache::ReadPixels(pic.texture, px, pitch)) return false;
-  SDL_RenderFlush(r);
   target = {t->pixels, t->w, t->h, t->pitch};
   source = {const_cast<void*>(px), pic.w, pic.h, pitch};
   return true;

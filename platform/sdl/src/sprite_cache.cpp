@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <utility>
 
@@ -46,6 +47,25 @@ class Argb {
 
 }  // namespace
 
+namespace {
+std::shared_ptr<const std::string> ReadFile(const std::string& file);
+}  // namespace
+
+// A file's bytes, read once by whichever thread needs them first (a worker,
+// or the main thread for a quick stand-in) and kept for every raster of it.
+struct SpriteCache::Source {
+  explicit Source(std::string f) : file(std::move(f)) {}
+  const std::string* Get() {
+    std::call_once(once, [&] { bytes = ReadFile(file); });
+    return bytes.get();
+  }
+  const std::string file;
+
+ private:
+  std::once_flag once;
+  std::shared_ptr<const std::string> bytes;
+};
+
 struct SpriteCache::Raster {
   Size asked;  // the size it was made for ({0, 0}: a bitmap's own size)
   Size size;   // its pixels
@@ -62,7 +82,7 @@ struct SpriteCache::Entry {
   std::string file, path;
   bool vector = false;
   float naturalW = 0, naturalH = 0;
-  std::shared_ptr<const std::string> source;  // the file's bytes, read once
+  std::shared_ptr<Source> source;
   bool failed = false;
   std::vector<std::unique_ptr<Raster>> rasters;  // widest first
   std::unique_ptr<Raster> preview;                // the quick stand-in while warming
@@ -84,8 +104,7 @@ struct SpriteCache::Entry {
 struct SpriteCache::Job {
   std::uint32_t id = 0;
   Size asked;
-  std::string file;
-  std::shared_ptr<const std::string> source;
+  std::shared_ptr<Source> source;
   bool vector = false;
   bool soon = false;  // drawn now: uploaded as soon as it is made
 };
@@ -93,7 +112,6 @@ struct SpriteCache::Job {
 struct SpriteCache::Result {
   std::uint32_t id = 0;
   Size asked, size;
-  std::shared_ptr<const std::string> source;
   bool soon = false;
   std::shared_ptr<const Bytes> packed;
   bool opaque = false, clear = false;
@@ -394,6 +412,7 @@ SpriteCache::Entry& SpriteCache::EntryFor(const engine::Sprite& sprite) {
     slot->file = sprite.file();
     slot->path = sprite.path();
     slot->vector = sprite.isVector();
+    slot->source = std::make_shared<Source>(sprite.file());
     slot->naturalW = sprite.size().x;
     slot->naturalH = sprite.size().y;
   }
@@ -409,7 +428,7 @@ SpriteCache::Raster& SpriteCache::AddRaster(Entry& e, Size size) {
 
 void SpriteCache::Queue(Entry& e, Raster& r, bool soon) {
   r.pending = true;
-  Job job{e.id, r.asked, e.file, e.source, e.vector, soon};
+  Job job{e.id, r.asked, e.source, e.vector, soon};
   {
     std::lock_guard lock(mutex_);
     if (soon)
@@ -435,9 +454,9 @@ void SpriteCache::Prepare(const engine::Sprite& sprite, float pixelW, float pixe
 }
 
 void SpriteCache::MakeNow(Entry& e, Raster& r) {
-  if (!e.source) e.source = ReadFile(e.file);
   std::string error = "cannot read the file";
-  const Made m = e.source ? Make(*e.source, e.vector, r.asked, error) : Made();
+  const std::string* bytes = e.source->Get();
+  const Made m = bytes ? Make(*bytes, e.vector, r.asked, error) : Made();
   if (!m.packed) {
     e.failed = true;
     engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " + error);
@@ -445,7 +464,7 @@ void SpriteCache::MakeNow(Entry& e, Raster& r) {
   }
   if (e.vector) {
     std::lock_guard lock(mutex_);
-    ++stats_.rasterisations;
+    ++counts_.rasterisations;
   }
   r.size = m.size;
   r.opaque = m.alpha.opaque;
@@ -512,15 +531,15 @@ SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW
   }
   if (!e.preview && warming_ && e.vector && !workers_.empty()) {
     // The first frames: a quick, small raster until the real one is in.
-    if (!e.source) e.source = ReadFile(e.file);
     std::string error;
     const Size quick{std::max(1, want.w / 4), std::max(1, want.h / 4)};
-    const std::string sized = e.source ? SizedSvg(*e.source, quick, 0, quick.h) : std::string();
-    if (Argb p = e.source ? Decode(sized.empty() ? *e.source : sized, true, quick.w, quick.h, error) : Argb()) {
+    const std::string* bytes = e.source->Get();
+    const std::string sized = bytes ? SizedSvg(*bytes, quick, 0, quick.h) : std::string();
+    if (Argb p = bytes ? Decode(sized.empty() ? *bytes : sized, true, quick.w, quick.h, error) : Argb()) {
       {
         std::lock_guard lock(mutex_);  // the workers count rasterisations too
-        ++stats_.rasterisations;
-        ++stats_.previews;
+        ++counts_.rasterisations;
+        ++counts_.previews;
       }
       e.preview = std::make_unique<Raster>();
       e.preview->asked = e.preview->size = {p.w(), p.h()};
@@ -554,7 +573,7 @@ bool SpriteCache::Upload(Entry& e, Raster& r, const void* pixels, int pitch) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   r.texture = t;
   r.bytes = bytes;
-  ++stats_.uploads;
+  ++counts_.uploads;
   textureBytes_ += bytes;
   ++resident_;
   return true;
@@ -607,7 +626,7 @@ void SpriteCache::Inflate(Entry& e, Raster& r) {
     r.packed.reset();
     return;
   }
-  ++stats_.inflations;
+  ++counts_.inflations;
 }
 
 bool SpriteCache::Pump(double budgetSeconds) {
@@ -645,7 +664,6 @@ bool SpriteCache::Pump(double budgetSeconds) {
       continue;
     }
     r.pending = false;
-    e.source = res.source;
     r.packed = res.packed;
     r.opaque = res.opaque;
     r.clear = res.clear;
@@ -701,12 +719,14 @@ void SpriteCache::Finish() {
   Pump(1e9);
 }
 
+SpriteCache::Counts SpriteCache::counts() const {
+  std::lock_guard lock(mutex_);
+  return counts_;
+}
+
 SpriteCache::Stats SpriteCache::stats() const {
   Stats s;
-  {
-    std::lock_guard lock(mutex_);
-    s = stats_;
-  }
+  static_cast<Counts&>(s) = counts();
   s.textures = resident_;
   s.textureBytes = textureBytes_;
   for (auto& [id, e] : entries_)
@@ -730,12 +750,12 @@ void SpriteCache::WorkerLoop() {
     r.id = job.id;
     r.asked = job.asked;
     r.soon = job.soon;
-    r.source = job.source ? job.source : ReadFile(job.file);
+    const std::string* bytes = job.source->Get();
     bool rasterised = false;
-    if (!r.source) {
+    if (!bytes) {
       r.error = "cannot read the file";
     } else {
-      const Made m = Make(*r.source, job.vector, job.asked, r.error);
+      const Made m = Make(*bytes, job.vector, job.asked, r.error);
       rasterised = m.packed && job.vector;
       r.size = m.size;
       r.opaque = m.alpha.opaque;
@@ -744,7 +764,7 @@ void SpriteCache::WorkerLoop() {
     }
     {
       std::lock_guard lock(mutex_);
-      if (rasterised) ++stats_.rasterisations;
+      if (rasterised) ++counts_.rasterisations;
       --inFlight_;
       results_.push_back(std::move(r));
     }

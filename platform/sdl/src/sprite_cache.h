@@ -108,11 +108,14 @@ class SpriteCache {
   // texture is not one of those.
   static bool ReadPixels(SDL_Texture* texture, const void*& pixels, int& pitch);
 
-  struct Stats {
+  struct Counts {
     std::size_t rasterisations = 0;  // SVG rasterisations, quick previews included
     std::size_t previews = 0;        // of which quick previews
-    std::size_t inflations = 0;      // pictures brought back from their compressed copy
+    std::size_t inflations = 0;      // pictures unpacked from their compressed copy into a texture
     std::size_t uploads = 0;         // textures made
+  };
+  Counts counts() const;
+  struct Stats : Counts {
     std::size_t textures = 0, textureBytes = 0, compressedBytes = 0;
   };
   Stats stats() const;
@@ -121,6 +124,7 @@ class SpriteCache {
   void Clear();
 
  private:
+  struct Source;
   struct Raster;
   struct Entry;
   struct Job;
@@ -152,7 +156,7 @@ class SpriteCache {
   int inFlight_ = 0;
   bool stop_ = false;
   std::vector<std::thread> workers_;
-  Stats stats_;
+  Counts counts_;
 };
 
 }  // namespace sdl
