@@ -9,7 +9,7 @@
 // gets a raster per size, a new one only where the nearest larger raster is
 // more than twice the size; every draw in between stretches the nearest one,
 // so size animations and pop-ins cost no rasterisation. The main thread only
-// uploads finished rasters as textures, a few milliseconds' worth per frame.
+// unpacks finished rasters into textures, a few milliseconds' worth a frame.
 // A picture kept drawn at more than 1.5 times its largest raster both ways
 // (not just for a moment of an animation) is rasterised anew at that size,
 // again on a worker. A raster keeps the picture's shape: one stretched along
@@ -24,7 +24,8 @@
 // With `readablePixels` (SDL's software renderer) textures are streaming
 // ones, whose pixels SDL keeps in plain memory: a picture comes back from its
 // copy straight into its texture, and the renderer reads them to draw turned
-// pictures itself (soft_quad.h).
+// and faded pictures itself (soft_quad.h). A picture whose every pixel is
+// clear gets no texture at all.
 //
 // While the store is warming up (the first frames, before the prepared
 // pictures are in), a sprite that has no raster yet gets a quick one at a
