@@ -22,10 +22,15 @@ namespace {
 struct Fixture {
   sdl::OffscreenTarget target{720, 1280};
   engine::Runtime runtime{Options()};
-  sdl::SdlRenderer renderer{target.renderer()};
+  sdl::SdlRenderer renderer{target.renderer(), RendererOptions(target)};
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kp-render-bench-" + std::to_string(getpid()));
   std::vector<engine::Text*> texts;
 
+  static sdl::SdlRenderer::Options RendererOptions(const sdl::OffscreenTarget& t) {
+    sdl::SdlRenderer::Options o;
+    o.target = t.surface();  // turned pictures drawn by our own rasteriser, as in the window
+    return o;
+  }
   static engine::Runtime::Options Options() {
     engine::Runtime::Options o;
     o.screen = {720, 1280};
@@ -73,11 +78,15 @@ struct Fixture {
   }
 };
 
-// Every texture already made: the steady cost of a screen that stands still.
+// Every texture already made: the cost of drawing the whole screen again (a
+// frame equal to the last one is not drawn at all, so each is forced).
 void BM_RenderScene(benchmark::State& state) {
   Fixture f;
   f.Frame();
-  for (auto _ : state) f.Frame();
+  for (auto _ : state) {
+    f.renderer.Invalidate();
+    f.Frame();
+  }
   state.counters["draws"] = static_cast<double>(f.renderer.stats().drawCalls);
 }
 BENCHMARK(BM_RenderScene)->Unit(benchmark::kMillisecond);

@@ -17,8 +17,8 @@ work=$(mktemp -d)
 
 for i in 1 2 3; do
   rm -rf "$work/rss"
-  /usr/bin/time -f "peak RSS, 3 s window run: knotty-paws %M KB" "$game" --run-seconds 3 --data-dir "$work/rss" 2>&1 >/dev/null | grep KB
-  /usr/bin/time -f "peak RSS, 3 s window run: sgt-untangle %M KB" timeout 3 /usr/games/sgt-untangle 2>&1 >/dev/null | grep KB || true
+  /usr/bin/time -f "peak RSS, 3 s window run: knotty-paws %M KB" "$game" --run-seconds 3 --data-dir "$work/rss" 2>&1 >/dev/null | grep "peak RSS"
+  /usr/bin/time -f "peak RSS, 3 s window run: sgt-untangle %M KB" timeout 3 /usr/games/sgt-untangle 2>&1 >/dev/null | grep "peak RSS" || true
 done
 
 rm -rf "$work/idle"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,7 @@ class Render : public ::testing::Test {
   static constexpr int kW = 360, kH = 640;
   static constexpr SDL_Color kBackground{0, 0, 0, 255};
 
-  Render() : target_(kW, kH), runtime_(Options()), renderer_(target_.renderer(), RendererOptions()) {
+  Render() : target_(kW, kH), runtime_(Options()), renderer_(target_.renderer(), RendererOptions(target_)) {
     renderer_.SetViewport(sdl::ComputeViewport(kW, kH));
   }
 
@@ -49,9 +51,10 @@ class Render : public ::testing::Test {
     o.screen = {kW, kH};
     return o;
   }
-  static sdl::SdlRenderer::Options RendererOptions() {
+  static sdl::SdlRenderer::Options RendererOptions(const sdl::OffscreenTarget& t) {
     sdl::SdlRenderer::Options o;
     o.background = kBackground;
+    o.target = t.surface();  // turned pictures drawn by our own rasteriser, as in a software window
     return o;
   }
 
@@ -128,6 +131,65 @@ TEST_F(Render, RotationTurnsTheQuadAboutItsPivot) {
   EXPECT_TRUE(Background({450, 730}));   // near a corner of the unrotated square
   EXPECT_TRUE(Same(At({360, 765}), kRed));  // on the rotated diagonal, past the unrotated edge
   EXPECT_TRUE(Same(At({235, 640}), kRed));
+}
+
+TEST_F(Render, APictureBlendedByOurOwnLoopsKeepsItsShapeTintAndOpacityWithinItsClip) {
+  // A white square picture, 200 × 200 design units (100 × 100 pixels),
+  // turned (our rasteriser) or upright and faded (our copy loop).
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("kp-turned-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const std::string file = (dir / "square.svg").string();
+  std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" viewBox="0 0 100 100">)"
+                      << R"(<rect width="100" height="100" fill="#FFFFFF"/></svg>)";
+  auto square = std::make_shared<engine::Sprite>("Test/square", file, Vec2{100, 100}, true);
+  struct Case {
+    const char* name;
+    float degrees;
+    Color color;
+    bool clipLeftHalf;
+    SDL_Color centre;
+  } cases[] = {
+      {"45 degrees", 45, {1, 0, 0, 1}, false, kRed},
+      {"30 degrees, half transparent", 30, {0, 0, 1, 0.5f}, false, {0, 0, 128, 255}},
+      {"10 degrees, clipped to the left half", 10, {1, 0, 0, 1}, true, kRed},
+      {"upright, half transparent", 0, {1, 1, 1, 0.5f}, false, {128, 128, 128, 255}},
+      {"upright, tinted, clipped to the left half", 0, {1, 0, 0, 1}, true, kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameObject& clip = scene().CreateObject("Clip");
+    clip.transform().anchorMin = clip.transform().anchorMax = {0, 0};
+    clip.transform().anchoredPosition = c.clipLeftHalf ? Vec2{200, 640} : Vec2{360, 640};
+    clip.transform().sizeDelta = c.clipLeftHalf ? Vec2{400, 1280} : Vec2{720, 1280};
+    clip.AddComponent<engine::RectMask2D>();
+    Image& img = Box("Turned", {360, 640}, {200, 200}, c.color, &clip);
+    img.sprite = square;
+    img.transform().localRotation = c.degrees;
+    Draw();
+    EXPECT_GT(c.degrees != 0 ? renderer_.lastCost().turnedPixels : renderer_.lastCost().copiedPixels, 0);
+    EXPECT_TRUE(Same(At({350, 640}), c.centre, 2));
+    // Out to within a pixel of its corners, and not beyond them.
+    const float r = 141.4f, a = c.degrees * 3.14159265f / 180;
+    const Vec2 corner{360 + (r - 4) * std::cos(a + 0.785398f), 640 + (r - 4) * std::sin(a + 0.785398f)};
+    const Vec2 past{360 + (r + 4) * std::cos(a + 0.785398f), 640 + (r + 4) * std::sin(a + 0.785398f)};
+    EXPECT_TRUE(Background(past)) << past.x << "," << past.y;
+    if (c.clipLeftHalf) {
+      EXPECT_TRUE(Background({420, 640}));  // the clip: nothing right of x = 400
+    } else {
+      EXPECT_TRUE(Same(At(corner), c.centre, 2)) << corner.x << "," << corner.y;
+    }
+    // Whole: it covers the square's area, to within its rim of blended pixels.
+    if (!c.clipLeftHalf) {
+      long covered = 0;
+      for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) covered += Same(target_.PixelAt(x, y), kBackground, 2) ? 0 : 1;
+      EXPECT_NEAR(covered, 10000, 450);
+    }
+    scene().DestroyImmediate(&clip);
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 TEST_F(Render, GroupOpacityScalesTheColour) {

@@ -4,6 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/ui_box.h"
 
@@ -15,6 +24,7 @@
 #include "platform/sdl/fullscreen.h"
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_renderer.h"
+#include "platform/sdl/viewport.h"
 
 namespace {
 
@@ -92,33 +102,134 @@ TEST(Redraw, OnlyThePartThatChangedIsDrawnAgainWhenTheTargetKeepsItsPixels) {
   EXPECT_EQ(target.PixelAt(27, 640 - 50).r, 24);     // where the moving box was: background again
 }
 
-TEST(Pictures, AScalingAnimationDrawsFromOneRasterMadeOnAWorker) {
-  sdl::OffscreenTarget target(720, 1280);
-  engine::Runtime::Options ro;
-  engine::HeadlessRunner runner(ro);
-  sdl::SdlRenderer::Options o;
-  o.asyncPictures = true;
-  sdl::SdlRenderer renderer(target.renderer(), o);
-  engine::GameObject& pop = test::Box(runner, "Pop", {360, 640});
-  pop.transform().sizeDelta = {200, 200};
-  pop.GetComponent<engine::Image>()->sprite = engine::Resources::Load<engine::Sprite>("Sprites/UI/star_big");
-  renderer.Render(runner.scene());  // prepares every picture of the scene
-  renderer.FinishPictures();
-  const auto made = renderer.stats().rasterisations;
-  EXPECT_GE(made, 1u);
-  // A pop-in from nothing to a little over its size and back.
-  for (float s : {0.1f, 0.4f, 0.8f, 1.1f, 1.0f}) {
-    pop.transform().localScale = {s, s};
+// A window's renderer (pictures made on workers) on an offscreen target of
+// the window's default size, where the canvas scale is 1.2: design sizes
+// come out fractional in pixels, as on most phones.
+struct WindowPictures {
+  static constexpr int kW = 864, kH = 1536;
+  sdl::OffscreenTarget target{kW, kH};
+  engine::HeadlessRunner runner{Options()};
+  double now = 0;  // the pictures' clock
+  sdl::SdlRenderer renderer{target.renderer(), RendererOptions(target, now)};
+
+  static engine::Runtime::Options Options() {
+    engine::Runtime::Options o;
+    o.screen = {kW, kH};
+    return o;
+  }
+  static sdl::SdlRenderer::Options RendererOptions(const sdl::OffscreenTarget& t, double& now) {
+    sdl::SdlRenderer::Options o;
+    o.asyncPictures = true;
+    o.target = t.surface();
+    o.clock = [&now] { return now; };
+    return o;
+  }
+  WindowPictures() { renderer.SetViewport(sdl::ComputeViewport(kW, kH)); }
+
+  engine::GameObject& Picture(const char* name, const char* sprite, engine::Vec2 at, engine::Vec2 size) {
+    engine::GameObject& o = test::Box(runner, name, at);
+    o.transform().sizeDelta = size;
+    o.GetComponent<engine::Image>()->sprite = engine::Resources::Load<engine::Sprite>(sprite);
+    return o;
+  }
+  void Frame() {
     runner.scene().InvalidateDrawList();
     renderer.Render(runner.scene());
   }
-  EXPECT_EQ(renderer.stats().rasterisations, made);
-  // Drawn at more than 1.5 times its raster both ways, it is made anew.
-  pop.transform().localScale = {1.6f, 1.6f};
-  runner.scene().InvalidateDrawList();
+};
+
+TEST(Pictures, APictureAtRestIsCopiedPixelForPixelFromARasterOfItsDrawnSize) {
+  // Design sizes times 1.2 are rarely whole pixels, nor are the places; a
+  // picture drawn at a tenth of another use of it gets a raster of its own.
+  struct Case {
+    const char* name;
+    const char* sprite;
+    engine::Vec2 at, size;
+  } cases[] = {
+      {"the whole screen", "Sprites/UI/policy_bg", {360, 640}, {720, 1280}},
+      {"a star at a fractional place and size", "Sprites/UI/star_big", {123.4f, 456.7f}, {84, 84}},
+      {"a thumbnail of the same background", "Sprites/UI/policy_bg", {500, 300}, {72, 128}},
+  };
+  WindowPictures w;
+  long long area = 0;
+  for (const Case& c : cases) {
+    w.Picture(c.name, c.sprite, c.at, c.size);
+    const long long px = std::lround(c.size.x * 1.2f), py = std::lround(c.size.y * 1.2f);
+    area += std::min<long long>(px * py, WindowPictures::kW * WindowPictures::kH);
+  }
+  w.Frame();  // prepares every picture of the scene
+  w.renderer.FinishPictures();
+  w.Frame();
+  const auto& cost = w.renderer.lastCost();
+  EXPECT_EQ(cost.resampledPixels, 0);
+  EXPECT_EQ(cost.copiedPixels, area);
+}
+
+TEST(Pictures, APictureMadeInBandsIsThePictureMadeWhole) {
+  // 720 × 1280 × 4 bytes is made in two bands; the seam, and every other
+  // row, must come out as SDL_image makes the whole picture at that size.
+  sdl::OffscreenTarget target(720, 1280);
+  engine::Runtime::Options ro;
+  engine::HeadlessRunner runner(ro);
+  sdl::SdlRenderer renderer(target.renderer());
+  auto sprite = engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_1");
+  ASSERT_TRUE(sprite);
+  engine::GameObject& bg = runner.scene().CreateObject("Background");
+  bg.transform().anchorMin = {0, 0};
+  bg.transform().anchorMax = {1, 1};
+  bg.transform().sizeDelta = {0, 0};
+  bg.AddComponent<engine::Image>()->sprite = sprite;
   renderer.Render(runner.scene());
-  renderer.FinishPictures();
-  EXPECT_EQ(renderer.stats().rasterisations, made + 1);
+  target.Flush();
+  SDL_Surface* whole = IMG_Load(sprite->file().c_str());
+  ASSERT_TRUE(whole);
+  ASSERT_EQ(whole->w, 720);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(whole, SDL_PIXELFORMAT_RGBA32, 0);
+  int worst = 0, compared = 0;
+  for (int y = 0; y < 1280; ++y)
+    for (int x = 0; x < 720; x += 3) {
+      const auto* p = static_cast<const std::uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4;
+      if (p[3] != 255) continue;
+      const SDL_Color c = target.PixelAt(x, y);
+      worst = std::max({worst, std::abs(c.r - p[0]), std::abs(c.g - p[1]), std::abs(c.b - p[2])});
+      ++compared;
+    }
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(whole);
+  EXPECT_GT(compared, 250000);
+  EXPECT_LE(worst, 2);
+}
+
+TEST(Pictures, APopInDrawsFromOneRasterAndOnlyAPictureKeptMagnifiedIsMadeAnew) {
+  WindowPictures w;
+  engine::GameObject& pop = w.Picture("Pop", "Sprites/UI/star_big", {360, 640}, {200, 200});
+  w.Frame();
+  w.renderer.FinishPictures();
+  const auto made = w.renderer.stats().rasterisations;
+  EXPECT_GE(made, 1u);
+  // A pop-in from nothing to well past its size and back, a frame each.
+  for (float s : {0.1f, 0.4f, 0.8f, 1.6f, 2.2f, 1.1f, 1.0f}) {
+    w.now += 1.0 / 64;
+    pop.transform().localScale = {s, s};
+    w.Frame();
+  }
+  w.renderer.FinishPictures();
+  EXPECT_EQ(w.renderer.stats().rasterisations, made);
+  // Kept at more than 1.5 times its raster both ways for a second, it is
+  // made anew, even on a screen that stands still (frames not drawn again).
+  w.now = 1;
+  pop.transform().localScale = {1.6f, 1.6f};
+  w.Frame();
+  for (double t : {0.5, 0.9375}) {
+    w.now = 1 + t;
+    w.renderer.Render(w.runner.scene());
+    w.renderer.FinishPictures();
+    EXPECT_EQ(w.renderer.stats().rasterisations, made) << t;
+  }
+  w.now = 2;
+  w.renderer.Render(w.runner.scene());
+  w.renderer.FinishPictures();
+  EXPECT_EQ(w.renderer.stats().rasterisations, made + 1);
 }
 
 TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) {
@@ -156,7 +267,7 @@ TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) 
   EXPECT_EQ((std::array<int, 3>{before.r, before.g, before.b}), (std::array<int, 3>{after.r, after.g, after.b}));
 }
 
-TEST(FrameReport, MedianAndNinetyNinthPercentileByNearestRank) {
+TEST(FrameReport, MedianNinetyNinthPercentileAndTheCostliestFrames) {
   struct Case {
     int frames;
     double median, p99, max;  // ms, for frames of 1, 2, …, n ms
@@ -177,6 +288,18 @@ TEST(FrameReport, MedianAndNinetyNinthPercentileByNearestRank) {
             "{\"first_present_ms\": 120.500, \"frames\": 1, \"work_ms\": {\"median\": 2.000, \"p99\": 2.000, \"max\": "
             "2.000}, \"rasterisations_during_play\": 3, \"present_ms\": {\"median\": 1.000, \"p99\": 1.000, \"max\": "
             "1.000}}");
+  // The costliest frames, costliest first, each with what it did; a frame
+  // only as costly as the last one kept does not push it out.
+  sdl::FrameReport worst;
+  worst.KeepWorst(2);
+  for (const auto& [ms, what] : std::vector<std::pair<double, std::string>>{{3, "a"}, {9, "b \"quoted\""}, {1, "c"}, {5, "d"}, {5, "e"}})
+    worst.AddFrame(ms / 1000, 0, what);
+  const std::string json = worst.ToJson();
+  EXPECT_NE(json.find("\"worst\": [{\"frame\": 1, \"work_ms\": 9.000, \"what\": \"b \\\"quoted\\\"\"}, {\"frame\": 3, "
+                      "\"work_ms\": 5.000, \"what\": \"d\"}]}"),
+            std::string::npos)
+      << json;
+  EXPECT_EQ(worst.ToJson(false).find("worst"), std::string::npos);
 }
 
 }  // namespace

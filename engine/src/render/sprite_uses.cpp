@@ -1,6 +1,7 @@
 #include "engine/render/sprite_uses.h"
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/anim/skeleton_animation.h"
@@ -19,10 +20,15 @@ struct Collector {
   void Note(const Sprite* s, Vec2 px, bool shown) {
     if (!s) return;
     auto [it, fresh] = index.try_emplace(s, uses.size());
-    if (fresh) uses.push_back({s, {0, 0}, false});
+    if (fresh) uses.push_back({s, {0, 0}, false, {}});
     SpriteUse& u = uses[it->second];
     u.pixels = {std::max(u.pixels.x, px.x), std::max(u.pixels.y, px.y)};
     u.shown = u.shown || shown;
+    const auto near = [&](Vec2 q) { return std::fabs(q.x - px.x) < 1 && std::fabs(q.y - px.y) < 1; };
+    if (px.x >= 1 && px.y >= 1 && std::none_of(u.sizes.begin(), u.sizes.end(), near)) {
+      const auto at = std::find_if(u.sizes.begin(), u.sizes.end(), [&](Vec2 q) { return q.x * q.y < px.x * px.y; });
+      u.sizes.insert(at, px);
+    }
   }
 
   void Visit(const GameObject& o, float extraScale) {

@@ -130,6 +130,10 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   cli.add_option("--assets", out.assets, "Assets folder")->check(CLI::ExistingDirectory);
   cli.add_option("--frame-report", out.frameReport,
                  "Write a JSON report of the window run's frames to this file at quit");
+  cli.add_option("--frame-report-worst", out.frameReportWorst,
+                 "List this many costliest frames in the frame report, with what each did")
+      ->check(CLI::Range(0, 100000))
+      ->needs("--frame-report");
   cli.add_option("--renderer", out.renderer,
                  "Window renderer: gpu, software, or auto (software where no GPU is reachable)")
       ->check(CLI::IsMember({"auto", "gpu", "software"}));
@@ -168,7 +172,9 @@ int App::RunOffscreen(const AppOptions& o, const Setup& setup) {
   if (!o.screenshot.empty()) {
     target = std::make_unique<OffscreenTarget>(w, h);
     if (!target->ok()) return 1;
-    drawer = std::make_shared<SdlRenderer>(target->renderer());
+    SdlRenderer::Options ro;
+    ro.target = target->surface();
+    drawer = std::make_shared<SdlRenderer>(target->renderer(), ro);
     drawer->SetViewport(vp);
   }
   int code = 0;
@@ -241,14 +247,56 @@ bool GpuReachable() {
 
 double Seconds(Uint64 ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
+// What a frame did, for the frame report's worst frames: where its time went,
+// what the renderer drew and made, and which of the scene's upper objects
+// (two levels below the root: the screens) it showed or hid.
+class FrameNotes {
+ public:
+  std::string Describe(engine::Scene& scene, double frameMs, const SdlRenderer::FrameCost& c, const Viewport& vp) {
+    std::string shown, hidden;
+    std::vector<std::string> now;
+    const engine::GameObject& root = scene.root();
+    for (std::size_t i = 0; i < root.childCount(); ++i) {
+      const engine::GameObject* a = root.GetChild(i);
+      if (a->activeInHierarchy()) now.push_back(a->name());
+      for (std::size_t j = 0; j < a->childCount(); ++j)
+        if (a->GetChild(j)->activeInHierarchy()) now.push_back(a->name() + "/" + a->GetChild(j)->name());
+    }
+    for (const auto& n : now)
+      if (std::find(active_.begin(), active_.end(), n) == active_.end()) shown += " " + n;
+    for (const auto& n : active_)
+      if (std::find(now.begin(), now.end(), n) == now.end()) hidden += " " + n;
+    active_ = std::move(now);
+    char buf[320];
+    const double area = vp.w > 0 && vp.h > 0 ? 100.0 * static_cast<double>(c.redrawnPixels) / (static_cast<double>(vp.w) * vp.h) : 0;
+    std::snprintf(buf, sizeof buf,
+                  "update %.1f, commands %.1f, uploads %.1f, draw %.1f ms; %s; %zu commands, %zu uploads, %zu inflations, "
+                  "%zu rasterisations, %zu texts made; kpx copied %lld, resampled %lld, turned %lld, triangles %lld",
+                  frameMs - c.buildMs - c.uploadMs - c.drawMs, c.buildMs, c.uploadMs, c.drawMs,
+                  !c.drawn ? "not drawn" : c.whole ? "drawn whole" : ("redrawn " + std::to_string(static_cast<int>(area + 0.5)) + " %").c_str(),
+                  c.commands, c.uploads, c.inflations, c.rasterisations, c.textRenders, c.copiedPixels / 1000,
+                  c.resampledPixels / 1000, c.turnedPixels / 1000, c.trianglePixels / 1000);
+    std::string out = buf;
+    for (std::size_t i = 0; i < c.costliest.size(); ++i) out += (i ? ", " : "; costliest: ") + c.costliest[i];
+    if (!shown.empty()) out += "; shown" + shown;
+    if (!hidden.empty()) out += "; hidden" + hidden;
+    return out;
+  }
+
+ private:
+  std::vector<std::string> active_;
+};
+
 }  // namespace
 
 int App::RunWindow(const AppOptions& o, const Setup& setup) {
 #ifdef __GLIBC__
-  // Pictures are big, short-lived buffers (rasters on their way to textures):
-  // give each its own mapping, returned to the system when freed, instead of
-  // letting glibc raise its threshold and keep the peak in the heap.
-  mallopt(M_MMAP_THRESHOLD, 8 << 20);
+  // Pictures are big buffers (bands of rasters on the workers, the software
+  // renderer's textures, which come and go as screens change): give each of
+  // a megabyte or more its own mapping, returned to the system when freed,
+  // instead of letting glibc raise its threshold and keep them in its heaps
+  // (the workers' own heaps among them).
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
 #endif
   const bool software = o.renderer == "software" || (o.renderer == "auto" && !GpuReachable());
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
@@ -310,6 +358,9 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
   auto audio = std::make_shared<LateAudioDevice>();
   EventTranslator translator;
   FrameReport report;
+  report.KeepWorst(static_cast<std::size_t>(o.frameReportWorst));
+  drawer->SetProfiling(report.keepsWorst());
+  FrameNotes notes;
   int code = 0;
   {
     ScreenMapping mapping;
@@ -369,7 +420,9 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
         last = now;
         first = false;
         rested = 0;
+        const Uint64 f0 = SDL_GetPerformanceCounter();
         rt.Frame(dt);
+        const double frameMs = Seconds(SDL_GetPerformanceCounter() - f0) * 1000;
         double presentWait = 0;
         if (drawer->frameChanged()) {
           const Uint64 p0 = SDL_GetPerformanceCounter();
@@ -403,7 +456,8 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
           code = *q;
           running = false;
         }
-        report.AddFrame(Seconds(SDL_GetPerformanceCounter() - frameStart) - presentWait, presentWait);
+        report.AddFrame(Seconds(SDL_GetPerformanceCounter() - frameStart) - presentWait, presentWait,
+                        report.keepsWorst() ? notes.Describe(rt.scene(), frameMs, drawer->lastCost(), drawer->viewport()) : std::string());
         if (!running) break;
 
         // Rest: nothing changed on screen, no finger is down, no picture is
@@ -434,7 +488,7 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
       if (!o.frameReport.empty()) {
         const std::size_t total = drawer->stats().rasterisations;
         report.SetRasterisationsDuringPlay(total - (loadingSeen ? rasterisedAtLoadingEnd : 0));
-        if (report.Write(o.frameReport)) engine::Log::Info("Frame report " + o.frameReport + ": " + report.ToJson());
+        if (report.Write(o.frameReport)) engine::Log::Info("Frame report " + o.frameReport + ": " + report.ToJson(false));
       }
     }
   }

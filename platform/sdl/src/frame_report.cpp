@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
 
 namespace sdl {
@@ -32,6 +34,15 @@ const auto g_loaded = std::chrono::steady_clock::now();
 
 }  // namespace
 
+void FrameReport::AddFrame(double workSeconds, double presentSeconds, const std::string& what) {
+  work_.push_back(workSeconds);
+  present_.push_back(presentSeconds);
+  if (keepWorst_ == 0 || (worst_.size() == keepWorst_ && workSeconds <= worst_.back().seconds)) return;
+  const auto at = std::find_if(worst_.begin(), worst_.end(), [&](const Worst& w) { return workSeconds > w.seconds; });
+  worst_.insert(at, Worst{work_.size() - 1, workSeconds, what});
+  if (worst_.size() > keepWorst_) worst_.pop_back();
+}
+
 double FrameReport::Median(const std::vector<double>& v) {
   if (v.empty()) return 0;
   const auto s = Sorted(v);
@@ -48,12 +59,20 @@ double FrameReport::P99(const std::vector<double>& v) {
 
 double FrameReport::Max(const std::vector<double>& v) { return v.empty() ? 0 : *std::max_element(v.begin(), v.end()) * 1000; }
 
-std::string FrameReport::ToJson() const {
+std::string FrameReport::ToJson(bool withWorst) const {
   std::ostringstream o;
   o << "{\"first_present_ms\": " << Ms(std::max(0.0, firstPresentMs_)) << ", \"frames\": " << work_.size()
     << ", \"work_ms\": {\"median\": " << Ms(MedianMs()) << ", \"p99\": " << Ms(P99Ms()) << ", \"max\": " << Ms(MaxMs())
     << "}, \"rasterisations_during_play\": " << rasterisations_ << ", \"present_ms\": {\"median\": "
-    << Ms(Median(present_)) << ", \"p99\": " << Ms(P99(present_)) << ", \"max\": " << Ms(Max(present_)) << "}}";
+    << Ms(Median(present_)) << ", \"p99\": " << Ms(P99(present_)) << ", \"max\": " << Ms(Max(present_)) << "}";
+  if (withWorst && keepWorst_ > 0) {
+    o << ", \"worst\": [";
+    for (std::size_t i = 0; i < worst_.size(); ++i)
+      o << (i ? ", " : "") << "{\"frame\": " << worst_[i].frame << ", \"work_ms\": " << Ms(worst_[i].seconds * 1000)
+        << ", \"what\": " << nlohmann::json(worst_[i].what).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) << "}";
+    o << "]";
+  }
+  o << "}";
   return o.str();
 }
 

@@ -1,13 +1,16 @@
 #include "platform/sdl/sdl_renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "engine/object/scene.h"
 #include "engine/render/sprite_uses.h"
 #include "engine/res/resources.h"
 #include "platform/sdl/font_metrics.h"
+#include "soft_quad.h"
 #include "sprite_cache.h"
 #include "text_cache.h"
 
@@ -21,13 +24,31 @@ struct SdlRenderer::Impl {
   Impl(SDL_Renderer* renderer, const Options& options)
       : r(renderer),
         o(options),
+        software(IsSoftware(renderer)),
         fonts(o.font, o.boldFont),
         metrics(fonts),
-        sprites(renderer, SpriteCache::Options{o.spriteCacheBytes, o.asyncPictures ? 2 : 0}),
+        sprites(renderer, CacheOptions(o, software)),
         runs(renderer, fonts, o.textCacheEntries, o.textCacheBytes) {}
+
+  static bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info;
+    return SDL_GetRendererInfo(renderer, &info) == 0 && std::string(info.name) == "software";
+  }
+  static SpriteCache::Options CacheOptions(const Options& o, bool software) {
+    SpriteCache::Options c;
+    c.textureBytes = o.spriteCacheBytes;
+    // Two workers, more where the machine has the cores to spare (at most
+    // four): the pictures must all be in while the loading screen shows.
+    c.workers = o.asyncPictures ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()) - 2, 2, 4) : 0;
+    c.readablePixels = software;
+    c.remakeAfterSeconds = o.remakeAfterSeconds;
+    c.clock = o.clock;
+    return c;
+  }
 
   SDL_Renderer* r;
   Options o;
+  bool software;  // SDL's software renderer: its target's pixels are plain memory
   Viewport vp{0, 0, 720, 1280};
   FontSet fonts;
   TtfFontMetrics metrics;
@@ -38,9 +59,20 @@ struct SdlRenderer::Impl {
   bool drawnValid = false, force = true, changed = false, prepared = false;
   std::string overlay;
   std::size_t drawCalls = 0, framesDrawn = 0;
+  FrameCost cost;
+  bool profiling = false;
+  const char* path = "";  // how the last command was drawn (profiling)
+  std::vector<std::pair<double, std::string>> timed;  // a profiled frame's commands
   std::vector<SDL_Vertex> verts;
   std::vector<int> indices;
   int clip = -1;
+  SDL_Rect clipRect{0, 0, 0, 0};  // where drawing lands now (viewport pixels)
+
+  // Pixels of `box` (viewport pixels) inside the current clip.
+  long long Covered(const SDL_Rect& box) const {
+    SDL_Rect out;
+    return SDL_IntersectRect(&box, &clipRect, &out) ? static_cast<long long>(out.w) * out.h : 0;
+  }
 
   SDL_FPoint ToTarget(engine::Vec2 p) const { return {p.x, static_cast<float>(vp.h) - p.y}; }
 
@@ -53,43 +85,71 @@ struct SdlRenderer::Impl {
   void Prepare(engine::Scene& scene);
   void Draw(const DrawFrame& f);
   void SetClip(const DrawFrame& f, int index);
-  void Copy(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, bool opaque);
+  void Profile(const DrawFrame& f, const DrawCommand& c, std::chrono::steady_clock::time_point start);
+  void Copy(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v);
+  bool Turned(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v);
+  bool Direct(const SpriteCache::Picture& pic, PixelSpan& target, PixelSpan& source);
+  SDL_Surface* TargetSurface() const;
   void Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, float texW, float texH);
   void DrawOverlay();
 };
 
 void SdlRenderer::Impl::Prepare(engine::Scene& scene) {
-  // Every picture the scene can show, at the size it shows it, is made on
-  // the workers while the first screen (the loading screen) is up; those on
-  // screen now first. Pictures only code loads by path get their natural
-  // size at the canvas scale.
-  // Each at least at its natural size, as drawn pictures often grow past
-  // their template's size at run time (a rope stretched between two cats).
+  // Every picture the scene can show is made on the workers while the first
+  // screen (the loading screen) is up, those on screen now first: at each
+  // size its layout draws it at, and at its natural size at the canvas scale
+  // too, as code gives pictures to images of other sizes at run time (a
+  // city's background, a rope stretched between two cats). Pictures only
+  // code loads by path get their natural size.
   prepared = true;
   const float scale = scene.canvasScale();
   std::vector<const engine::Sprite*> seen;
   for (const engine::SpriteUse& u : engine::CollectSpriteUses(scene)) {
+    for (const engine::Vec2 px : u.sizes) sprites.Prepare(*u.sprite, px.x, px.y, u.shown);
     const engine::Vec2 natural = u.sprite->size() * scale;
-    sprites.Prepare(*u.sprite, std::max(u.pixels.x, natural.x), std::max(u.pixels.y, natural.y), u.shown);
+    sprites.Prepare(*u.sprite, natural.x, natural.y, false);
     seen.push_back(u.sprite);
   }
-  for (const std::string& path : engine::Resources::List("Sprites", {".svg", ".png"}))
-    if (auto s = engine::Resources::Load<engine::Sprite>(path); s && std::find(seen.begin(), seen.end(), s.get()) == seen.end())
+  std::sort(seen.begin(), seen.end());
+  for (const std::string& path : engine::Resources::List("", {".svg", ".png"}))
+    if (auto s = engine::Resources::Load<engine::Sprite>(path); s && !std::binary_search(seen.begin(), seen.end(), s.get()))
       sprites.Prepare(*s, s->size().x * scale, s->size().y * scale, false);
 }
 
 void SdlRenderer::Impl::Render(engine::Scene& scene) {
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); };
+  const SpriteCache::Counts before = sprites.counts();
+  const std::size_t textsBefore = runs.renders();
+  const auto t0 = Clock::now();
   if (o.asyncPictures && !prepared) Prepare(scene);
   fonts.Trim();  // before the layout, which asks for fonts by size
   engine::BuildDrawCommands(scene.drawList(), &metrics, &layouts, frame);
+  const auto t1 = Clock::now();
   const bool pictures = sprites.Pump(o.uploadBudgetMs / 1000.0);
+  const auto t2 = Clock::now();
   changed = force || pictures || !drawnValid || !(frame == drawn);
+  cost = FrameCost{};
+  cost.buildMs = ms(t0, t1);
+  cost.uploadMs = ms(t1, t2);
+  cost.commands = frame.commands.size();
+  if (changed) {
+    dirty = Dirty(pictures);
+    Draw(frame);
+    // The software renderer queues its drawing until a flush: do it here, so
+    // the drawing is the frame's work and the present only hands the pixels on.
+    SDL_RenderFlush(r);
+    cost.drawMs = ms(t2, Clock::now());
+    cost.drawn = true;
+    cost.whole = full;
+    cost.redrawnPixels = static_cast<long long>(dirty.w) * dirty.h;
+  }
+  const SpriteCache::Counts after = sprites.counts();
+  cost.uploads = after.uploads - before.uploads;
+  cost.inflations = after.inflations - before.inflations;
+  cost.rasterisations = after.rasterisations - before.rasterisations;
+  cost.textRenders = runs.renders() - textsBefore;
   if (!changed) return;
-  dirty = Dirty(pictures);
-  Draw(frame);
-  // The software renderer queues its drawing until a flush: do it here, so
-  // the drawing is the frame's work and the present only hands the pixels on.
-  SDL_RenderFlush(r);
   std::swap(frame, drawn);
   drawnValid = true;
   force = false;
@@ -161,7 +221,10 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
   SDL_RenderFillRect(r, &dirty);
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (!full) SDL_RenderSetClipRect(r, &dirty);
+  clipRect = dirty;
+  timed.clear();
   for (const DrawCommand& c : f.commands) {
+    const auto c0 = std::chrono::steady_clock::now();
     SetClip(f, c.clip);
     const DrawVertex* v = f.Vertices(c);
     switch (c.kind) {
@@ -178,10 +241,10 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
         break;
       case DrawCommand::Kind::Sprite: {
         const SpriteCache::Picture pic = sprites.Get(*c.sprite, c.pixelW, c.pixelH);
-        if (!pic.texture) break;
+        if (!pic.texture) break;  // not made yet, cannot be loaded, or clear: nothing shows
         if (c.upright && !c.fan)
-          Copy(pic.texture, c, v, pic.opaque);
-        else
+          Copy(pic, c, v);
+        else if (c.fan || !Turned(pic, c, v))
           Geometry(pic.texture, c, v, 1, 1);
         break;
       }
@@ -190,11 +253,20 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
         const TextTexture& t = runs.Get(f.RunText(run), run.pixelSize, run.bold);
         if (!t.texture) break;
         if (c.upright)
-          Copy(t.texture, c, v, false);
+          Copy({t.texture, false, t.w, t.h}, c, v);
         else
           Geometry(t.texture, c, v, 1, 1);
         break;
       }
+    }
+    if (profiling) Profile(f, c, c0);
+  }
+  if (profiling) {
+    std::sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t i = 0; i < std::min<std::size_t>(timed.size(), 4); ++i) {
+      char ms[32];
+      std::snprintf(ms, sizeof ms, " %.1f ms", timed[i].first);
+      cost.costliest.push_back(timed[i].second + ms);
     }
   }
   if (clip >= 0) SDL_RenderSetClipRect(r, nullptr);
@@ -203,11 +275,25 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
   SDL_RenderSetViewport(r, nullptr);
 }
 
+void SdlRenderer::Impl::Profile(const DrawFrame& f, const DrawCommand& c, std::chrono::steady_clock::time_point start) {
+  SDL_RenderFlush(r);
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  std::string what = c.kind == DrawCommand::Kind::Fill     ? std::string("fill")
+                     : c.kind == DrawCommand::Kind::Sprite ? c.sprite->path()
+                                                           : "text \"" + std::string(f.RunText(f.runs[c.run])) + "\"";
+  char how[96];
+  std::snprintf(how, sizeof how, " %.0fx%.0f %s%s", static_cast<double>(c.pixelW), static_cast<double>(c.pixelH), path,
+                c.color == engine::Rgba8{} ? "" : c.color.a < 255 ? " faded" : " tinted");
+  timed.emplace_back(ms, what + (c.kind == DrawCommand::Kind::Fill ? std::string(c.color.a < 255 ? " translucent" : "") : how));
+  path = "";
+}
+
 void SdlRenderer::Impl::SetClip(const DrawFrame& f, int index) {
   if (index == clip) return;
   clip = index;
   if (index == 0) {
     SDL_RenderSetClipRect(r, full ? nullptr : &dirty);
+    clipRect = dirty;
     return;
   }
   const engine::Rect& c = f.clips[static_cast<std::size_t>(index - 1)];
@@ -218,28 +304,91 @@ void SdlRenderer::Impl::SetClip(const DrawFrame& f, int index) {
   if (!full && !SDL_IntersectRect(&cr, &dirty, &cr)) cr = {0, 0, 0, 0};
   if (cr.w <= 0 || cr.h <= 0) cr = {-1, -1, 1, 1};  // nothing of it in the redrawn part
   SDL_RenderSetClipRect(r, &cr);
+  clipRect = cr;
 }
 
-void SdlRenderer::Impl::Copy(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, bool opaque) {
+void SdlRenderer::Impl::Copy(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v) {
   // v[1] is the upper-left corner, v[3] the lower-right one.
   const SDL_FPoint a = ToTarget(v[1].position), b = ToTarget(v[3].position);
-  const SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
+  SDL_FRect dst{a.x, a.y, b.x - a.x, b.y - a.y};
   if (dst.w <= 0 || dst.h <= 0) return;
-  int tw = 0, th = 0;
-  SDL_QueryTexture(tex, nullptr, nullptr, &tw, &th);
-  const int sx0 = static_cast<int>(std::lround(v[1].uv.x * static_cast<float>(tw)));
-  const int sx1 = static_cast<int>(std::lround(v[3].uv.x * static_cast<float>(tw)));
-  const int sy0 = static_cast<int>(std::lround(v[1].uv.y * static_cast<float>(th)));
-  const int sy1 = static_cast<int>(std::lround(v[3].uv.y * static_cast<float>(th)));
+  const int sx0 = static_cast<int>(std::lround(v[1].uv.x * static_cast<float>(pic.w)));
+  const int sx1 = static_cast<int>(std::lround(v[3].uv.x * static_cast<float>(pic.w)));
+  const int sy0 = static_cast<int>(std::lround(v[1].uv.y * static_cast<float>(pic.h)));
+  const int sy1 = static_cast<int>(std::lround(v[3].uv.y * static_cast<float>(pic.h)));
   if (sx1 <= sx0 || sy1 <= sy0) return;
   const SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
-  SDL_SetTextureColorMod(tex, c.color.r, c.color.g, c.color.b);
-  SDL_SetTextureAlphaMod(tex, c.color.a);
+  // Drawn within a pixel of its raster's size: placed on whole pixels at
+  // exactly that size, so the picture is copied pixel for pixel instead of
+  // resampled (SDL's software renderer resamples through a temporary of
+  // the whole picture, and any difference of size, even a pixel, does it).
+  const bool whole = std::fabs(dst.w - static_cast<float>(src.w)) <= 1 && std::fabs(dst.h - static_cast<float>(src.h)) <= 1;
+  if (whole) dst = {std::round(dst.x + (dst.w - static_cast<float>(src.w)) / 2), std::round(dst.y + (dst.h - static_cast<float>(src.h)) / 2),
+                    static_cast<float>(src.w), static_cast<float>(src.h)};
+  const SDL_Rect box{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+  (whole ? cost.copiedPixels : cost.resampledPixels) += Covered(box);
+  path = whole ? "copied" : "resampled";
+  ++drawCalls;
+  // Faded or tinted, copied pixel for pixel on the software renderer: our
+  // own loop, half again as quick as SDL's generic modulating blitter.
+  PixelSpan target, source;
+  if (whole && !(c.color == engine::Rgba8{}) && Direct(pic, target, source)) {
+    BlendCopy(target, {clipRect.x + vp.x, clipRect.y + vp.y, clipRect.w, clipRect.h}, source, src, box.x + vp.x, box.y + vp.y,
+              {c.color.r, c.color.g, c.color.b, c.color.a});
+    return;
+  }
+  SDL_SetTextureColorMod(pic.texture, c.color.r, c.color.g, c.color.b);
+  SDL_SetTextureAlphaMod(pic.texture, c.color.a);
   // An opaque picture drawn without transparency needs no blending: the
   // software renderer copies it instead of mixing every pixel.
-  SDL_SetTextureBlendMode(tex, opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_RenderCopyF(r, tex, &src, &dst);
+  SDL_SetTextureBlendMode(pic.texture, pic.opaque && c.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_RenderCopyF(r, pic.texture, &src, &dst);
+}
+
+SDL_Surface* SdlRenderer::Impl::TargetSurface() const {
+  if (!software) return nullptr;
+  if (o.target) return o.target;
+  SDL_Window* w = SDL_RenderGetWindow(r);
+  return w ? SDL_GetWindowSurface(w) : nullptr;
+}
+
+bool SdlRenderer::Impl::Direct(const SpriteCache::Picture& pic, PixelSpan& target, PixelSpan& source) {
+  // On the software renderer: the target's pixels and the picture's, after
+  // whatever SDL has queued is drawn.
+  const void* px = nullptr;
+  int pitch = 0;
+  if (!software || !SpriteCache::ReadPixels(pic.texture, px, pitch)) return false;
+  SDL_RenderFlush(r);
+  SDL_Surface* t = TargetSurface();
+  if (!t || SDL_MUSTLOCK(t) || (t->format->format != SDL_PIXELFORMAT_ARGB8888 && t->format->format != SDL_PIXELFORMAT_RGB888))
+    return false;
+  target = {t->pixels, t->w, t->h, t->pitch};
+  source = {const_cast<void*>(px), pic.w, pic.h, pitch};
+  return true;
+}
+
+bool SdlRenderer::Impl::Turned(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v) {
+  // A turned picture on the software renderer: drawn here (soft_quad.h),
+  // straight into the target's pixels.
+  PixelSpan target, source;
+  if (c.vertexCount != 4 || !Direct(pic, target, source)) return false;
+  SDL_FPoint corner[4], texel[4];
+  for (int i = 0; i < 4; ++i) {
+    const SDL_FPoint p = ToTarget(v[i].position);
+    corner[i] = {p.x + static_cast<float>(vp.x), p.y + static_cast<float>(vp.y)};
+    texel[i] = {v[i].uv.x * static_cast<float>(pic.w), v[i].uv.y * static_cast<float>(pic.h)};
+  }
+  const SDL_Rect clipOnTarget{clipRect.x + vp.x, clipRect.y + vp.y, clipRect.w, clipRect.h};
+  if (!DrawTexturedParallelogram(target, clipOnTarget, source, corner, texel, {c.color.r, c.color.g, c.color.b, c.color.a}))
+    return false;
   ++drawCalls;
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (const SDL_FPoint& p : corner)
+    x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+  path = "turned";
+  cost.turnedPixels += Covered({static_cast<int>(x0) - vp.x, static_cast<int>(y0) - vp.y, static_cast<int>(x1 - x0) + 1,
+                                static_cast<int>(y1 - y0) + 1});
+  return true;
 }
 
 void SdlRenderer::Impl::Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, float texW, float texH) {
@@ -271,6 +420,15 @@ void SdlRenderer::Impl::Geometry(SDL_Texture* tex, const DrawCommand& c, const D
   SDL_RenderGeometry(r, tex, verts.data(), static_cast<int>(verts.size()), indices.data(),
                      static_cast<int>(indices.size()));
   ++drawCalls;
+  for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (std::size_t k = 0; k < 3; ++k) {
+      const SDL_FPoint p = verts[static_cast<std::size_t>(indices[i + k])].position;
+      x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    path = "as triangles";
+    cost.trianglePixels += Covered({static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(x1 - x0) + 1, static_cast<int>(y1 - y0) + 1});
+  }
 }
 
 void SdlRenderer::Impl::DrawOverlay() {
@@ -322,6 +480,8 @@ void SdlRenderer::FinishPictures() {
   impl_->force = true;
 }
 engine::FontMetrics& SdlRenderer::fontMetrics() { return impl_->metrics; }
+const SdlRenderer::FrameCost& SdlRenderer::lastCost() const { return impl_->cost; }
+void SdlRenderer::SetProfiling(bool on) { impl_->profiling = on; }
 SDL_Renderer* SdlRenderer::sdl() const { return impl_->r; }
 
 SdlRenderer::Stats SdlRenderer::stats() const {

@@ -1,14 +1,16 @@
 #include "sprite_cache.h"
 
 #include <SDL_image.h>
-#include <zlib.h>
+#include <zstd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <utility>
 
 #include "engine/core/log.h"
 #include "engine/res/resources.h"
@@ -17,35 +19,102 @@ namespace sdl {
 
 using Bytes = std::vector<std::uint8_t>;
 
+namespace {
+
+// An ARGB8888 picture in the memory of an SDL surface (whose own format
+// field may still name the order the decoder wrote: the bytes were reordered
+// in place).
+class Argb {
+ public:
+  Argb() = default;
+  explicit Argb(SDL_Surface* s) : s_(s) {}
+  Argb(Argb&& o) noexcept : s_(std::exchange(o.s_, nullptr)) {}
+  Argb& operator=(Argb&& o) noexcept {
+    std::swap(s_, o.s_);
+    return *this;
+  }
+  ~Argb() { SDL_FreeSurface(s_); }
+  explicit operator bool() const { return s_ != nullptr; }
+  int w() const { return s_->w; }
+  int h() const { return s_->h; }
+  int pitch() const { return s_->pitch; }
+  const std::uint8_t* data() const { return static_cast<const std::uint8_t*>(s_->pixels); }
+  std::uint8_t* data() { return static_cast<std::uint8_t*>(s_->pixels); }
+
+ private:
+  SDL_Surface* s_ = nullptr;
+};
+
+}  // namespace
+
+namespace {
+std::shared_ptr<const std::string> ReadFile(const std::string& file);
+}  // namespace
+
+// A file's bytes, read once by whichever thread needs them first (a worker,
+// or the main thread for a quick stand-in) and kept for every raster of it.
+struct SpriteCache::Source {
+  explicit Source(std::string f) : file(std::move(f)) {}
+  const std::string* Get() {
+    std::call_once(once, [&] { bytes = ReadFile(file); });
+    return bytes.get();
+  }
+  const std::string file;
+
+ private:
+  std::once_flag once;
+  std::shared_ptr<const std::string> bytes;
+};
+
+struct SpriteCache::Raster {
+  Size asked;  // the size it was made for ({0, 0}: a bitmap's own size)
+  Size size;   // its pixels
+  std::shared_ptr<const Bytes> packed;  // the raster, compressed
+  SDL_Texture* texture = nullptr;
+  std::size_t bytes = 0;
+  std::uint64_t lastDrawn = 0;
+  bool pending = false, opaque = false, clear = false;
+  bool ready() const { return texture || packed; }
+};
+
 struct SpriteCache::Entry {
   std::uint32_t id = 0;
   std::string file, path;
   bool vector = false;
-  std::shared_ptr<const std::string> source;  // the file's bytes, read once
-  int wantW = 0, wantH = 0;                   // the largest size asked for
-  int rasterW = 0, rasterH = 0;               // the size of the raster kept
-  std::shared_ptr<const Bytes> packed;        // the raster, compressed
-  bool opaque = false, failed = false, pending = false, preview = false;
-  SDL_Texture* texture = nullptr;
-  std::size_t bytes = 0;
+  float naturalW = 0, naturalH = 0;
+  std::shared_ptr<Source> source;
+  bool failed = false;
+  std::vector<std::unique_ptr<Raster>> rasters;  // widest first
+  std::unique_ptr<Raster> preview;                // the quick stand-in while warming
+  Size lastAsked;                                 // the size the last draw asked for
   std::uint64_t lastDrawn = 0;
   bool drawn = false;
+  double magnifiedSince = -1;  // drawn above its largest raster since then
+  Size magnifiedTo;
+
+  // The raster to draw at `want`: the smallest at least that large (within
+  // a pixel), else the largest.
+  Raster* Choose(Size want) const {
+    for (auto it = rasters.rbegin(); it != rasters.rend(); ++it)
+      if ((*it)->size.w + 1 >= want.w && (*it)->size.h + 1 >= want.h) return it->get();
+    return rasters.empty() ? nullptr : rasters.front().get();
+  }
 };
 
 struct SpriteCache::Job {
   std::uint32_t id = 0;
-  std::string file;
-  std::shared_ptr<const std::string> source;
+  Size asked;
+  std::shared_ptr<Source> source;
   bool vector = false;
-  int w = 0, h = 0;
+  bool soon = false;  // drawn now: uploaded as soon as it is made
 };
 
 struct SpriteCache::Result {
   std::uint32_t id = 0;
-  std::shared_ptr<const std::string> source;
-  SDL_Surface* surface = nullptr;  // ARGB8888
+  Size asked, size;
+  bool soon = false;
   std::shared_ptr<const Bytes> packed;
-  bool opaque = false;
+  bool opaque = false, clear = false;
   std::string error;
 };
 
@@ -61,18 +130,101 @@ std::shared_ptr<const std::string> ReadFile(const std::string& file) {
   return std::make_shared<const std::string>(s.str());
 }
 
-// Decodes a picture into a 32-bit ARGB surface; vectors at w × h.
-SDL_Surface* Decode(const std::string& bytes, bool vector, int w, int h, std::string& error) {
-  SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+// The SVG text with its root element sized to rows [top, top + rows) of
+// the picture at size.w × size.h pixels, stretched to fill them (its
+// viewBox narrowed to those rows; one is made from its width and height when
+// it has none); empty when the root element cannot be read. SDL_image scales
+// a picture by a single factor and rounds its size up, so a picture of 720
+// drawn at 864 would come out 865 wide: sized here, it comes out exactly as
+// asked. Bands let a big picture be made a few rows at a time.
+std::string SizedSvg(const std::string& svg, SpriteCache::Size size, int top, int rows) {
+  std::size_t at = 0;
+  for (;;) {
+    at = svg.find("<svg", at);
+    if (at == std::string::npos) return {};
+    const char next = at + 4 < svg.size() ? svg[at + 4] : '\0';
+    if (next == ' ' || next == '\t' || next == '\n' || next == '\r' || next == '>' || next == '/') break;
+    at += 4;
+  }
+  std::size_t i = at + 4;
+  const auto space = [&] {
+    while (i < svg.size() && (svg[i] == ' ' || svg[i] == '\t' || svg[i] == '\n' || svg[i] == '\r')) ++i;
+  };
+  std::string kept, width, height, viewBox;
+  for (;;) {
+    space();
+    if (i >= svg.size()) return {};
+    if (svg[i] == '>' || svg[i] == '/') break;
+    const std::size_t nameStart = i;
+    while (i < svg.size() && svg[i] != '=' && svg[i] != ' ' && svg[i] != '>' && svg[i] != '/') ++i;
+    const std::string name = svg.substr(nameStart, i - nameStart);
+    space();
+    if (i >= svg.size() || svg[i] != '=') return {};
+    ++i;
+    space();
+    if (i >= svg.size() || (svg[i] != '"' && svg[i] != '\'')) return {};
+    const char quote = svg[i++];
+    const std::size_t end = svg.find(quote, i);
+    if (end == std::string::npos) return {};
+    const std::string value = svg.substr(i, end - i);
+    i = end + 1;
+    if (name == "width")
+      width = value;
+    else if (name == "height")
+      height = value;
+    else if (name == "viewBox")
+      viewBox = value;
+    else if (name != "preserveAspectRatio")
+      kept += " " + name + "=" + quote + value + quote;
+  }
+  double box[4] = {0, 0, 0, 0};
+  if (viewBox.empty()) {
+    // The old size as the picture's own coordinates (plain numbers or px only).
+    const auto number = [](const std::string& text, double& v) {
+      char* end = nullptr;
+      v = std::strtod(text.c_str(), &end);
+      return end != text.c_str() && (std::string(end).empty() || std::string(end) == "px") && v > 0;
+    };
+    if (!number(width, box[2]) || !number(height, box[3])) return {};
+  } else {
+    std::string list = viewBox;
+    std::replace(list.begin(), list.end(), ',', ' ');
+    std::istringstream in(list);
+    if (!(in >> box[0] >> box[1] >> box[2] >> box[3]) || box[2] <= 0 || box[3] <= 0) return {};
+  }
+  const double perRow = box[3] / size.h;
+  std::ostringstream out;
+  out.precision(17);
+  out << svg.substr(0, at) << "<svg width=\"" << size.w << "\" height=\"" << rows << "\" viewBox=\"" << box[0] << " "
+      << box[1] + top * perRow << " " << box[2] << " " << rows * perRow << "\" preserveAspectRatio=\"none\"" << kept
+      << svg.substr(i);
+  return out.str();
+}
+
+// Decodes a picture into ARGB8888: SVG text at w × h (exactly, when its
+// root was sized by SizedSvg), a bitmap at its own size.
+Argb Decode(const std::string& text, bool vector, int w, int h, std::string& error) {
+  SDL_RWops* rw = SDL_RWFromConstMem(text.data(), static_cast<int>(text.size()));
   if (!rw) {
     error = SDL_GetError();
-    return nullptr;
+    return {};
   }
   SDL_Surface* s = vector ? IMG_LoadSizedSVG_RW(rw, w, h) : IMG_Load_RW(rw, 0);
   SDL_RWclose(rw);
   if (!s) {
     error = IMG_GetError();
-    return nullptr;
+    return {};
+  }
+  if (vector && s->format->format == SDL_PIXELFORMAT_RGBA32 && SDL_BYTEORDER == SDL_LIL_ENDIAN) {
+    // Bytes R, G, B, A to ARGB8888's B, G, R, A, in place: no second copy.
+    for (int y = 0; y < s->h; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+      for (int x = 0; x < s->w; ++x) {
+        const std::uint32_t p = row[x];
+        row[x] = (p & 0xFF00FF00u) | ((p & 0xFFu) << 16) | ((p >> 16) & 0xFFu);
+      }
+    }
+    return Argb(s);
   }
   if (s->format->format != SDL_PIXELFORMAT_ARGB8888) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -80,76 +232,127 @@ SDL_Surface* Decode(const std::string& bytes, bool vector, int w, int h, std::st
     if (!c) error = SDL_GetError();
     s = c;
   }
-  return s;
+  return Argb(s);
 }
 
-bool Opaque(const SDL_Surface* s) {
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch);
-    for (int x = 0; x < s->w; ++x)
-      if ((row[x] >> 24) != 0xFF) return false;
+// Whether every pixel is fully opaque, and whether every one is fully clear.
+struct Alpha {
+  bool opaque = true, clear = true;
+  void Add(const Argb& p) {
+    for (int y = 0; y < p.h() && (opaque || clear); ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(p.data() + y * p.pitch());
+      for (int x = 0; x < p.w(); ++x) {
+        const std::uint32_t a = row[x] >> 24;
+        opaque = opaque && a == 0xFF;
+        clear = clear && a == 0;
+      }
+    }
   }
+};
+
+// A raster's rows compressed as they are made, at zstd's fast level 1:
+// flat vector art packs 20 to 40 times and comes back at well over a
+// gigabyte a second. Streamed, so no buffer of the raster's size is needed.
+class Packer {
+ public:
+  explicit Packer(std::size_t totalBytes) : z_(ZSTD_createCCtx()), chunk_(ZSTD_CStreamOutSize()) {
+    ok_ = z_ && !ZSTD_isError(ZSTD_CCtx_setParameter(z_, ZSTD_c_compressionLevel, 1)) &&
+          !ZSTD_isError(ZSTD_CCtx_setPledgedSrcSize(z_, totalBytes));
+  }
+  ~Packer() { ZSTD_freeCCtx(z_); }
+  Packer(const Packer&) = delete;
+  Packer& operator=(const Packer&) = delete;
+
+  void Add(const Argb& rows, bool last) {
+    const std::size_t rowBytes = static_cast<std::size_t>(rows.w()) * 4;
+    for (int y = 0; y < rows.h() && ok_; ++y) {
+      ZSTD_inBuffer in{rows.data() + y * rows.pitch(), rowBytes, 0};
+      const ZSTD_EndDirective mode = last && y + 1 == rows.h() ? ZSTD_e_end : ZSTD_e_continue;
+      for (bool finished = false; !finished && ok_;) {
+        ZSTD_outBuffer o{chunk_.data(), chunk_.size(), 0};
+        const std::size_t left = ZSTD_compressStream2(z_, &o, &in, mode);
+        ok_ = !ZSTD_isError(left);
+        out_.insert(out_.end(), chunk_.data(), chunk_.data() + o.pos);
+        finished = mode == ZSTD_e_end ? left == 0 : in.pos == in.size;
+      }
+    }
+  }
+  std::shared_ptr<const Bytes> Finish() {
+    if (!ok_) return nullptr;
+    out_.shrink_to_fit();
+    return std::make_shared<const Bytes>(std::move(out_));
+  }
+
+ private:
+  ZSTD_CCtx* z_;
+  std::vector<std::uint8_t> chunk_;
+  Bytes out_;
+  bool ok_ = false;
+};
+
+// A picture made and packed: a bitmap decoded whole, a vector picture
+// rasterised at `asked` in bands of about two megabytes, so that even a map's
+// background never needs its whole raster in memory on the way.
+struct Made {
+  SpriteCache::Size size;
+  Alpha alpha;
+  std::shared_ptr<const Bytes> packed;
+};
+
+Made Make(const std::string& source, bool vector, SpriteCache::Size asked, std::string& error) {
+  Made m;
+  const auto keep = [&](const Argb& p) {
+    m.size = {p.w(), p.h()};
+    m.alpha.Add(p);
+    Packer packer(static_cast<std::size_t>(p.w()) * static_cast<std::size_t>(p.h()) * 4);
+    packer.Add(p, true);
+    m.packed = packer.Finish();
+  };
+  if (!vector || SizedSvg(source, asked, 0, 1).empty()) {
+    // A bitmap, or SVG text whose root cannot be sized: whole, at SDL_image's size for it.
+    if (Argb p = Decode(source, vector, asked.w, asked.h, error)) keep(p);
+  } else {
+    constexpr std::size_t kBandBytes = std::size_t{2} << 20;
+    const int rows = std::max(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(asked.w) * 4)));
+    m.size = asked;
+    Packer packer(static_cast<std::size_t>(asked.w) * static_cast<std::size_t>(asked.h) * 4);
+    for (int top = 0; top < asked.h; top += rows) {
+      const int n = std::min(rows, asked.h - top);
+      const Argb band = Decode(SizedSvg(source, asked, top, n), true, asked.w, n, error);
+      if (!band) return {};
+      if (band.w() != asked.w || band.h() != n) {
+        error = "a band of the picture came out " + std::to_string(band.w()) + "x" + std::to_string(band.h());
+        return {};
+      }
+      m.alpha.Add(band);
+      packer.Add(band, top + n >= asked.h);
+    }
+    m.packed = packer.Finish();
+  }
+  if (!m.packed && error.empty()) error = "the picture cannot be packed";
+  return m;
+}
+
+// Unpacks into rows `pitch` bytes apart.
+bool Unpack(const Bytes& packed, SpriteCache::Size size, std::uint8_t* dst, int pitch) {
+  const std::size_t rowBytes = static_cast<std::size_t>(size.w) * 4, total = rowBytes * static_cast<std::size_t>(size.h);
+  if (static_cast<std::size_t>(pitch) == rowBytes) {
+    const std::size_t n = ZSTD_decompress(dst, total, packed.data(), packed.size());
+    return !ZSTD_isError(n) && n == total;
+  }
+  std::vector<std::uint8_t> whole(total);
+  const std::size_t n = ZSTD_decompress(whole.data(), total, packed.data(), packed.size());
+  if (ZSTD_isError(n) || n != total) return false;
+  for (int y = 0; y < size.h; ++y) std::memcpy(dst + y * pitch, whole.data() + y * rowBytes, rowBytes);
   return true;
 }
 
-// Rows delta-coded against the pixel to the left (smooth shading becomes
-// runs of small numbers), then deflated at the fastest level.
-std::shared_ptr<const Bytes> Pack(const SDL_Surface* s) {
-  const std::size_t rowBytes = static_cast<std::size_t>(s->w) * 4;
-  std::vector<std::uint8_t> row(rowBytes);
-  Bytes out;
-  z_stream z{};
-  if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return nullptr;
-  std::uint8_t chunk[1 << 16];
-  for (int y = 0; y < s->h; ++y) {
-    const auto* src = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch;
-    for (std::size_t i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(src[i] - (i >= 4 ? src[i - 4] : 0));
-    z.next_in = row.data();
-    z.avail_in = static_cast<uInt>(rowBytes);
-    const int flush = y + 1 == s->h ? Z_FINISH : Z_NO_FLUSH;
-    do {
-      z.next_out = chunk;
-      z.avail_out = sizeof chunk;
-      deflate(&z, flush);
-      out.insert(out.end(), chunk, chunk + (sizeof chunk - z.avail_out));
-    } while (z.avail_out == 0);
-  }
-  deflateEnd(&z);
-  out.shrink_to_fit();
-  return std::make_shared<const Bytes>(std::move(out));
-}
-
-SDL_Surface* Unpack(const Bytes& packed, int w, int h) {
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  if (!s) return nullptr;
-  const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
-  z_stream z{};
-  if (inflateInit(&z) != Z_OK) {
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  z.next_in = const_cast<std::uint8_t*>(packed.data());
-  z.avail_in = static_cast<uInt>(packed.size());
-  bool ok = true;
-  for (int y = 0; y < h && ok; ++y) {
-    auto* dst = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
-    z.next_out = dst;
-    z.avail_out = static_cast<uInt>(rowBytes);
-    const int r = inflate(&z, Z_SYNC_FLUSH);
-    ok = z.avail_out == 0 && (r == Z_OK || r == Z_STREAM_END);
-    for (std::size_t i = 4; i < rowBytes; ++i) dst[i] = static_cast<std::uint8_t>(dst[i] + dst[i - 4]);
-  }
-  inflateEnd(&z);
-  if (!ok) {
-    SDL_FreeSurface(s);
-    return nullptr;
-  }
-  return s;
-}
+std::string SizeText(SpriteCache::Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
 
 }  // namespace
 
-SpriteCache::SpriteCache(SDL_Renderer* renderer, Options options) : renderer_(renderer), options_(options) {
+SpriteCache::SpriteCache(SDL_Renderer* renderer, Options options)
+    : renderer_(renderer), options_(std::move(options)), started_(std::chrono::steady_clock::now()) {
   for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -161,23 +364,44 @@ SpriteCache::~SpriteCache() {
   }
   wake_.notify_all();
   for (auto& t : workers_) t.join();
-  for (auto& r : results_) SDL_FreeSurface(r.surface);
   results_.clear();
   Clear();
 }
 
 void SpriteCache::Clear() {
-  for (auto& [id, e] : entries_) DropTexture(*e);
+  for (auto& [id, e] : entries_) {
+    for (auto& r : e->rasters) DropTexture(*r);
+    if (e->preview) DropTexture(*e->preview);
+  }
   entries_.clear();
   textureBytes_ = 0;
   resident_ = 0;
 }
 
-int SpriteCache::StepSize(float pixels) {
-  if (!(pixels > 0)) return kSizeStep;
-  const int px = static_cast<int>(std::ceil(pixels - 0.01f));
-  const int stepped = (px + kSizeStep - 1) / kSizeStep * kSizeStep;
-  return std::clamp(stepped, kSizeStep, kMaxSide);
+double SpriteCache::Now() const {
+  if (options_.clock) return options_.clock();
+  return std::chrono::duration<double>(Clock::now().time_since_epoch()).count();
+}
+
+SpriteCache::Size SpriteCache::RasterSize(float naturalW, float naturalH, float pixelW, float pixelH) {
+  const auto whole = [](double v) { return std::clamp(static_cast<int>(std::lround(v)), 1, kMaxSide); };
+  if (!(pixelW > 0) || !(pixelH > 0)) return {whole(pixelW), whole(pixelH)};
+  const Size drawn{whole(pixelW), whole(pixelH)};
+  if (!(naturalW > 0) || !(naturalH > 0)) return drawn;
+  const double k = std::min(static_cast<double>(pixelW) / naturalW, static_cast<double>(pixelH) / naturalH);
+  const Size shaped{whole(naturalW * k), whole(naturalH * k)};
+  return std::abs(shaped.w - drawn.w) <= 1 && std::abs(shaped.h - drawn.h) <= 1 ? drawn : shaped;
+}
+
+bool SpriteCache::ReadPixels(SDL_Texture* texture, const void*& pixels, int& pitch) {
+  int access = 0;
+  if (!texture || SDL_QueryTexture(texture, nullptr, &access, nullptr, nullptr) != 0 || access != SDL_TEXTUREACCESS_STREAMING)
+    return false;
+  void* p = nullptr;
+  if (SDL_LockTexture(texture, nullptr, &p, &pitch) != 0) return false;
+  SDL_UnlockTexture(texture);  // the software renderer's lock is its own memory: it stays readable
+  pixels = p;
+  return true;
 }
 
 SpriteCache::Entry& SpriteCache::EntryFor(const engine::Sprite& sprite) {
@@ -188,15 +412,23 @@ SpriteCache::Entry& SpriteCache::EntryFor(const engine::Sprite& sprite) {
     slot->file = sprite.file();
     slot->path = sprite.path();
     slot->vector = sprite.isVector();
+    slot->source = std::make_shared<Source>(sprite.file());
+    slot->naturalW = sprite.size().x;
+    slot->naturalH = sprite.size().y;
   }
   return *slot;
 }
 
-void SpriteCache::Queue(Entry& e, int w, int h, bool soon) {
-  e.wantW = std::max(e.wantW, w);
-  e.wantH = std::max(e.wantH, h);
-  e.pending = true;
-  Job job{e.id, e.file, e.source, e.vector, e.wantW, e.wantH};
+SpriteCache::Raster& SpriteCache::AddRaster(Entry& e, Size size) {
+  auto r = std::make_unique<Raster>();
+  r->asked = r->size = size;
+  const auto at = std::find_if(e.rasters.begin(), e.rasters.end(), [&](const auto& x) { return x->size.w < size.w; });
+  return **e.rasters.insert(at, std::move(r));
+}
+
+void SpriteCache::Queue(Entry& e, Raster& r, bool soon) {
+  r.pending = true;
+  Job job{e.id, r.asked, e.source, e.vector, soon};
   {
     std::lock_guard lock(mutex_);
     if (soon)
@@ -209,130 +441,192 @@ void SpriteCache::Queue(Entry& e, int w, int h, bool soon) {
 
 void SpriteCache::Prepare(const engine::Sprite& sprite, float pixelW, float pixelH, bool soon) {
   Entry& e = EntryFor(sprite);
-  if (e.failed) return;
-  const int w = e.vector ? StepSize(pixelW) : 0, h = e.vector ? StepSize(pixelH) : 0;
-  if (e.pending) {
-    e.wantW = std::max(e.wantW, w);
-    e.wantH = std::max(e.wantH, h);
+  if (e.failed || workers_.empty()) return;  // offscreen: made when first drawn
+  if (!e.vector) {
+    if (e.rasters.empty()) Queue(e, AddRaster(e, {}), soon);
     return;
   }
-  if ((e.packed || e.texture) && !e.preview && (!e.vector || (e.rasterW >= w && e.rasterH >= h))) return;
-  if (workers_.empty()) return;  // made when first drawn
-  Queue(e, w, h, soon);
+  const Size want = RasterSize(e.naturalW, e.naturalH, pixelW, pixelH);
+  // Served by a raster at least this large (within a pixel) and at most twice it.
+  for (const auto& r : e.rasters)
+    if (r->size.w + 1 >= want.w && r->size.h + 1 >= want.h && r->size.w <= 2 * want.w && r->size.h <= 2 * want.h) return;
+  Queue(e, AddRaster(e, want), soon);
+}
+
+void SpriteCache::MakeNow(Entry& e, Raster& r) {
+  std::string error = "cannot read the file";
+  const std::string* bytes = e.source->Get();
+  const Made m = bytes ? Make(*bytes, e.vector, r.asked, error) : Made();
+  if (!m.packed) {
+    e.failed = true;
+    engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " + error);
+    return;
+  }
+  if (e.vector) {
+    std::lock_guard lock(mutex_);
+    ++counts_.rasterisations;
+  }
+  r.size = m.size;
+  r.opaque = m.alpha.opaque;
+  r.clear = m.alpha.clear;
+  r.packed = m.packed;
+  if (!r.clear) Inflate(e, r);
+}
+
+void SpriteCache::WatchMagnified(Entry& e, Size drawn, const Raster& largest) {
+  const bool magnified = e.vector && !workers_.empty() && drawn.w * 2 > largest.size.w * 3 && drawn.h * 2 > largest.size.h * 3;
+  if (!magnified || largest.pending) {
+    e.magnifiedSince = -1;
+    return;
+  }
+  const double now = Now();
+  if (e.magnifiedSince < 0 || e.lastDrawn + 1 < frame_) {
+    e.magnifiedSince = now;
+    e.magnifiedTo = drawn;
+    return;
+  }
+  e.magnifiedTo = {std::max(e.magnifiedTo.w, drawn.w), std::max(e.magnifiedTo.h, drawn.h)};
+  if (now - e.magnifiedSince < options_.remakeAfterSeconds) return;
+  engine::Log::Info("Sprite " + e.path + " drawn at " + SizeText(e.magnifiedTo) + ", above its raster of " +
+                    SizeText(largest.size) + ": made anew");
+  e.magnifiedSince = -1;
+  Queue(e, AddRaster(e, e.magnifiedTo), true);
 }
 
 SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW, float pixelH) {
   Entry& e = EntryFor(sprite);
   if (e.failed) return {};
+  const Size want = e.vector ? RasterSize(e.naturalW, e.naturalH, pixelW, pixelH) : Size{};
+  if (e.rasters.empty()) {
+    Raster& r = AddRaster(e, want);
+    if (workers_.empty()) {
+      MakeNow(e, r);  // offscreen runs: screenshots, tests, benchmarks
+      if (e.failed) return {};
+    } else {
+      if (!warming_) engine::Log::Info("Sprite " + e.path + " was not prepared ahead: made when first drawn");
+      Queue(e, r, true);
+    }
+  }
+  Raster* best = e.Choose(want);
+  WatchMagnified(e, want, *e.rasters.front());
   e.lastDrawn = frame_;
   e.drawn = true;
-  const int w = e.vector ? StepSize(pixelW) : 0, h = e.vector ? StepSize(pixelH) : 0;
-  if (e.texture) {
-    // Magnified well beyond its raster both ways: a sharper one, made on
-    // the side. (A raster keeps the picture's shape; one stretched along a
-    // single axis, as a rope is, stays as it is.)
-    if (e.vector && !e.pending && !e.preview && !workers_.empty() &&
-        std::min(static_cast<float>(w) / static_cast<float>(e.rasterW), static_cast<float>(h) / static_cast<float>(e.rasterH)) > 1.5f) {
-      engine::Log::Info("Sprite " + e.path + " drawn at " + std::to_string(w) + "x" + std::to_string(h) +
-                        ", above its raster of " + std::to_string(e.rasterW) + "x" + std::to_string(e.rasterH) + ": made anew");
-      Queue(e, w, h, true);
+  e.lastAsked = want;
+  // What to draw: the chosen raster when it is made, else the nearest made one.
+  Raster* use = best->ready() ? best : nullptr;
+  if (!use) {
+    const auto at = std::find_if(e.rasters.begin(), e.rasters.end(), [&](const auto& r) { return r.get() == best; });
+    for (std::size_t d = 1; !use && d < e.rasters.size(); ++d) {
+      const std::ptrdiff_t i = at - e.rasters.begin();
+      for (std::ptrdiff_t j : {i - static_cast<std::ptrdiff_t>(d), i + static_cast<std::ptrdiff_t>(d)})
+        if (!use && j >= 0 && j < static_cast<std::ptrdiff_t>(e.rasters.size()) && e.rasters[static_cast<std::size_t>(j)]->ready())
+          use = e.rasters[static_cast<std::size_t>(j)].get();
     }
-    return {e.texture, e.opaque};
   }
-  if (e.packed) {
-    Inflate(e);
-    return {e.texture, e.opaque};
+  if (use && use->clear) return {nullptr, false, use->size.w, use->size.h, true};
+  if (use) {
+    if (!use->texture) Inflate(e, *use);
+    use->lastDrawn = frame_;
+    if (use->texture) return {use->texture, use->opaque, use->size.w, use->size.h};
   }
-  if (workers_.empty()) {
-    // Made on the spot (offscreen runs: screenshots, tests, benchmarks).
-    if (!e.source) e.source = ReadFile(e.file);
-    std::string error = "cannot read the file";
-    SDL_Surface* s = e.source ? Decode(*e.source, e.vector, w, h, error) : nullptr;
-    if (!s) {
-      e.failed = true;
-      engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " + error);
-      return {};
-    }
-    if (e.vector) ++stats_.rasterisations;
-    e.wantW = w;
-    e.wantH = h;
-    e.rasterW = s->w;
-    e.rasterH = s->h;
-    e.opaque = Opaque(s);
-    Upload(e, s);
-    SDL_FreeSurface(s);
-    return {e.texture, e.opaque};
-  }
-  if (!e.pending) {
-    if (!warming_) engine::Log::Info("Sprite " + e.path + " was not prepared ahead: made when first drawn");
-    Queue(e, w, h, true);
-  }
-  if (warming_ && e.vector) {
+  if (!e.preview && warming_ && e.vector && !workers_.empty()) {
     // The first frames: a quick, small raster until the real one is in.
-    if (!e.source) e.source = ReadFile(e.file);
     std::string error;
-    if (SDL_Surface* s = e.source ? Decode(*e.source, true, std::max(1, w / 4), std::max(1, h / 4), error) : nullptr) {
-      ++stats_.rasterisations;
-      ++stats_.previews;
-      e.preview = true;
-      e.opaque = Opaque(s);
-      Upload(e, s);
-      SDL_FreeSurface(s);
+    const Size quick{std::max(1, want.w / 4), std::max(1, want.h / 4)};
+    const std::string* bytes = e.source->Get();
+    const std::string sized = bytes ? SizedSvg(*bytes, quick, 0, quick.h) : std::string();
+    if (Argb p = bytes ? Decode(sized.empty() ? *bytes : sized, true, quick.w, quick.h, error) : Argb()) {
+      {
+        std::lock_guard lock(mutex_);  // the workers count rasterisations too
+        ++counts_.rasterisations;
+        ++counts_.previews;
+      }
+      e.preview = std::make_unique<Raster>();
+      e.preview->asked = e.preview->size = {p.w(), p.h()};
+      Alpha alpha;
+      alpha.Add(p);
+      e.preview->opaque = alpha.opaque;
+      Upload(e, *e.preview, p.data(), p.pitch());
     }
   }
-  return {e.texture, e.opaque};
+  if (e.preview && e.preview->texture) {
+    e.preview->lastDrawn = frame_;
+    return {e.preview->texture, e.preview->opaque, e.preview->size.w, e.preview->size.h};
+  }
+  return {};
 }
 
-void SpriteCache::Upload(Entry& e, SDL_Surface* s) {
-  const std::size_t bytes = static_cast<std::size_t>(s->w) * static_cast<std::size_t>(s->h) * 4;
-  DropTexture(e);
+bool SpriteCache::Upload(Entry& e, Raster& r, const void* pixels, int pitch) {
+  const std::size_t bytes = static_cast<std::size_t>(r.size.w) * static_cast<std::size_t>(r.size.h) * 4;
+  DropTexture(r);
   MakeRoom(bytes);
-  SDL_Texture* t = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_Texture* t = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                     options_.readablePixels ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC,
+                                     r.size.w, r.size.h);
   if (!t) {
     engine::Log::Warning("Sprite " + e.path + ": no texture: " + SDL_GetError());
-    return;
+    return false;
   }
+  if (pixels) SDL_UpdateTexture(t, nullptr, pixels, pitch);
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   // One raster serves every size it is drawn at: filtered, not pixel-dropped.
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
-  e.texture = t;
-  e.bytes = bytes;
+  r.texture = t;
+  r.bytes = bytes;
+  ++counts_.uploads;
   textureBytes_ += bytes;
   ++resident_;
+  return true;
 }
 
-void SpriteCache::DropTexture(Entry& e) {
-  if (!e.texture) return;
-  SDL_DestroyTexture(e.texture);
-  e.texture = nullptr;
-  textureBytes_ -= e.bytes;
-  e.bytes = 0;
+void SpriteCache::DropTexture(Raster& r) {
+  if (!r.texture) return;
+  SDL_DestroyTexture(r.texture);
+  r.texture = nullptr;
+  textureBytes_ -= r.bytes;
+  r.bytes = 0;
   --resident_;
 }
 
 void SpriteCache::MakeRoom(std::size_t incoming) {
   // Textures not drawn in this frame or the last go, least recently drawn
-  // first; their compressed copies stay.
+  // first; their compressed copies stay. Stand-ins go first of all.
   while (textureBytes_ + incoming > options_.textureBytes) {
-    Entry* oldest = nullptr;
-    for (auto& [id, e] : entries_)
-      if (e->texture && (e->packed || workers_.empty()) && e->lastDrawn + 1 < frame_ && (!oldest || e->lastDrawn < oldest->lastDrawn))
-        oldest = e.get();
+    Raster* oldest = nullptr;
+    for (auto& [id, e] : entries_) {
+      for (auto& r : e->rasters)
+        if (r->texture && r->packed && r->lastDrawn + 1 < frame_ && (!oldest || r->lastDrawn < oldest->lastDrawn))
+          oldest = r.get();
+      if (e->preview && e->preview->texture && e->preview->lastDrawn + 1 < frame_) oldest = e->preview.get();
+    }
     if (!oldest) return;
     DropTexture(*oldest);
   }
 }
 
-void SpriteCache::Inflate(Entry& e) {
-  SDL_Surface* s = Unpack(*e.packed, e.rasterW, e.rasterH);
-  if (!s) {
+void SpriteCache::Inflate(Entry& e, Raster& r) {
+  bool ok = false;
+  if (options_.readablePixels) {
+    // Straight into the texture's own memory.
+    if (!Upload(e, r, nullptr, 0)) return;
+    void* px = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(r.texture, nullptr, &px, &pitch) == 0) {
+      ok = Unpack(*r.packed, r.size, static_cast<std::uint8_t*>(px), pitch);
+      SDL_UnlockTexture(r.texture);
+    }
+    if (!ok) DropTexture(r);
+  } else {
+    const int pitch = r.size.w * 4;
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(r.size.h));
+    ok = Unpack(*r.packed, r.size, px.data(), pitch) && Upload(e, r, px.data(), pitch);
+  }
+  if (!ok) {
     engine::Log::Warning("Sprite " + e.path + ": its kept picture cannot be unpacked");
-    e.packed.reset();
+    r.packed.reset();
     return;
   }
-  ++stats_.inflations;
-  Upload(e, s);
-  SDL_FreeSurface(s);
+  ++counts_.inflations;
 }
 
 bool SpriteCache::Pump(double budgetSeconds) {
@@ -346,47 +640,64 @@ bool SpriteCache::Pump(double budgetSeconds) {
   const auto start = Clock::now();
   bool changed = false;
   std::vector<Result> later;
-  for (Result& r : ready) {
-    auto it = entries_.find(r.id);
-    if (it == entries_.end()) {
-      SDL_FreeSurface(r.surface);
-      continue;
-    }
+  for (Result& res : ready) {
+    auto it = entries_.find(res.id);
+    if (it == entries_.end()) continue;
     Entry& e = *it->second;
-    if (!r.surface) {
-      e.pending = false;
-      if (!e.texture) e.failed = true;
-      engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " + r.error);
+    auto ri = std::find_if(e.rasters.begin(), e.rasters.end(), [&](const auto& r) { return r->pending && r->asked == res.asked; });
+    if (ri == e.rasters.end()) continue;
+    Raster& r = **ri;
+    if (!res.packed) {
+      engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " +
+                           (res.error.empty() ? std::string("cannot keep its picture") : res.error));
+      e.rasters.erase(ri);
+      if (e.rasters.empty()) e.failed = true;
       continue;
     }
-    // Wanted on screen now (drawn lately, or showing a stand-in): uploaded,
-    // within the frame's budget; else only the compressed copy is kept.
-    const bool wanted = e.texture || (e.drawn && e.lastDrawn + 2 >= frame_);
+    // Wanted on screen now (asked for as shown, or drawn lately and the
+    // raster that size asks for): uploaded, within the frame's budget; else
+    // only the compressed copy is kept.
+    r.size = res.size;
+    const bool wanted = res.soon || (e.drawn && e.lastDrawn + 2 >= frame_ && e.Choose(e.lastAsked) == &r);
     if (wanted && std::chrono::duration<double>(Clock::now() - start).count() > budgetSeconds) {
-      later.push_back(std::move(r));
+      later.push_back(std::move(res));
       continue;
     }
-    e.pending = false;
-    e.source = r.source;
-    e.packed = r.packed;
-    e.rasterW = r.surface->w;
-    e.rasterH = r.surface->h;
-    e.opaque = r.opaque;
-    e.preview = false;
-    if (wanted) {
-      Upload(e, r.surface);
-      changed = true;
-    } else {
-      DropTexture(e);
-    }
-    SDL_FreeSurface(r.surface);
+    r.pending = false;
+    r.packed = res.packed;
+    r.opaque = res.opaque;
+    r.clear = res.clear;
+    if (!wanted || r.clear) continue;
+    Inflate(e, r);
+    if (e.preview) DropTexture(*e.preview);
+    changed = true;
   }
   if (!later.empty()) {
     std::lock_guard lock(mutex_);
-    for (auto& r : later) results_.push_back(std::move(r));
+    for (auto& res : later) results_.push_back(std::move(res));
     idle = false;
   }
-  if (idle && !later.size() && ready.size() == 0) warming_ = false;
+  // A picture shown magnified on a screen that stands still is drawn no more,
+  // so it is checked here.
+  for (auto& [id, e] : entries_)
+    if (e->magnifiedSince >= 0 && e->lastDrawn + 1 >= frame_ && !e->rasters.empty())
+      WatchMagnified(*e, e->lastAsked, *e->rasters.front());
+  if (idle && ready.empty() && warming_) {
+    // Every prepared raster is in: the stand-ins go.
+    for (auto& [id, e] : entries_)
+      if (e->preview) {
+        DropTexture(*e->preview);
+        e->preview.reset();
+      }
+    warming_ = false;
+    if (!workers_.empty()) {
+      const Stats st = stats();
+      engine::Log::Info("Pictures prepared: " + std::to_string(st.rasterisations - st.previews) + " rasters, " +
+                        std::to_string(st.compressedBytes / 1024) + " KB packed, " +
+                        std::to_string(static_cast<int>(std::chrono::duration<double, std::milli>(Clock::now() - started_).count())) +
+                        " ms");
+    }
+  }
   return changed;
 }
 
@@ -408,16 +719,19 @@ void SpriteCache::Finish() {
   Pump(1e9);
 }
 
+SpriteCache::Counts SpriteCache::counts() const {
+  std::lock_guard lock(mutex_);
+  return counts_;
+}
+
 SpriteCache::Stats SpriteCache::stats() const {
   Stats s;
-  {
-    std::lock_guard lock(mutex_);
-    s = stats_;
-  }
+  static_cast<Counts&>(s) = counts();
   s.textures = resident_;
   s.textureBytes = textureBytes_;
   for (auto& [id, e] : entries_)
-    if (e->packed) s.compressedBytes += e->packed->size();
+    for (auto& r : e->rasters)
+      if (r->packed) s.compressedBytes += r->packed->size();
   return s;
 }
 
@@ -434,16 +748,23 @@ void SpriteCache::WorkerLoop() {
     }
     Result r;
     r.id = job.id;
-    r.source = job.source ? job.source : ReadFile(job.file);
-    if (!r.source) {
+    r.asked = job.asked;
+    r.soon = job.soon;
+    const std::string* bytes = job.source->Get();
+    bool rasterised = false;
+    if (!bytes) {
       r.error = "cannot read the file";
-    } else if ((r.surface = Decode(*r.source, job.vector, job.w, job.h, r.error))) {
-      r.opaque = Opaque(r.surface);
-      r.packed = Pack(r.surface);
+    } else {
+      const Made m = Make(*bytes, job.vector, job.asked, r.error);
+      rasterised = m.packed && job.vector;
+      r.size = m.size;
+      r.opaque = m.alpha.opaque;
+      r.clear = m.alpha.clear;
+      r.packed = m.packed;
     }
     {
       std::lock_guard lock(mutex_);
-      if (r.surface && job.vector) ++stats_.rasterisations;
+      if (rasterised) ++counts_.rasterisations;
       --inFlight_;
       results_.push_back(std::move(r));
     }

@@ -1,20 +1,31 @@
 #pragma once
-// Sprite pictures by the sprite's integer id: one raster per sprite.
+// Sprite pictures by the sprite's integer id.
 //
-// A vector sprite (SVG) is read from its file once and rasterised once, on a
-// worker thread, at the largest size the screens draw it at (known ahead from
-// the scene, see engine::CollectSpriteUses, or from the first draw); every
-// draw stretches that one raster, so size animations and pop-ins cost no
-// rasterisation. The main thread only uploads finished rasters as textures,
-// a few milliseconds' worth per frame. A sprite later drawn at more than 1.5
-// times its raster size both ways is rasterised anew at that size, again on
-// a worker (a raster keeps the picture's shape, so one stretched along one
-// axis only, like a rope, keeps its raster).
+// A vector sprite (SVG) is read from its file once and rasterised on a worker
+// thread at exactly the pixel size a screen draws it at (known ahead from the
+// scene, see engine::CollectSpriteUses, or from the first draw), so an
+// upright picture at rest is copied pixel for pixel, never resampled. A
+// sprite drawn at very different sizes (a map's background and its thumbnail)
+// gets a raster per size, a new one only where the nearest larger raster is
+// more than twice the size; every draw in between stretches the nearest one,
+// so size animations and pop-ins cost no rasterisation. The main thread only
+// unpacks finished rasters into textures, a few milliseconds' worth a frame.
+// A picture kept drawn at more than 1.5 times its largest raster both ways
+// (not just for a moment of an animation) is rasterised anew at that size,
+// again on a worker. A raster keeps the picture's shape: one stretched along
+// one axis only, like a rope, keeps its raster.
 //
-// Memory: every raster is also kept compressed (rows delta-coded, then
-// deflated), and textures stay only for the sprites drawn recently, within a
-// budget of texture bytes; a picture needed again is inflated from its
-// compressed copy (no rasterisation). Bitmaps (PNG) are decoded once.
+// Memory: every raster is kept compressed (zstd), and textures stay only for
+// the pictures drawn recently, within a budget of texture bytes; a picture
+// needed again is decompressed from its copy (no rasterisation). Workers make
+// a big raster a band of rows at a time, packing each as it is made, so no
+// whole raster is ever held on the way. Bitmaps (PNG) are decoded once.
+//
+// With `readablePixels` (SDL's software renderer) textures are streaming
+// ones, whose pixels SDL keeps in plain memory: a picture comes back from its
+// copy straight into its texture, and the renderer reads them to draw turned
+// and faded pictures itself (soft_quad.h). A picture whose every pixel is
+// clear gets no texture at all.
 //
 // While the store is warming up (the first frames, before the prepared
 // pictures are in), a sprite that has no raster yet gets a quick one at a
@@ -22,10 +33,12 @@
 // picture, blurred for a moment.
 #include <SDL.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,12 +54,15 @@ namespace sdl {
 
 class SpriteCache {
  public:
-  static constexpr int kSizeStep = 16;
   static constexpr int kMaxSide = 4096;
 
   struct Options {
     std::size_t textureBytes = std::size_t{48} << 20;  // budget of resident textures
     int workers = 2;
+    bool readablePixels = false;  // streaming textures whose pixels ReadPixels() gives (software renderer)
+    // A picture drawn magnified for this long is rasterised anew at that size.
+    double remakeAfterSeconds = 1;
+    std::function<double()> clock;  // seconds; the steady clock when empty
   };
 
   SpriteCache(SDL_Renderer* renderer, Options options);
@@ -54,13 +70,15 @@ class SpriteCache {
   SpriteCache(const SpriteCache&) = delete;
   SpriteCache& operator=(const SpriteCache&) = delete;
 
-  // Asks for `sprite`'s raster at least pixelW × pixelH ahead of drawing it.
-  // `soon`: it is drawn now, so it goes before the others.
+  // Asks for a raster of `sprite` to draw it at pixelW × pixelH, ahead of
+  // drawing it. `soon`: it is drawn now, so it goes before the others.
   void Prepare(const engine::Sprite& sprite, float pixelW, float pixelH, bool soon);
 
   struct Picture {
     SDL_Texture* texture = nullptr;  // null: not ready yet, or the file cannot be loaded
     bool opaque = false;             // every pixel fully opaque
+    int w = 0, h = 0;                // the raster's size
+    bool clear = false;              // every pixel fully clear: nothing to draw (and no texture)
   };
   // The picture to draw `sprite` at about pixelW × pixelH this frame.
   Picture Get(const engine::Sprite& sprite, float pixelW, float pixelH);
@@ -76,13 +94,29 @@ class SpriteCache {
   // Blocks until every queued raster is made and uploaded (tests, screenshots).
   void Finish();
 
-  // The raster size a vector sprite drawn at `pixels` gets.
-  static int StepSize(float pixels);
+  // The raster size for a picture of natural size naturalW × naturalH
+  // (design units) drawn at pixelW × pixelH: the drawn size in whole pixels
+  // when it keeps the picture's shape (within a pixel), else the largest
+  // size of the picture's shape that fits it.
+  struct Size {
+    int w = 0, h = 0;
+    bool operator==(const Size&) const = default;
+  };
+  static Size RasterSize(float naturalW, float naturalH, float pixelW, float pixelH);
 
-  struct Stats {
+  // A readable texture's pixels (ARGB8888): the pointer and the row pitch,
+  // valid until the texture is next changed or dropped. False when the
+  // texture is not one of those.
+  static bool ReadPixels(SDL_Texture* texture, const void*& pixels, int& pitch);
+
+  struct Counts {
     std::size_t rasterisations = 0;  // SVG rasterisations, quick previews included
     std::size_t previews = 0;        // of which quick previews
-    std::size_t inflations = 0;      // pictures brought back from their compressed copy
+    std::size_t inflations = 0;      // pictures unpacked from their compressed copy into a texture
+    std::size_t uploads = 0;         // textures made
+  };
+  Counts counts() const;
+  struct Stats : Counts {
     std::size_t textures = 0, textureBytes = 0, compressedBytes = 0;
   };
   Stats stats() const;
@@ -91,15 +125,21 @@ class SpriteCache {
   void Clear();
 
  private:
+  struct Source;
+  struct Raster;
   struct Entry;
   struct Job;
   struct Result;
   Entry& EntryFor(const engine::Sprite& sprite);
-  void Queue(Entry& e, int w, int h, bool soon);
-  void Upload(Entry& e, SDL_Surface* s);
-  void DropTexture(Entry& e);
+  Raster& AddRaster(Entry& e, Size size);
+  void Queue(Entry& e, Raster& r, bool soon);
+  void MakeNow(Entry& e, Raster& r);
+  bool Upload(Entry& e, Raster& r, const void* pixels, int pitch);
+  void DropTexture(Raster& r);
   void MakeRoom(std::size_t incoming);
-  void Inflate(Entry& e);
+  void Inflate(Entry& e, Raster& r);
+  void WatchMagnified(Entry& e, Size drawn, const Raster& largest);
+  double Now() const;
   void WorkerLoop();
 
   SDL_Renderer* renderer_;
@@ -108,6 +148,7 @@ class SpriteCache {
   std::size_t textureBytes_ = 0, resident_ = 0;
   std::unordered_map<std::uint32_t, std::unique_ptr<Entry>> entries_;
   bool warming_ = true;
+  std::chrono::steady_clock::time_point started_;
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, done_;
@@ -116,7 +157,7 @@ class SpriteCache {
   int inFlight_ = 0;
   bool stop_ = false;
   std::vector<std::thread> workers_;
-  Stats stats_;
+  Counts counts_;
 };
 
 }  // namespace sdl

@@ -207,7 +207,7 @@ TEST(IdleWindow, TheSchedulerTellsWhenItsNextTimedEventIsDue) {
   EXPECT_DOUBLE_EQ(r.runtime().scheduler().NextDue(), 0.75);
 }
 
-TEST(SpriteUses, EveryLayerAndTemplateSpriteWithTheLargestSizeItIsDrawnAt) {
+TEST(SpriteUses, EveryLayerAndTemplateSpriteWithEachSizeItIsDrawnAt) {
   engine::Runtime::Options small;
   small.screen = {360, 640};
   HeadlessRunner r(small);
@@ -231,6 +231,11 @@ TEST(SpriteUses, EveryLayerAndTemplateSpriteWithTheLargestSizeItIsDrawnAt) {
   // template, scaled like the canvas once instantiated, tallest (200 px).
   EXPECT_FLOAT_EQ(uses[0].pixels.x, 150);
   EXPECT_FLOAT_EQ(uses[0].pixels.y, 200);
+  // Each size it is drawn at, largest first, for a raster of its own size.
+  ASSERT_EQ(uses[0].sizes.size(), 3u);
+  EXPECT_EQ(uses[0].sizes[0], (engine::Vec2{40, 200}));
+  EXPECT_EQ(uses[0].sizes[1], (engine::Vec2{150, 25}));
+  EXPECT_EQ(uses[0].sizes[2], (engine::Vec2{50, 50}));
 }
 
 }  // namespace

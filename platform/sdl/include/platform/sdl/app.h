@@ -39,6 +39,7 @@ struct AppOptions {
   bool showFps = false;
   std::string assets;              // assets root; empty: the build's default
   std::string frameReport;         // JSON file written at quit (window runs)
+  int frameReportWorst = 0;        // the report lists this many costliest frames and what they did
   std::string renderer = "auto";   // "auto", "gpu" or "software" (window runs)
   std::vector<GameOption> gameOptions;
 

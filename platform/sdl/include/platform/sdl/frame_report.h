@@ -12,6 +12,10 @@
 // mean of the middle two, p99 is the nearest rank (the smallest work that at
 // least 99 % of the frames do not exceed). r counts SVG rasterisations after
 // the game said its loading screen was over (all of them when it never did).
+//
+// With KeepWorst(n) (--frame-report-worst N) the object also lists the n
+// frames of most work, in falling order, each with what the frame did:
+//   "worst": [{"frame": i, "work_ms": w, "what": "…"}, …]
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -20,10 +24,10 @@ namespace sdl {
 
 class FrameReport {
  public:
-  void AddFrame(double workSeconds, double presentSeconds = 0) {
-    work_.push_back(workSeconds);
-    present_.push_back(presentSeconds);
-  }
+  void AddFrame(double workSeconds, double presentSeconds = 0, const std::string& what = {});
+  // How many of the costliest frames the report lists (0: none).
+  void KeepWorst(std::size_t n) { keepWorst_ = n; }
+  bool keepsWorst() const { return keepWorst_ > 0; }
   void SetFirstPresent(double msSinceProcessStart) {
     if (firstPresentMs_ < 0) firstPresentMs_ = msSinceProcessStart;
   }
@@ -33,7 +37,8 @@ class FrameReport {
   double MedianMs() const { return Median(work_); }
   double P99Ms() const { return P99(work_); }
   double MaxMs() const { return Max(work_); }
-  std::string ToJson() const;
+  // The report; `withWorst`: with the worst frames' list when it keeps one.
+  std::string ToJson(bool withWorst = true) const;
   // Writes the JSON object to a file; false (and logged) when it cannot.
   bool Write(const std::string& file) const;
 
@@ -45,7 +50,14 @@ class FrameReport {
   static double Median(const std::vector<double>& seconds);
   static double P99(const std::vector<double>& seconds);
   static double Max(const std::vector<double>& seconds);
+  struct Worst {
+    std::size_t frame = 0;
+    double seconds = 0;
+    std::string what;
+  };
   std::vector<double> work_, present_;
+  std::size_t keepWorst_ = 0;
+  std::vector<Worst> worst_;  // falling work
   double firstPresentMs_ = -1;
   std::size_t rasterisations_ = 0;
 };

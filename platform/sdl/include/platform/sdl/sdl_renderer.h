@@ -13,8 +13,10 @@
 #include <SDL.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/render/draw_commands.h"
 #include "engine/render/renderer.h"
@@ -40,6 +42,15 @@ class SdlRenderer final : public engine::Renderer {
     // The target keeps its pixels between frames (the software renderer's
     // window surface): only the part that changed is drawn again.
     bool partialRedraw = false;
+    // The surface a software renderer made with SDL_CreateSoftwareRenderer
+    // draws into (a window's software renderer finds its own): turned
+    // pictures are then drawn straight into it, filtered, instead of
+    // through SDL's triangles.
+    SDL_Surface* target = nullptr;
+    // A picture drawn magnified this long is rasterised anew at that size
+    // (with asyncPictures); `clock` (seconds) replaces the steady clock in tests.
+    double remakeAfterSeconds = 1;
+    std::function<double()> clock;
   };
 
   // `renderer` stays owned by the caller and must outlive this object.
@@ -89,6 +100,27 @@ class SdlRenderer final : public engine::Renderer {
     std::size_t framesDrawn = 0;
   };
   Stats stats() const;
+
+  // What the last Render call spent and did (the frame report's worst frames).
+  struct FrameCost {
+    double buildMs = 0;   // the draw commands built (texts laid out)
+    double uploadMs = 0;  // finished pictures uploaded
+    double drawMs = 0;    // drawing, the software renderer's flush included
+    bool drawn = false, whole = false;  // drawn at all; the whole viewport
+    long long redrawnPixels = 0;
+    std::size_t commands = 0, uploads = 0, inflations = 0, rasterisations = 0, textRenders = 0;
+    // Target pixels (within the redrawn part) of pictures copied at their own
+    // size, copied resampled, and of the boxes of triangles SDL drew.
+    long long copiedPixels = 0, resampledPixels = 0, trianglePixels = 0;
+    long long turnedPixels = 0;  // boxes of turned pictures drawn by our own rasteriser
+    // With SetProfiling(true): the commands that took longest to draw
+    // ("Sprites/Victory/rays, triangles 6.1 ms"), costliest first.
+    std::vector<std::string> costliest;
+  };
+  const FrameCost& lastCost() const;
+  // Times every draw command on its own (each is flushed as it is drawn,
+  // which costs a little): the frame report's worst frames name them.
+  void SetProfiling(bool on);
 
   SDL_Renderer* sdl() const;
 
