@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "engine/core/splitmix.h"
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
 #include "game/core/CoreGameController.h"
@@ -34,23 +35,7 @@ constexpr int kWitnessAttempts = 400;
 constexpr int kStartAttempts = 3000;
 constexpr int kStartCandidates = 24;
 
-// splitmix64: the same numbers on every platform and standard library.
-struct Rng {
-  std::uint64_t s;
-  std::uint64_t Next() {
-    std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  double Uniform() { return static_cast<double>(Next() >> 11) * 0x1.0p-53; }
-  double Between(double a, double b) { return a + (b - a) * Uniform(); }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
-  template <class T>
-  void Shuffle(std::vector<T>& v) {
-    for (int i = static_cast<int>(v.size()) - 1; i > 0; --i) std::swap(v[i], v[Below(i + 1)]);
-  }
-};
+using Rng = engine::SplitMixRandom;
 
 Point Rounded(Point p) { return {std::round(p.x), std::round(p.y)}; }
 

@@ -10,6 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/splitmix.h"
+
 namespace soundtool {
 
 using nlohmann::json;
@@ -239,11 +241,8 @@ double SequenceBeats(const std::vector<Note>& notes) {
 std::uint64_t ClipSeed(std::uint64_t fileSeed, const std::string& name) {
   std::uint64_t h = 1469598103934665603ull;  // FNV-1a
   for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-  std::uint64_t z = fileSeed ^ h;  // one splitmix64 step to spread the bits
-  z += 0x9E3779B97F4A7C15ull;
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-  return z ^ (z >> 31);
+  std::uint64_t z = fileSeed ^ h;
+  return engine::SplitMix64(z);  // one step spreads the bits
 }
 
 Clip ParseClip(const std::string& name, const json& j, const json& instruments, int defaultRate,

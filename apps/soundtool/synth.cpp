@@ -4,27 +4,23 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/core/splitmix.h"
+
 namespace soundtool {
 
 namespace {
 
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 
-// splitmix64: small, fast and the same everywhere.
+// A noise stream of its own per voice, the same everywhere.
 class Rng {
  public:
-  explicit Rng(std::uint64_t seed) : s_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
+  explicit Rng(std::uint64_t seed) : r_{seed} {}
   // Uniform in [-1, 1).
-  double Bipolar() { return static_cast<double>(Next() >> 11) * 0x1.0p-52 - 1.0; }
+  double Bipolar() { return 2.0 * r_.Uniform() - 1.0; }
 
  private:
-  std::uint64_t s_;
+  engine::SplitMixRandom r_;
 };
 
 // Falls from 1 at x = 0 to exactly 0 at x = 1 with an exponential shape.

@@ -52,12 +52,24 @@ TEST(Fullscreen, OffAgainTheViewportFollowsTheWindowBackToItsSize) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+// A renderer with the given options on a small offscreen target (360 × 640,
+// the canvas at half scale) and a runner of the same screen.
+struct SmallTarget {
+  sdl::OffscreenTarget target{360, 640};
+  engine::HeadlessRunner runner{Options()};
+  sdl::SdlRenderer renderer;
+
+  explicit SmallTarget(sdl::SdlRenderer::Options o = {}) : renderer(target.renderer(), o) {}
+  static engine::Runtime::Options Options() {
+    engine::Runtime::Options o;
+    o.screen = {360, 640};
+    return o;
+  }
+};
+
 TEST(Redraw, AFrameThatChangesNothingIsNotDrawnAgain) {
-  sdl::OffscreenTarget target(360, 640);
-  engine::Runtime::Options ro;
-  ro.screen = {360, 640};
-  engine::HeadlessRunner runner(ro);
-  sdl::SdlRenderer renderer(target.renderer());
+  SmallTarget t;
+  auto& [target, runner, renderer] = t;
   engine::GameObject& box = test::Box(runner, "Box", {100, 100});
   renderer.Render(runner.scene());
   EXPECT_TRUE(renderer.frameChanged());
@@ -75,13 +87,10 @@ TEST(Redraw, AFrameThatChangesNothingIsNotDrawnAgain) {
 }
 
 TEST(Redraw, OnlyThePartThatChangedIsDrawnAgainWhenTheTargetKeepsItsPixels) {
-  sdl::OffscreenTarget target(360, 640);
-  engine::Runtime::Options ro;
-  ro.screen = {360, 640};
-  engine::HeadlessRunner runner(ro);
   sdl::SdlRenderer::Options o;
   o.partialRedraw = true;
-  sdl::SdlRenderer renderer(target.renderer(), o);
+  SmallTarget t(o);
+  auto& [target, runner, renderer] = t;
   renderer.SetViewport(sdl::ComputeViewport(360, 640));
   test::Box(runner, "Still", {300, 300}).GetComponent<engine::Image>()->color = {1, 0, 0, 1};
   engine::GameObject& moving = test::Box(runner, "Moving", {100, 100});
@@ -233,14 +242,11 @@ TEST(Pictures, APopInDrawsFromOneRasterAndOnlyAPictureKeptMagnifiedIsMadeAnew) {
 }
 
 TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) {
-  sdl::OffscreenTarget target(360, 640);
-  engine::Runtime::Options ro;
-  ro.screen = {360, 640};
-  engine::HeadlessRunner runner(ro);
   sdl::SdlRenderer::Options o;
   o.asyncPictures = true;
   o.spriteCacheBytes = 1;  // no texture stays once it is not drawn
-  sdl::SdlRenderer renderer(target.renderer(), o);
+  SmallTarget t(o);
+  auto& [target, runner, renderer] = t;
   engine::GameObject& bg = runner.scene().CreateObject("Background");
   bg.transform().anchorMin = {0, 0};
   bg.transform().anchorMax = {1, 1};

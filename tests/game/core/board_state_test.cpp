@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "engine/core/splitmix.h"
 #include "engine/res/resources.h"
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
@@ -121,17 +122,9 @@ TEST(BoardCore, AMoveStopsOnTheDragBoundsPerAxis) {
 
 // --- the core against the round --------------------------------------------------
 
-// splitmix64: the same drags on every platform.
-struct Rng {
-  std::uint64_t s;
-  std::uint64_t Next() {
-    std::uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  float Between(float a, float b) { return a + (b - a) * static_cast<float>(Next() >> 40) * 0x1.0p-24f; }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<std::uint64_t>(n)); }
+// The same drags on every platform.
+struct Rng : engine::SplitMixRandom {
+  float Between(float a, float b) { return static_cast<float>(SplitMixRandom::Between(a, b)); }
 };
 
 // What the round decided at a drop and what the core says of the same board.
