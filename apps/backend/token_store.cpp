@@ -156,7 +156,15 @@ class PostgresTokenStore final : public TokenStore {
       // A connection lost under us (a server restart) is made again, once.
       if (!ok && PQstatus(conn) == CONNECTION_BAD && attempt == 0) {
         PQreset(conn);
-        if (PQstatus(conn) != CONNECTION_OK || !TryPrepare(conn)) break;
+        if (PQstatus(conn) != CONNECTION_OK) break;
+        if (!TryPrepare(conn)) {
+          // Without the upsert the connection is of no use: it leaves the pool,
+          // and the next Save opens (and prepares) a new one.
+          why = PQerrorMessage(conn);
+          engine::Log::Error("push token not stored: " + Oneline(why));
+          Drop(conn);
+          return false;
+        }
       } else {
         break;
       }
@@ -175,15 +183,17 @@ class PostgresTokenStore final : public TokenStore {
     return text;
   }
   PGconn* Connect() {
-    PGconn* c = PQconnectdb(uri_.c_str());
+    // The session settings are connection parameters, so that PQreset (after
+    // a lost connection) opens the new session with them too. A statement that
+    // hangs (a lock held elsewhere) fails the request instead of holding a worker.
+    const char* keys[] = {"dbname", "client_encoding", "options", nullptr};
+    const char* values[] = {uri_.c_str(), "UTF8", "-c statement_timeout=5000", nullptr};
+    PGconn* c = PQconnectdbParams(keys, values, 1);
     if (!c || PQstatus(c) != CONNECTION_OK) {
       const std::string why = c ? Oneline(PQerrorMessage(c)) : "out of memory";
       PQfinish(c);
       throw DatabaseError("cannot open database " + name_ + ": " + why);
     }
-    PQsetClientEncoding(c, "UTF8");
-    // A statement that hangs (a lock held elsewhere) fails the request instead of holding a worker.
-    PQclear(PQexec(c, "SET statement_timeout = 5000"));
     return c;
   }
   void Exec(PGconn* c, const char* sql) {
@@ -250,6 +260,14 @@ class PostgresTokenStore final : public TokenStore {
       }
       available_.wait(lock);
     }
+  }
+  void Drop(PGconn* c) {
+    PQfinish(c);
+    {
+      std::lock_guard lock(mutex_);
+      --opened_;
+    }
+    available_.notify_one();
   }
   void Release(PGconn* c) {
     {

@@ -606,3 +606,72 @@ TEST(BackendStartup, RefusesWhatItCannotServe) {
 }
 
 }  // namespace
+
+
+namespace {
+
+// One statement on its own connection; the first row's first value ("" when none).
+std::string PgValue(const std::string& uri, const std::string& sql) {
+  PGconn* c = PQconnectdb(uri.c_str());
+  PGresult* r = PQexec(c, sql.c_str());
+  const auto status = PQresultStatus(r);
+  EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << sql << ": " << PQerrorMessage(c);
+  std::string value = status == PGRES_TUPLES_OK && PQntuples(r) > 0 ? PQgetvalue(r, 0, 0) : "";
+  PQclear(r);
+  PQfinish(c);
+  return value;
+}
+
+// The pool's sessions, ended from the server side as a restart or an
+// administrator would; waits until they are gone.
+void EndPoolSessions(const std::string& uri) {
+  PgValue(uri,
+          "SELECT count(pg_terminate_backend(pid, 10000)) FROM pg_stat_activity "
+          "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+}
+
+// A pooled connection ended under the store is made again with the session
+// settings of a new one (the 5 s statement timeout, UTF8), and one that comes
+// back but cannot prepare the upsert leaves the pool instead of failing every
+// later save with "prepared statement does not exist".
+TEST(PostgresTokenStore, AConnectionMadeAgainKeepsItsSettingsOrLeavesThePool) {
+  engine::Log::SetConsoleLevel(engine::LogType::Error);
+  const fs::path dir = fs::temp_directory_path() / ("kp-pg-reconnect-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  TestDatabase db(Db::Postgres, dir);
+  ASSERT_FALSE(::testing::Test::HasFailure());
+  auto store = backend::OpenTokenStore(db.where(), 1);
+  // Every row the store writes notes the settings of the session that wrote it.
+  PgValue(db.where(),
+          "CREATE TABLE seen (device_id TEXT, timeout TEXT, encoding TEXT);"
+          "CREATE FUNCTION note_session() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+          "INSERT INTO seen VALUES (NEW.device_id, current_setting('statement_timeout'), "
+          "current_setting('client_encoding')); RETURN NEW; END $$;"
+          "CREATE TRIGGER note_session BEFORE INSERT ON push_tokens FOR EACH ROW EXECUTE FUNCTION note_session()");
+  auto settingsOf = [&](const std::string& device) {
+    return PgValue(db.where(), "SELECT timeout || ' ' || encoding FROM seen WHERE device_id = '" + device + "'");
+  };
+
+  EXPECT_TRUE(store->Save("dev-1", "tok-1", 1000));
+  EXPECT_EQ(settingsOf("dev-1"), "5s UTF8");
+  EndPoolSessions(db.where());
+  EXPECT_TRUE(store->Save("dev-2", "tok-2", 2000));
+  EXPECT_EQ(settingsOf("dev-2"), "5s UTF8");
+
+  // Made again while the table is away: the upsert cannot be prepared.
+  PgValue(db.where(), "ALTER TABLE push_tokens RENAME TO push_tokens_away");
+  EndPoolSessions(db.where());
+  EXPECT_FALSE(store->Save("dev-3", "tok-3", 3000));
+  PgValue(db.where(), "ALTER TABLE push_tokens_away RENAME TO push_tokens");
+  EXPECT_TRUE(store->Save("dev-4", "tok-4", 4000));
+  EXPECT_TRUE(store->Save("dev-5", "tok-5", 5000));
+  EXPECT_EQ(settingsOf("dev-4"), "5s UTF8");
+  EXPECT_EQ(db.Rows(), (std::vector<Row>{{"dev-1", "tok-1", 1000, 1000},
+                                         {"dev-2", "tok-2", 2000, 2000},
+                                         {"dev-4", "tok-4", 4000, 4000},
+                                         {"dev-5", "tok-5", 5000, 5000}}));
+  store.reset();
+  fs::remove_all(dir);
+}
+
+}  // namespace
