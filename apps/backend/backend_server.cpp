@@ -329,6 +329,11 @@ struct BackendServer::Impl {
 
   int listener = -1;
   int wake[2] = {-1, -1};
+  // Kept by the connection thread alone: the connections still sending their
+  // request, and until when the listener is left out of the poll set (no
+  // descriptor was left for a new connection).
+  std::size_t reading = 0;
+  SteadyClock::time_point acceptPausedUntil{};
   std::thread io;
   std::vector<std::thread> workers;
   std::atomic<bool> stopping{false};
@@ -453,16 +458,24 @@ struct BackendServer::Impl {
     [[maybe_unused]] ssize_t n = ::write(wake[1], &b, 1);
   }
 
+  void Enter(Connection& c, Connection::Phase phase) {
+    reading -= c.phase == Connection::Phase::Reading;
+    reading += phase == Connection::Phase::Reading;
+    c.phase = phase;
+  }
+
   void Close(std::map<std::uint64_t, Connection>& conns, std::map<std::uint64_t, Connection>::iterator it) {
+    reading -= it->second.phase == Connection::Phase::Reading;
     ::close(it->second.fd);
     conns.erase(it);
+    acceptPausedUntil = {};  // a descriptor is free again
   }
 
   // Starts sending an answer; the connection closes once it is taken.
   void Reply(Connection& c, std::string answer) {
     c.out = std::move(answer);
     c.sent = 0;
-    c.phase = Connection::Phase::Writing;
+    Enter(c, Connection::Phase::Writing);
     c.deadline = After(options.writeTimeoutSeconds);
   }
 
@@ -470,7 +483,7 @@ struct BackendServer::Impl {
   // and dropped for a moment, so that closing does not reset the answer away.
   void Linger(Connection& c) {
     ::shutdown(c.fd, SHUT_WR);
-    c.phase = Connection::Phase::Draining;
+    Enter(c, Connection::Phase::Draining);
     c.deadline = After(1.0);
   }
 
@@ -481,17 +494,23 @@ struct BackendServer::Impl {
       const int fd = ::accept4(listener, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
       if (fd < 0) {
         if (errno == EINTR) continue;
-        if ((errno == EMFILE || errno == ENFILE) && EvictOldest(conns)) continue;
+        if (errno == EMFILE || errno == ENFILE) {
+          if (EvictOldest(conns)) continue;
+          // Nothing to give way: the waiting connection would keep the
+          // listener readable and poll would return at once, again and again.
+          // It waits in the backlog until a connection closes (or a second).
+          engine::Log::Warning(std::string("no descriptor for a new connection: ") + std::strerror(errno));
+          acceptPausedUntil = After(1.0);
+        }
         return;  // EAGAIN: all taken; anything else: tried again at the next wake
       }
-      std::size_t reading = 0;
-      for (const auto& [id, c] : conns) reading += c.phase == Connection::Phase::Reading;
       if (reading >= options.maxConnections) EvictOldest(conns);
       Connection c;
       c.fd = fd;
       c.ip = PeerAddress(addr, c.port);
       c.deadline = After(options.requestTimeoutSeconds);
       conns.emplace(nextId++, std::move(c));
+      ++reading;
     }
   }
 
@@ -532,7 +551,7 @@ struct BackendServer::Impl {
         return true;
       }
       c.in.resize(frame.length);
-      c.phase = Connection::Phase::Working;
+      Enter(c, Connection::Phase::Working);
       {
         std::lock_guard lock(jobsMutex);
         jobs.push_back(Job{id, std::move(c.in), c.ip, c.port});
@@ -558,12 +577,16 @@ struct BackendServer::Impl {
     std::uint64_t nextId = 1;
     std::vector<pollfd> fds;
     std::vector<std::uint64_t> ids;
+    reading = 0;
+    acceptPausedUntil = {};
     while (!stopping) {
       fds.clear();
       ids.clear();
-      fds.push_back({listener, POLLIN, 0});
-      fds.push_back({wake[0], POLLIN, 0});
       auto soonest = SteadyClock::now() + std::chrono::seconds(1);
+      const bool listening = SteadyClock::now() >= acceptPausedUntil;
+      if (!listening) soonest = std::min(soonest, acceptPausedUntil);
+      fds.push_back({listening ? listener : -1, POLLIN, 0});  // poll skips a negative descriptor
+      fds.push_back({wake[0], POLLIN, 0});
       for (auto& [id, c] : conns) {
         if (c.phase == Connection::Phase::Working) continue;
         fds.push_back({c.fd, static_cast<short>(c.phase == Connection::Phase::Writing ? POLLOUT : POLLIN), 0});

@@ -607,6 +607,8 @@ TEST(BackendStartup, RefusesWhatItCannotServe) {
 
 }  // namespace
 
+#include <sys/resource.h>
+#include <time.h>
 
 namespace {
 
@@ -671,6 +673,57 @@ TEST(PostgresTokenStore, AConnectionMadeAgainKeepsItsSettingsOrLeavesThePool) {
                                          {"dev-4", "tok-4", 4000, 4000},
                                          {"dev-5", "tok-5", 5000, 5000}}));
   store.reset();
+  fs::remove_all(dir);
+}
+
+// With every descriptor taken and no connection being read to give way, a
+// connection waiting to be accepted does not make the connection thread spin
+// on the readable listener; once descriptors are free it is taken and answered.
+TEST(BackendServerDescriptors, AConnectionWithNoDescriptorLeftWaitsWithoutSpinning) {
+  engine::Log::SetConsoleLevel(engine::LogType::Error);
+  const fs::path dir = fs::temp_directory_path() / ("kp-backend-fds-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  backend::BackendServer server{{.configText = kConfig, .databasePath = (dir / "t.sqlite").string(), .salt = kSalt}};
+  const int port = server.Start("127.0.0.1", 0);
+  ASSERT_GT(port, 0);
+  const int client = ::socket(AF_INET, SOCK_STREAM, 0);  // made while there are descriptors
+  ASSERT_GE(client, 0);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit low = saved;
+  low.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+  std::vector<int> taken;
+  for (int fd; (fd = ::dup(client)) >= 0;) taken.push_back(fd);
+  const int exhausted = errno;
+
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<std::uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  // The process's processor time over a second: a thread spinning on poll takes all of it.
+  auto cpu = [] {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+  };
+  const double before = cpu();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  const double used = cpu() - before;
+
+  for (int fd : taken) ::close(fd);
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(exhausted, EMFILE);
+  ASSERT_TRUE(connected);
+  EXPECT_LT(used, 0.25);
+  const std::string request = "GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
+  ::send(client, request.data(), request.size(), MSG_NOSIGNAL);
+  const std::string answer = ReadAnswer(client, 10);
+  ::close(client);
+  EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
   fs::remove_all(dir);
 }
 
