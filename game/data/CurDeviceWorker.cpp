@@ -224,8 +224,6 @@ bool CurDeviceWorker::StartUpTextFromDevice(const std::string& baseName) {
   return IsDataBaseName(baseName) && StateOf(baseName).fromDevice;
 }
 
-bool CurDeviceWorker::IsKeptFromWrites(const std::string& baseName) { return StateOf(baseName).keptFromWrites; }
-
 bool CurDeviceWorker::SetAside(const std::string& baseName, const std::string& why, const std::string& event) {
   const std::string file = FileName(baseName);
   FileState& state = StateOf(baseName);

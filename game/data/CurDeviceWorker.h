@@ -95,8 +95,6 @@ class CurDeviceWorker : public engine::Behaviour {
   // empty file in its place. If it cannot be set aside, says so and keeps the
   // file from every write of this run. True when it was set aside.
   static bool SetAside(const std::string& baseName, const std::string& why, const std::string& event);
-  // Whether a file is kept from writes in this run (see SetAside).
-  static bool IsKeptFromWrites(const std::string& baseName);
   static const std::string& BaseName(CatsConfig::App::DataTypes type);
 
   // Writes those of user, core, cats, haven, resources, boosters whose text

@@ -199,10 +199,6 @@ std::string LoadingDataProvider::GetCurrentConfig() {
   return CurDeviceWorker::ReadDeviceFile(CurDeviceWorker::BaseName(DataTypes::Config));
 }
 
-std::string LoadingDataProvider::FindConfigFault(const ConfigDataModel& config) {
-  return DataChecks::FindConfigFault(config);
-}
-
 void LoadingDataProvider::GetConfigsFromBackend(const std::string& /*data*/) {
   const std::string url = BackendRequests::MakeUrl(CatsConfig::App::ROUTES.at(CatsConfig::App::Routes::Config));
   engine::Log::Info("URL: " + url);

@@ -52,14 +52,6 @@ class LoadingDataProvider : public std::enable_shared_from_this<LoadingDataProvi
   // The device's configuration file, as it is.
   static std::string GetCurrentConfig();
 
-  // Empty when the configuration can be played (DataChecks::FindConfigFault);
-  // otherwise what is wrong with it.
-  static std::string FindConfigFault(const ConfigDataModel& config);
-
-  // The version of the configuration the device file holds, as this run knows
-  // it: none when the file was empty, unusable or set aside at start-up.
-  std::optional<int> deviceConfigVersion() const { return deviceConfigVersion_; }
-
  private:
   struct Refresh;
   LoadingDataProvider();
