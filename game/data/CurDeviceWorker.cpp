@@ -72,11 +72,17 @@ bool EnsureDataFolder() {
   return false;
 }
 
-// Writes the files as one set and notes what they now hold.
+// Writes the files as one set and notes what they now hold. The folder was
+// made at start-up (GetData); only when the set cannot be written is it made
+// again (removed or replaced during the run) and the set tried once more.
 bool WriteFiles(const DeviceFiles::FileSet& files, const std::vector<std::string>& bases, const char* what) {
   if (files.empty()) return true;
   std::string error;
-  const bool written = EnsureDataFolder() && DeviceFiles::WriteSet(CurDeviceWorker::DataFolder(), files, &error);
+  bool written = DeviceFiles::WriteSet(CurDeviceWorker::DataFolder(), files, &error);
+  if (!written && EnsureDataFolder()) {
+    error.clear();
+    written = DeviceFiles::WriteSet(CurDeviceWorker::DataFolder(), files, &error);
+  }
   for (std::size_t i = 0; i < files.size(); ++i) {
     FileState& state = StateOf(bases[i]);
     if (written)
