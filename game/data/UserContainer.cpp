@@ -16,12 +16,15 @@ const std::shared_ptr<UserModel>& UserContainer::GetModel() {
 }
 
 void UserContainer::IncreaseHavenEnterCount() {
-  Model().haven_enter_count = SaturatingMath::Add(Model().haven_enter_count, 1);
+  const int count = SaturatingMath::Add(Model().haven_enter_count, 1);
+  if (count == Model().haven_enter_count) return;  // at the largest count already
+  Model().haven_enter_count = count;
   PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }
 
 void UserContainer::SetSound(bool isActive) {
+  const bool changed = Model().sound_active != isActive;
   Model().sound_active = isActive;
   GameEventsManager::TriggerOnSoundChanged(isActive);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  if (changed) PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // Flags of the player and the device (the UserModel record). Every setter
-// raises PlayerDataEventManager::OnPlayerDataChanged after the change.
+// raises PlayerDataEventManager::OnPlayerDataChanged after a change, and only
+// then: setting a flag to what it already is (the first-run flag cleared at
+// every pause) schedules no save.
 #include <memory>
 
 #include "game/data/PlayerDataEventManager.h"
@@ -19,24 +21,29 @@ class UserContainer : public SingletonBase<UserContainer> {
   const std::shared_ptr<UserModel>& GetModel();
 
   bool IsTutorialActive() { return !Model().tutorial_completed; }
-  void SetTutorialCompleted() { Changed(Model().tutorial_completed = true); }
+  void SetTutorialCompleted() { Set(&UserModel::tutorial_completed, true); }
   bool IsFirstRun() { return Model().is_first_run; }
-  void UnsetFirstRun() { Changed(Model().is_first_run = false); }
+  void UnsetFirstRun() { Set(&UserModel::is_first_run, false); }
   bool IsComicsActive() { return Model().is_comics_active; }
-  void CloseComics() { Changed(Model().is_comics_active = false); }
+  void CloseComics() { Set(&UserModel::is_comics_active, false); }
   bool IsPolicyAccepted() { return Model().is_policy_accepted; }
-  void SetPolicyAccepted() { Changed(Model().is_policy_accepted = true); }
+  void SetPolicyAccepted() { Set(&UserModel::is_policy_accepted, true); }
   int GetHavenEnterCount() { return Model().haven_enter_count; }
   void IncreaseHavenEnterCount();
   bool GetResourceGiven() { return Model().resource_given; }
-  void SetResourceGiven(bool resourceGiven) { Changed(Model().resource_given = resourceGiven); }
+  void SetResourceGiven(bool resourceGiven) { Set(&UserModel::resource_given, resourceGiven); }
   bool GetSound() { return Model().sound_active; }
-  // Stores the flag, then raises GameEventsManager::OnSoundChanged.
+  // Stores the flag, then raises GameEventsManager::OnSoundChanged (even when
+  // it was already so).
   void SetSound(bool isActive);
 
  private:
   UserModel& Model() { return *GetModel(); }
-  static void Changed(bool) { PlayerDataEventManager::TriggerOnPlayerDataChanged(); }
+  void Set(bool UserModel::*flag, bool value) {
+    if (Model().*flag == value) return;
+    Model().*flag = value;
+    PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  }
 
   std::shared_ptr<UserModel> userModel;
 };
