@@ -278,12 +278,17 @@ std::string BalanceChart(const PlayModel& m, const ConfigDataModel& config, cons
     << "<rect width=\"100%\" height=\"100%\" fill=\"#FFFBF3\"/>\n"
     << "<text x=\"" << left << "\" y=\"24\" font-size=\"15\" fill=\"#4A2D20\">Seconds a level takes the model, "
        "against its star windows</text>\n";
-  // City bands and grid.
-  for (std::size_t i = 0; i < n; i += 30) {
+  // City bands, each from the city's first level, and grid.
+  for (const auto& city : config.city_models) {
+    if (!city || city->levels_ids.empty()) continue;
+    const auto at = std::find_if(b.facts.begin(), b.facts.end(),
+                                 [&](const LevelFacts& f) { return f.id == city->levels_ids.front(); });
+    if (at == b.facts.end()) continue;
+    const std::size_t i = static_cast<std::size_t>(at - b.facts.begin());
     const double x0 = x(i) - (W - left - right) / static_cast<double>(n) / 2;
     s << "<line x1=\"" << x0 << "\" y1=\"" << top << "\" x2=\"" << x0 << "\" y2=\"" << top + h1 + gap + h2
       << "\" stroke=\"#F3DDBE\"/>\n<text x=\"" << x0 + 4 << "\" y=\"" << top + 14 << "\" fill=\"#6B4430\">city "
-      << i / 30 + 1 << "</text>\n";
+      << city->id << "</text>\n";
   }
   for (double v = 0; v <= maxSeconds; v += 30)
     s << "<text x=\"" << left - 6 << "\" y=\"" << ySec(v) + 4 << "\" text-anchor=\"end\" fill=\"#6B4430\">" << v

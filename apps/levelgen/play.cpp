@@ -1,6 +1,7 @@
 #include "play.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "engine/object/scene.h"
 #include "engine/runner.h"
@@ -28,7 +29,17 @@ CityRun PlayCity(int city, float dragSeconds, int startStars, const std::string&
   r.Step();
   UserContainer::Instance().SetPolicyAccepted();
   auto& progress = UserCoreProgressContainer::Instance();
-  const int first = 30 * (city - 1) + 1;
+  CityRun run;
+  run.city = city;
+  const auto model = ConfigCitiesContainer::Instance().GetCityConfigById(city);
+  if (!model || model->levels_ids.empty()) {
+    run.failed = true;
+    fs::remove_all(dataDir);
+    return run;
+  }
+  const std::vector<int> levels = model->levels_ids;  // the city's levels in play order
+  const int count = static_cast<int>(levels.size());
+  const int first = levels.front();
   // Every earlier level passed with no stars of its own: the arriving stars come as free stars.
   while (progress.GetMaxLevel() < first) {
     progress.SetNewActiveLevel(progress.GetMaxLevel());
@@ -41,20 +52,18 @@ CityRun PlayCity(int city, float dragSeconds, int startStars, const std::string&
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
   auto* bot = r.scene().CreateObject("Bot").AddComponent<LevelBot>();
-  bot->settings.levelsToPlay = 30;
+  bot->settings.levelsToPlay = count;
   bot->settings.dragSeconds = dragSeconds;
-  CityRun run;
-  run.city = city;
-  const bool done = r.RunUntil([&] { return r.runtime().quitRequested().has_value(); }, 30 * 400.0);
+  const bool done = r.RunUntil([&] { return r.runtime().quitRequested().has_value(); }, count * 400.0);
   (void)done;
-  for (int id = first; id < first + 30; ++id)
+  for (int id : levels)
     if (auto record = progress.GetLevelProgressById(id)) {
       ++run.levelsFinished;
       run.stars += record->stars;
       run.threeStarWins += record->stars >= 3;
     }
   run.starsAfter = progress.GetStarsCount();
-  run.failed = run.levelsFinished < 30;
+  run.failed = run.levelsFinished < count;
   if (auto next = ConfigCitiesContainer::Instance().GetCityConfigById(city + 1)) run.nextGate = next->need_stars;
   fs::remove_all(dataDir);
   return run;
