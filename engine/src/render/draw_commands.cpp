@@ -190,14 +190,7 @@ class Builder {
     if (s.x <= 0 || s.y <= 0) return;
     const int align = static_cast<int>(text.alignment);
     const int col = align % 3, row = align / 3;
-    TextLayoutRequest req;
-    req.text = text.text;
-    req.fontSize = text.fontSize;
-    req.scale = s.y;
-    req.bold = text.bold;
-    req.richText = text.richText;
-    req.wrapWidth = std::max(1, static_cast<int>(std::lround(rc.width * s.x)));
-    req.alignColumn = col;
+    const TextLayoutRequest req = TextRequest(text, m);
     TextBlock local;
     const TextBlock& block = layouts_ ? layouts_->Get(req, *metrics_) : (local = LayoutText(req, *metrics_));
     if (block.pieces.empty()) return;

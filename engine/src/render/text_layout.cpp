@@ -192,6 +192,19 @@ TextBlock LayoutText(const TextLayoutRequest& r, FontMetrics& metrics) {
   return out;
 }
 
+TextLayoutRequest TextRequest(const Text& text, const Affine& localToWorld) {
+  const Vec2 s = localToWorld.ScaleFactors();
+  TextLayoutRequest req;
+  req.text = text.text;
+  req.fontSize = text.fontSize;
+  req.scale = s.y;
+  req.bold = text.bold;
+  req.richText = text.richText;
+  req.wrapWidth = std::max(1, static_cast<int>(std::lround(text.transform().rect().width * s.x)));
+  req.alignColumn = static_cast<int>(text.alignment) % 3;
+  return req;
+}
+
 const TextBlock& TextLayoutCache::Get(const TextLayoutRequest& r, FontMetrics& metrics) {
   if (metrics_ != &metrics) {
     Clear();

@@ -12,9 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/math.h"
 #include "engine/render/font_metrics.h"
 
 namespace engine {
+
+class Text;
 
 struct TextLayoutRequest {
   std::string_view text;
@@ -42,6 +45,11 @@ struct TextBlock {
   int lines = 0;
   std::string_view PieceText(const TextPiece& p) const { return std::string_view(text).substr(p.offset, p.length); }
 };
+
+// How a Text is laid out when drawn under `localToWorld`: its string, size
+// and style at the transform's vertical scale, wrapped at its rectangle's
+// width in pixels. The request points into the Text's string.
+TextLayoutRequest TextRequest(const Text& text, const Affine& localToWorld);
 
 TextBlock LayoutText(const TextLayoutRequest& request, FontMetrics& metrics);
 
