@@ -6,6 +6,7 @@
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/object/game_object.h"
+#include "engine/render/sprite_uses.h"
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -150,15 +151,10 @@ class Builder {
     const Sprite* sprite = img.sprite.get();
     float pw = 0, ph = 0;
     if (sprite) {
-      const Vec2 natural = sprite->size();
-      if (img.preserveAspect && natural.x > 0 && natural.y > 0 && full.width > 0 && full.height > 0) {
-        // Fit the sprite's shape inside the rectangle, centred.
-        const float k = std::min(full.width / natural.x, full.height / natural.y);
-        const Vec2 centre = full.center();
-        full = Rect{centre.x - natural.x * k / 2, centre.y - natural.y * k / 2, natural.x * k, natural.y * k};
-      }
-      pw = m.ApplyVector({full.width, 0}).Length();
-      ph = m.ApplyVector({0, full.height}).Length();
+      if (img.preserveAspect) full = FitAspect(full, sprite->size());
+      const Vec2 px = DrawnPixels(m, {full.width, full.height});
+      pw = px.x;
+      ph = px.y;
     }
     if (full.width <= 0 || full.height <= 0) return;
     Rect part = full;
@@ -265,8 +261,9 @@ class Builder {
                      Affine::RotateDegrees(pose.rotation) * Affine::Scale(pose.scale);
     DrawCommand& c = Begin(DrawCommand::Kind::Sprite, color);
     c.sprite = sprite.get();
-    c.pixelW = m.ApplyVector({full.width, 0}).Length();
-    c.pixelH = m.ApplyVector({0, full.height}).Length();
+    const Vec2 px = DrawnPixels(m, {full.width, full.height});
+    c.pixelW = px.x;
+    c.pixelH = px.y;
     Quad(c, full, full, m);
   }
 
