@@ -113,6 +113,9 @@ TEST(DrawCommands, AWordThatDoesNotFitWrapsAndAnOutlineDrawsFourCopiesFirst) {
   EXPECT_EQ(f.commands[8].color, (engine::Rgba8{255, 255, 255, 255}));
   EXPECT_EQ(f.RunText(f.runs[f.commands[8].run]), "abc");
   EXPECT_EQ(f.RunText(f.runs[f.commands[9].run]), "def");
+  // The copies draw the text's own runs: its characters are in the frame once.
+  EXPECT_EQ(f.text, "abcdef");
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(f.commands[i].run, f.commands[8 + i % 2].run) << i;
   EXPECT_GT(Box(f, f.commands[8]).y, Box(f, f.commands[9]).y);  // the first line above the second
   // The default outline distance (1, -1): copies one unit to each side.
   EXPECT_FLOAT_EQ(Box(f, f.commands[0]).x - Box(f, f.commands[8]).x, 1);
