@@ -78,7 +78,6 @@ class SpriteCache {
     SDL_Texture* texture = nullptr;  // null: not ready yet, or the file cannot be loaded
     bool opaque = false;             // every pixel fully opaque
     int w = 0, h = 0;                // the raster's size
-    bool clear = false;              // every pixel fully clear: nothing to draw (and no texture)
   };
   // The picture to draw `sprite` at about pixelW × pixelH this frame.
   Picture Get(const engine::Sprite& sprite, float pixelW, float pixelH);
@@ -120,8 +119,6 @@ class SpriteCache {
     std::size_t textures = 0, textureBytes = 0, compressedBytes = 0;
   };
   Stats stats() const;
-  std::size_t bytes() const { return textureBytes_; }
-  std::size_t count() const { return resident_; }
   void Clear();
 
  private:

@@ -86,16 +86,11 @@ class SdlRenderer final : public engine::Renderer {
   bool picturesBusy() const;
   void FinishPictures();
 
-  engine::FontMetrics& fontMetrics();
-
   struct Stats {
     std::size_t drawCalls = 0;      // in the last frame
     std::size_t spriteTextures = 0;
-    std::size_t spriteBytes = 0;
-    std::size_t compressedBytes = 0;
     std::size_t rasterisations = 0;  // SVG rasterisations since the start
     std::size_t inflations = 0;
-    std::size_t textTextures = 0;
     std::size_t textRenders = 0;    // text textures made since the start
     std::size_t framesDrawn = 0;
   };
