@@ -221,23 +221,8 @@ const TextBlock& TextLayoutCache::Get(const TextLayoutRequest& r, FontMetrics& m
   key_ += static_cast<char>('0' + r.alignColumn);
   key_ += ':';
   key_ += r.text;
-  if (auto it = entries_.find(key_); it != entries_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return it->second.block;
-  }
-  while (!lru_.empty() && entries_.size() >= max_) {
-    entries_.erase(lru_.back());
-    lru_.pop_back();
-  }
-  ++layouts_;
-  lru_.push_front(key_);
-  auto [it, inserted] = entries_.emplace(key_, Entry{LayoutText(r, metrics), lru_.begin()});
-  return it->second.block;
-}
-
-void TextLayoutCache::Clear() {
-  entries_.clear();
-  lru_.clear();
+  if (const TextBlock* known = blocks_.Find(key_)) return *known;
+  return blocks_.Insert(key_, LayoutText(r, metrics));
 }
 
 }  // namespace engine

@@ -6,12 +6,11 @@
 // centre, right). Positions are whole pixels from the block's upper-left
 // corner; runs of different sizes on a line share its baseline.
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/core/lru_map.h"
 #include "engine/core/math.h"
 #include "engine/render/font_metrics.h"
 
@@ -57,22 +56,13 @@ TextBlock LayoutText(const TextLayoutRequest& request, FontMetrics& metrics);
 // out once; bounded, least recently used dropped first.
 class TextLayoutCache {
  public:
-  explicit TextLayoutCache(std::size_t maxEntries = 1024) : max_(maxEntries) {}
+  explicit TextLayoutCache(std::size_t maxEntries = 1024) : blocks_(maxEntries) {}
   const TextBlock& Get(const TextLayoutRequest& request, FontMetrics& metrics);
-  std::size_t size() const { return entries_.size(); }
-  std::uint64_t layouts() const { return layouts_; }  // blocks laid out so far
-  void Clear();
+  void Clear() { blocks_.Clear(); }
 
  private:
-  struct Entry {
-    TextBlock block;
-    std::list<std::string>::iterator lru;
-  };
-  std::size_t max_;
-  std::uint64_t layouts_ = 0;
   std::string key_;
-  std::list<std::string> lru_;
-  std::unordered_map<std::string, Entry> entries_;
+  LruMap<TextBlock> blocks_;
   FontMetrics* metrics_ = nullptr;
 };
 
