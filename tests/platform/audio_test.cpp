@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -127,6 +128,48 @@ TEST_F(Sound, AMissingClipPlaysSilentlyForItsLength) {
   mixer.Update(0.3);
   EXPECT_FALSE(mixer.IsPlaying(v));
   EXPECT_FALSE(mixer.IsPlaying(again));
+}
+
+// Music started while the device is still opening is heard once it opens:
+// the loop moves onto the device at the volume it was last given, and the
+// late device's voice then reaches it. A one-shot started meanwhile plays out
+// silently at its length.
+TEST_F(Sound, ALoopStartedBeforeTheDeviceOpensMovesOntoIt) {
+  std::promise<void> release;
+  auto real = std::make_shared<engine::NullAudioDevice>();
+  sdl::LateAudioDevice late([opened = release.get_future().share(), real] {
+    opened.wait();
+    return std::shared_ptr<engine::AudioDevice>(real);
+  });
+  const engine::VoiceId music = late.Play(*missing_, 0.25f, true, true);
+  const engine::VoiceId effect = late.Play(*clip_, 1, false, false);
+  late.SetVolume(music, 0.5f);
+  late.Update(0.05);  // still opening
+  EXPECT_TRUE(real->voices().empty());
+
+  release.set_value();
+  late.Join();
+  late.Update(0.025);
+  ASSERT_EQ(real->voices().size(), 1u);
+  const auto& moved = real->voices().begin()->second;
+  EXPECT_EQ(moved.clip, missing_.get());
+  EXPECT_FLOAT_EQ(moved.volume, 0.5f);
+  EXPECT_TRUE(moved.loop);
+  EXPECT_TRUE(moved.music);
+  EXPECT_TRUE(late.IsPlaying(music));
+  late.SetVolume(music, 0.75f);
+  EXPECT_FLOAT_EQ(real->voices().begin()->second.volume, 0.75f);
+
+  // The effect's 0.1 s: 0.075 s gone, it ends after 0.025 s more.
+  EXPECT_TRUE(late.IsPlaying(effect));
+  late.Update(0.0125);
+  EXPECT_TRUE(late.IsPlaying(effect));
+  late.Update(0.0125);
+  EXPECT_FALSE(late.IsPlaying(effect));
+
+  late.Stop(music);
+  EXPECT_FALSE(late.IsPlaying(music));
+  EXPECT_TRUE(real->voices().empty());
 }
 
 }  // namespace

@@ -384,6 +384,33 @@ TEST_F(TextRender, OutlineDrawsAroundTheTextInItsColour) {
               Same(At({outlined.x0 + 3, (plain.y0 + plain.y1) / 2}), kRed, 60));
 }
 
+// Run textures are kept within a count and a byte budget, least recently used
+// dropped first; a dropped run is made again when drawn and still shows.
+TEST_F(TextRender, TheRunCacheKeepsTheRecentRunsWithinItsBounds) {
+  struct Case {
+    std::size_t entries, bytes;
+    std::vector<std::size_t> renders;  // textures made so far after each draw
+  };
+  const std::vector<const char*> texts = {"Кот", "Ёж", "Кот", "Пёс", "Кот", "Ёж"};
+  for (const Case& c : {Case{2, std::size_t{64} << 20, {1, 2, 2, 3, 3, 4}}, Case{512, 1, {1, 2, 3, 4, 5, 6}}}) {
+    SCOPED_TRACE(c.entries);
+    sdl::SdlRenderer::Options o = RendererOptions(target_);
+    o.textCacheEntries = c.entries;
+    o.textCacheBytes = c.bytes;  // 1: any run fills it, so only the newest stays
+    sdl::SdlRenderer renderer(target_.renderer(), o);
+    renderer.SetViewport(sdl::ComputeViewport(kW, kH));
+    engine::Text& t = Label(texts[0], engine::TextAnchor::MiddleCenter, {360, 640}, {600, 300});
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      t.text = texts[i];
+      renderer.Render(scene());
+      target_.Flush();
+      EXPECT_EQ(renderer.stats().textRenders, c.renders[i]) << texts[i];
+      EXPECT_TRUE(Measure().any) << texts[i];
+    }
+    scene().DestroyImmediate(&t.gameObject());
+  }
+}
+
 TEST(Viewport, IsTheLargestCentredNineBySixteen) {
   struct Case {
     int w, h;

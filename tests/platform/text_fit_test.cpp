@@ -48,18 +48,12 @@ void Measure(const engine::GameObject& o, const std::string& where, engine::Font
     const engine::Rect rc = t->transform().rect();
     const engine::Vec2 s = t->transform().LocalToWorld().ScaleFactors();
     const float w = rc.width * s.x, h = rc.height * s.y;
-    engine::TextLayoutRequest req;
     const bool resultScreen = where.find("VictoryLayer") != std::string::npos ||
                               where.rfind("@templates/VictoryScreen", 0) == 0 || where.rfind("@templates/Reward", 0) == 0 ||
                               where.rfind("@templates/ResourceDrop", 0) == 0;
     const std::string value = resultScreen ? Longest(t->text) : t->text;
+    engine::TextLayoutRequest req = engine::TextRequest(*t, t->transform().LocalToWorld());
     req.text = value;
-    req.fontSize = t->fontSize;
-    req.scale = s.y;
-    req.bold = t->bold;
-    req.richText = t->richText;
-    req.wrapWidth = std::max(1, static_cast<int>(std::lround(w)));
-    req.alignColumn = static_cast<int>(t->alignment) % 3;
     const engine::TextBlock b = engine::LayoutText(req, metrics);
     if (static_cast<float>(b.width) > w + 0.5f || static_cast<float>(b.height) > h + 0.5f)
       out.push_back({where, t->text, b.width, b.height, w, h});

@@ -286,7 +286,9 @@ TEST(FrameReport, MedianNinetyNinthPercentileAndTheCostliestFrames) {
     EXPECT_DOUBLE_EQ(r.MaxMs(), c.max) << c.frames;
   }
   sdl::FrameReport r;
+  EXPECT_FALSE(r.hasFirstPresent());
   r.SetFirstPresent(120.5);
+  EXPECT_TRUE(r.hasFirstPresent());
   r.SetFirstPresent(999);  // only the first counts
   r.AddFrame(0.002, 0.001);
   r.SetRasterisationsDuringPlay(3);

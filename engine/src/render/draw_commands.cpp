@@ -6,6 +6,7 @@
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/object/game_object.h"
+#include "engine/render/sprite_uses.h"
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -150,15 +151,10 @@ class Builder {
     const Sprite* sprite = img.sprite.get();
     float pw = 0, ph = 0;
     if (sprite) {
-      const Vec2 natural = sprite->size();
-      if (img.preserveAspect && natural.x > 0 && natural.y > 0 && full.width > 0 && full.height > 0) {
-        // Fit the sprite's shape inside the rectangle, centred.
-        const float k = std::min(full.width / natural.x, full.height / natural.y);
-        const Vec2 centre = full.center();
-        full = Rect{centre.x - natural.x * k / 2, centre.y - natural.y * k / 2, natural.x * k, natural.y * k};
-      }
-      pw = m.ApplyVector({full.width, 0}).Length();
-      ph = m.ApplyVector({0, full.height}).Length();
+      if (img.preserveAspect) full = FitAspect(full, sprite->size());
+      const Vec2 px = DrawnPixels(m, {full.width, full.height});
+      pw = px.x;
+      ph = px.y;
     }
     if (full.width <= 0 || full.height <= 0) return;
     Rect part = full;
@@ -190,14 +186,7 @@ class Builder {
     if (s.x <= 0 || s.y <= 0) return;
     const int align = static_cast<int>(text.alignment);
     const int col = align % 3, row = align / 3;
-    TextLayoutRequest req;
-    req.text = text.text;
-    req.fontSize = text.fontSize;
-    req.scale = s.y;
-    req.bold = text.bold;
-    req.richText = text.richText;
-    req.wrapWidth = std::max(1, static_cast<int>(std::lround(rc.width * s.x)));
-    req.alignColumn = col;
+    const TextLayoutRequest req = TextRequest(text, m);
     TextBlock local;
     const TextBlock& block = layouts_ ? layouts_->Get(req, *metrics_) : (local = LayoutText(req, *metrics_));
     if (block.pieces.empty()) return;
@@ -205,19 +194,25 @@ class Builder {
     const float lw = static_cast<float>(block.width) / s.x, lh = static_cast<float>(block.height) / s.y;
     const float lx = rc.x + (rc.width - lw) * static_cast<float>(col) / 2.0f;
     const float ly = row == 0 ? rc.y + rc.height - lh : row == 1 ? rc.y + (rc.height - lh) / 2 : rc.y;
+    // The block's runs are added once; an outline's copies and the text draw them.
+    std::uint32_t firstRun = kNoRun;
     text.gameObject().ForEachComponent<Outline>([&](Outline* outline, Component&) {
       if (!outline->isActiveAndEnabled()) return;
       const Rgba8 oc = Rgba8::From(outline->effectColor, alpha * text.color.a);
       if (oc.a == 0) return;
       const Vec2 d = outline->effectDistance;
       for (Vec2 off : {Vec2{d.x, d.y}, Vec2{d.x, -d.y}, Vec2{-d.x, d.y}, Vec2{-d.x, -d.y}})
-        Runs(block, {lx + off.x, ly + off.y}, lw, lh, m, oc);
+        Runs(block, {lx + off.x, ly + off.y}, lw, lh, m, oc, firstRun);
     });
-    Runs(block, {lx, ly}, lw, lh, m, color);
+    Runs(block, {lx, ly}, lw, lh, m, color, firstRun);
   }
 
+  static constexpr std::uint32_t kNoRun = 0xFFFFFFFFu;
+
   // Every piece of a block whose lower-left corner sits at `at` (local units).
-  void Runs(const TextBlock& block, Vec2 at, float lw, float lh, const Affine& m, Rgba8 color) {
+  // `firstRun`: where the block's runs start in the frame; the first call adds
+  // them (one per piece) and sets it, later calls for the same block reuse them.
+  void Runs(const TextBlock& block, Vec2 at, float lw, float lh, const Affine& m, Rgba8 color, std::uint32_t& firstRun) {
     const bool upright = Upright(m);
     // Upright text sits on whole pixels: the block's upper-left corner is
     // rounded and the pieces keep their whole-pixel offsets from it.
@@ -225,20 +220,22 @@ class Builder {
     if (upright) topLeft = {std::round(topLeft.x), std::round(topLeft.y)};
     const Vec2 sx = upright ? Vec2{1, 0} : m.ApplyVector({lw / static_cast<float>(block.width), 0});
     const Vec2 sy = upright ? Vec2{0, 1} : m.ApplyVector({0, lh / static_cast<float>(block.height)});
-    for (const TextPiece& p : block.pieces) {
-      const std::string_view chars = block.PieceText(p);
-      TextRun run;
-      run.offset = static_cast<std::uint32_t>(out_.text.size());
-      run.length = static_cast<std::uint32_t>(chars.size());
-      run.pixelSize = p.pixelSize;
-      run.bold = p.bold;
-      // Consecutive commands of one run (an outline's copies) share its entry.
-      if (out_.runs.empty() || !SameRun(out_.runs.back(), chars, p)) {
+    const bool fresh = firstRun == kNoRun;
+    if (fresh) firstRun = static_cast<std::uint32_t>(out_.runs.size());
+    for (std::size_t i = 0; i < block.pieces.size(); ++i) {
+      const TextPiece& p = block.pieces[i];
+      if (fresh) {
+        const std::string_view chars = block.PieceText(p);
+        TextRun run;
+        run.offset = static_cast<std::uint32_t>(out_.text.size());
+        run.length = static_cast<std::uint32_t>(chars.size());
+        run.pixelSize = p.pixelSize;
+        run.bold = p.bold;
         out_.text.append(chars);
         out_.runs.push_back(run);
       }
       DrawCommand& c = Begin(DrawCommand::Kind::Text, color);
-      c.run = static_cast<std::uint32_t>(out_.runs.size() - 1);
+      c.run = firstRun + static_cast<std::uint32_t>(i);
       c.upright = upright;
       c.pixelW = static_cast<float>(p.width);
       c.pixelH = static_cast<float>(p.height);
@@ -251,10 +248,6 @@ class Builder {
       out_.vertices.push_back({at2(x1, y0), {1, 1}});
       c.vertexCount = 4;
     }
-  }
-
-  bool SameRun(const TextRun& r, std::string_view chars, const TextPiece& p) const {
-    return r.pixelSize == p.pixelSize && r.bold == p.bold && out_.RunText(r) == chars;
   }
 
   void DrawFigure(const SkeletonAnimation& figure, float alpha) {
@@ -272,8 +265,9 @@ class Builder {
                      Affine::RotateDegrees(pose.rotation) * Affine::Scale(pose.scale);
     DrawCommand& c = Begin(DrawCommand::Kind::Sprite, color);
     c.sprite = sprite.get();
-    c.pixelW = m.ApplyVector({full.width, 0}).Length();
-    c.pixelH = m.ApplyVector({0, full.height}).Length();
+    const Vec2 px = DrawnPixels(m, {full.width, full.height});
+    c.pixelW = px.x;
+    c.pixelH = px.y;
     Quad(c, full, full, m);
   }
 

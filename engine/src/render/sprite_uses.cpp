@@ -35,18 +35,10 @@ struct Collector {
     const Affine m = o.transform().LocalToWorld();
     Rect r = o.transform().rect();
     const bool shown = o.activeInHierarchy();
-    auto size = [&](const Rect& rc) {
-      return Vec2{m.ApplyVector({rc.width, 0}).Length(), m.ApplyVector({0, rc.height}).Length()} * extraScale;
-    };
+    auto size = [&](const Rect& rc) { return DrawnPixels(m, {rc.width, rc.height}) * extraScale; };
     o.ForEachComponent<Image>([&](Image* img, Component&) {
       if (!img->sprite) return;
-      Rect rc = r;
-      const Vec2 natural = img->sprite->size();
-      if (img->preserveAspect && natural.x > 0 && natural.y > 0 && rc.width > 0 && rc.height > 0) {
-        const float k = std::min(rc.width / natural.x, rc.height / natural.y);
-        rc.width = natural.x * k;
-        rc.height = natural.y * k;
-      }
+      const Rect rc = img->preserveAspect ? FitAspect(r, img->sprite->size()) : r;
       Note(img->sprite.get(), size(rc), shown && img->isActiveAndEnabled());
     });
     o.ForEachComponent<SkeletonAnimation>([&](SkeletonAnimation* fig, Component&) {
@@ -60,6 +52,17 @@ struct Collector {
 };
 
 }  // namespace
+
+Vec2 DrawnPixels(const Affine& m, Vec2 size) {
+  return {m.ApplyVector({size.x, 0}).Length(), m.ApplyVector({0, size.y}).Length()};
+}
+
+Rect FitAspect(const Rect& r, Vec2 natural) {
+  if (natural.x <= 0 || natural.y <= 0 || r.width <= 0 || r.height <= 0) return r;
+  const float k = std::min(r.width / natural.x, r.height / natural.y);
+  const Vec2 centre = r.center();
+  return Rect{centre.x - natural.x * k / 2, centre.y - natural.y * k / 2, natural.x * k, natural.y * k};
+}
 
 std::vector<SpriteUse> CollectSpriteUses(Scene& scene) {
   Collector c;

@@ -192,6 +192,19 @@ TextBlock LayoutText(const TextLayoutRequest& r, FontMetrics& metrics) {
   return out;
 }
 
+TextLayoutRequest TextRequest(const Text& text, const Affine& localToWorld) {
+  const Vec2 s = localToWorld.ScaleFactors();
+  TextLayoutRequest req;
+  req.text = text.text;
+  req.fontSize = text.fontSize;
+  req.scale = s.y;
+  req.bold = text.bold;
+  req.richText = text.richText;
+  req.wrapWidth = std::max(1, static_cast<int>(std::lround(text.transform().rect().width * s.x)));
+  req.alignColumn = static_cast<int>(text.alignment) % 3;
+  return req;
+}
+
 const TextBlock& TextLayoutCache::Get(const TextLayoutRequest& r, FontMetrics& metrics) {
   if (metrics_ != &metrics) {
     Clear();
@@ -208,23 +221,8 @@ const TextBlock& TextLayoutCache::Get(const TextLayoutRequest& r, FontMetrics& m
   key_ += static_cast<char>('0' + r.alignColumn);
   key_ += ':';
   key_ += r.text;
-  if (auto it = entries_.find(key_); it != entries_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return it->second.block;
-  }
-  while (!lru_.empty() && entries_.size() >= max_) {
-    entries_.erase(lru_.back());
-    lru_.pop_back();
-  }
-  ++layouts_;
-  lru_.push_front(key_);
-  auto [it, inserted] = entries_.emplace(key_, Entry{LayoutText(r, metrics), lru_.begin()});
-  return it->second.block;
-}
-
-void TextLayoutCache::Clear() {
-  entries_.clear();
-  lru_.clear();
+  if (const TextBlock* known = blocks_.Find(key_)) return *known;
+  return blocks_.Insert(key_, LayoutText(r, metrics));
 }
 
 }  // namespace engine

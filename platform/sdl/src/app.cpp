@@ -438,7 +438,8 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
           // the display server copying it (software); that wait is not the
           // frame's work, and is reported on its own.
           presentWait = Seconds(SDL_GetPerformanceCounter() - p0);
-          report.SetFirstPresent(FrameReport::ProcessAgeMs());
+          // Reading the process's age parses /proc: only for the first present.
+          if (!report.hasFirstPresent()) report.SetFirstPresent(FrameReport::ProcessAgeMs());
         }
         if (rt.loadingFinished() && !loadingSeen) {
           loadingSeen = true;
@@ -456,8 +457,11 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
           code = *q;
           running = false;
         }
-        report.AddFrame(Seconds(SDL_GetPerformanceCounter() - frameStart) - presentWait, presentWait,
-                        report.keepsWorst() ? notes.Describe(rt.scene(), frameMs, drawer->lastCost(), drawer->viewport()) : std::string());
+        // Frames are kept only for a report: a long run without one must not grow.
+        if (!o.frameReport.empty())
+          report.AddFrame(Seconds(SDL_GetPerformanceCounter() - frameStart) - presentWait, presentWait,
+                          report.keepsWorst() ? notes.Describe(rt.scene(), frameMs, drawer->lastCost(), drawer->viewport())
+                                              : std::string());
         if (!running) break;
 
         // Rest: nothing changed on screen, no finger is down, no picture is

@@ -141,9 +141,9 @@ void MixerAudioDevice::Update(double dt) {
   }
 }
 
-LateAudioDevice::LateAudioDevice() {
-  opener_ = std::thread([this] {
-    opening_ = CreateAudioDevice();
+LateAudioDevice::LateAudioDevice(std::function<std::shared_ptr<engine::AudioDevice>()> open) {
+  opener_ = std::thread([this, open = std::move(open)] {
+    opening_ = open();
     opened_ = true;
   });
 }
@@ -163,6 +163,15 @@ void LateAudioDevice::Update(double dt) {
   if (!device_ && opened_) {
     Join();
     device_ = std::move(opening_);
+    // A loop has no place in it to keep: it starts over on the real device
+    // and stops on the silent one. (One-shots play out silently.)
+    for (auto& [id, v] : voices_) {
+      const auto s = silent_.voices().find(v.id);
+      if (s == silent_.voices().end() || !s->second.loop) continue;
+      const engine::NullAudioDevice::Voice was = s->second;
+      silent_.Stop(v.id);
+      v = Voice{true, device_->Play(*was.clip, was.volume, was.loop, was.music)};
+    }
   }
   silent_.Update(dt);
   if (device_) device_->Update(dt);

@@ -90,7 +90,7 @@ struct SdlRenderer::Impl {
   bool Turned(const SpriteCache::Picture& pic, const DrawCommand& c, const DrawVertex* v);
   bool Direct(const SpriteCache::Picture& pic, PixelSpan& target, PixelSpan& source);
   SDL_Surface* TargetSurface() const;
-  void Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, float texW, float texH);
+  void Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v);
   void DrawOverlay();
 };
 
@@ -236,7 +236,7 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
           SDL_RenderFillRectF(r, &dst);
           ++drawCalls;
         } else {
-          Geometry(nullptr, c, v, 1, 1);
+          Geometry(nullptr, c, v);
         }
         break;
       case DrawCommand::Kind::Sprite: {
@@ -245,7 +245,7 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
         if (c.upright && !c.fan)
           Copy(pic, c, v);
         else if (c.fan || !Turned(pic, c, v))
-          Geometry(pic.texture, c, v, 1, 1);
+          Geometry(pic.texture, c, v);
         break;
       }
       case DrawCommand::Kind::Text: {
@@ -255,7 +255,7 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
         if (c.upright)
           Copy({t.texture, false, t.w, t.h}, c, v);
         else
-          Geometry(t.texture, c, v, 1, 1);
+          Geometry(t.texture, c, v);
         break;
       }
     }
@@ -391,7 +391,7 @@ bool SdlRenderer::Impl::Turned(const SpriteCache::Picture& pic, const DrawComman
   return true;
 }
 
-void SdlRenderer::Impl::Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v, float texW, float texH) {
+void SdlRenderer::Impl::Geometry(SDL_Texture* tex, const DrawCommand& c, const DrawVertex* v) {
   verts.clear();
   indices.clear();
   const SDL_Color col{c.color.r, c.color.g, c.color.b, c.color.a};
@@ -399,7 +399,7 @@ void SdlRenderer::Impl::Geometry(SDL_Texture* tex, const DrawCommand& c, const D
     SDL_Vertex sv;
     sv.position = ToTarget(v[i].position);
     sv.color = col;
-    sv.tex_coord = {v[i].uv.x * texW, v[i].uv.y * texH};
+    sv.tex_coord = {v[i].uv.x, v[i].uv.y};
     verts.push_back(sv);
   }
   if (c.fan) {
@@ -479,7 +479,6 @@ void SdlRenderer::FinishPictures() {
   impl_->sprites.Finish();
   impl_->force = true;
 }
-engine::FontMetrics& SdlRenderer::fontMetrics() { return impl_->metrics; }
 const SdlRenderer::FrameCost& SdlRenderer::lastCost() const { return impl_->cost; }
 void SdlRenderer::SetProfiling(bool on) { impl_->profiling = on; }
 SDL_Renderer* SdlRenderer::sdl() const { return impl_->r; }
@@ -489,11 +488,8 @@ SdlRenderer::Stats SdlRenderer::stats() const {
   Stats s;
   s.drawCalls = impl_->drawCalls;
   s.spriteTextures = ss.textures;
-  s.spriteBytes = ss.textureBytes;
-  s.compressedBytes = ss.compressedBytes;
   s.rasterisations = ss.rasterisations;
   s.inflations = ss.inflations;
-  s.textTextures = impl_->runs.count();
   s.textRenders = impl_->runs.renders();
   s.framesDrawn = impl_->framesDrawn;
   return s;

@@ -34,10 +34,6 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, std::uint32_t f) {
   return rb | (ag << 8);
 }
 
-// src over dst with src's opacity k (0..255); src's own alpha byte is 255,
-// so the result's alpha is k + dst's alpha × (1 - k).
-inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t src, std::uint32_t k) { return Lerp(dst, src, k); }
-
 // a + (b - a)·k / 256 per channel for k in 0..256 (b itself at 256).
 inline std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t k) {
   const std::uint32_t j = 256 - k;
@@ -133,7 +129,9 @@ bool DrawTexturedParallelogram(const PixelSpan& target, const SDL_Rect& clip, co
         row[x] = c | 0xFF000000u;
         continue;
       }
-      row[x] = Blend(row[x], c | 0xFF000000u, sa);
+      // c over the target at opacity sa: with c's alpha byte at 255 the result's
+      // alpha is sa + the target's alpha × (1 - sa).
+      row[x] = Lerp(row[x], c | 0xFF000000u, sa);
     }
   }
   return true;

@@ -79,7 +79,7 @@ struct SpriteCache::Raster {
 
 struct SpriteCache::Entry {
   std::uint32_t id = 0;
-  std::string file, path;
+  std::string path;
   bool vector = false;
   float naturalW = 0, naturalH = 0;
   std::shared_ptr<Source> source;
@@ -409,7 +409,6 @@ SpriteCache::Entry& SpriteCache::EntryFor(const engine::Sprite& sprite) {
   if (!slot) {
     slot = std::make_unique<Entry>();
     slot->id = sprite.id();
-    slot->file = sprite.file();
     slot->path = sprite.path();
     slot->vector = sprite.isVector();
     slot->source = std::make_shared<Source>(sprite.file());
@@ -459,7 +458,7 @@ void SpriteCache::MakeNow(Entry& e, Raster& r) {
   const Made m = bytes ? Make(*bytes, e.vector, r.asked, error) : Made();
   if (!m.packed) {
     e.failed = true;
-    engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " + error);
+    engine::Log::Warning("Sprite " + e.path + " (" + e.source->file + ") cannot be loaded: " + error);
     return;
   }
   if (e.vector) {
@@ -523,7 +522,8 @@ SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW
           use = e.rasters[static_cast<std::size_t>(j)].get();
     }
   }
-  if (use && use->clear) return {nullptr, false, use->size.w, use->size.h, true};
+  // A clear raster has nothing to draw, and no texture.
+  if (use && use->clear) return {nullptr, false, use->size.w, use->size.h};
   if (use) {
     if (!use->texture) Inflate(e, *use);
     use->lastDrawn = frame_;
@@ -617,9 +617,11 @@ void SpriteCache::Inflate(Entry& e, Raster& r) {
     }
     if (!ok) DropTexture(r);
   } else {
+    // One buffer kept for every unpack: a raster is megabytes, too much to
+    // allocate and free each time.
     const int pitch = r.size.w * 4;
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(r.size.h));
-    ok = Unpack(*r.packed, r.size, px.data(), pitch) && Upload(e, r, px.data(), pitch);
+    unpacked_.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(r.size.h));
+    ok = Unpack(*r.packed, r.size, unpacked_.data(), pitch) && Upload(e, r, unpacked_.data(), pitch);
   }
   if (!ok) {
     engine::Log::Warning("Sprite " + e.path + ": its kept picture cannot be unpacked");
@@ -648,7 +650,7 @@ bool SpriteCache::Pump(double budgetSeconds) {
     if (ri == e.rasters.end()) continue;
     Raster& r = **ri;
     if (!res.packed) {
-      engine::Log::Warning("Sprite " + e.path + " (" + e.file + ") cannot be loaded: " +
+      engine::Log::Warning("Sprite " + e.path + " (" + e.source->file + ") cannot be loaded: " +
                            (res.error.empty() ? std::string("cannot keep its picture") : res.error));
       e.rasters.erase(ri);
       if (e.rasters.empty()) e.failed = true;

@@ -78,7 +78,6 @@ class SpriteCache {
     SDL_Texture* texture = nullptr;  // null: not ready yet, or the file cannot be loaded
     bool opaque = false;             // every pixel fully opaque
     int w = 0, h = 0;                // the raster's size
-    bool clear = false;              // every pixel fully clear: nothing to draw (and no texture)
   };
   // The picture to draw `sprite` at about pixelW × pixelH this frame.
   Picture Get(const engine::Sprite& sprite, float pixelW, float pixelH);
@@ -120,8 +119,6 @@ class SpriteCache {
     std::size_t textures = 0, textureBytes = 0, compressedBytes = 0;
   };
   Stats stats() const;
-  std::size_t bytes() const { return textureBytes_; }
-  std::size_t count() const { return resident_; }
   void Clear();
 
  private:
@@ -146,6 +143,7 @@ class SpriteCache {
   Options options_;
   std::uint64_t frame_ = 0;
   std::size_t textureBytes_ = 0, resident_ = 0;
+  std::vector<std::uint8_t> unpacked_;  // Inflate's raster for a texture that cannot be written in place
   std::unordered_map<std::uint32_t, std::unique_ptr<Entry>> entries_;
   bool warming_ = true;
   std::chrono::steady_clock::time_point started_;

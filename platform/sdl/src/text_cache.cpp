@@ -60,27 +60,22 @@ int TtfFontMetrics::Width(std::string_view utf8, int pixelSize, bool bold) {
 // --- runs -------------------------------------------------------------------
 
 TextRunCache::TextRunCache(SDL_Renderer* renderer, FontSet& fonts, std::size_t maxEntries, std::size_t maxBytes)
-    : renderer_(renderer), fonts_(fonts), maxEntries_(maxEntries), maxBytes_(maxBytes) {}
+    : renderer_(renderer),
+      fonts_(fonts),
+      maxBytes_(maxBytes),
+      entries_(maxEntries, [this](Entry& e) {
+        bytes_ -= e.bytes;
+        if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
+      }) {}
 
 TextRunCache::~TextRunCache() { Clear(); }
-
-void TextRunCache::Clear() {
-  for (auto& [key, e] : entries_)
-    if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
-  entries_.clear();
-  lru_.clear();
-  bytes_ = 0;
-}
 
 const TextTexture& TextRunCache::Get(std::string_view text, int pixelSize, bool bold) {
   key_.clear();
   key_ += std::to_string(pixelSize);
   key_ += bold ? 'b' : 'r';
   key_ += text;
-  if (auto it = entries_.find(key_); it != entries_.end()) {
-    lru_.splice(lru_.begin(), lru_, it->second.lru);
-    return it->second.tex;
-  }
+  if (const Entry* known = entries_.Find(key_)) return known->tex;
   TextTexture t;
   if (TTF_Font* f = fonts_.Get(pixelSize, bold); f && !text.empty()) {
     ++renders_;
@@ -96,21 +91,11 @@ const TextTexture& TextRunCache::Get(std::string_view text, int pixelSize, bool 
     }
   }
   const std::size_t bytes = static_cast<std::size_t>(t.w) * static_cast<std::size_t>(t.h) * 4;
-  Evict(bytes);
-  lru_.push_front(key_);
-  auto [it, inserted] = entries_.emplace(key_, Entry{t, bytes, lru_.begin()});
-  bytes_ += bytes;
-  return it->second.tex;
-}
-
-void TextRunCache::Evict(std::size_t incoming) {
-  while (!lru_.empty() && (entries_.size() + 1 > maxEntries_ || bytes_ + incoming > maxBytes_)) {
-    auto it = entries_.find(lru_.back());
-    bytes_ -= it->second.bytes;
-    if (it->second.tex.texture) SDL_DestroyTexture(it->second.tex.texture);
-    entries_.erase(it);
-    lru_.pop_back();
+  // The byte bound first; the map keeps to its entry bound as it inserts.
+  while (bytes_ + bytes > maxBytes_ && entries_.EvictOldest()) {
   }
+  bytes_ += bytes;
+  return entries_.Insert(key_, Entry{t, bytes}).tex;
 }
 
 }  // namespace sdl

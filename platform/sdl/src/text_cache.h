@@ -9,13 +9,10 @@
 #include <SDL_ttf.h>
 
 #include <cstddef>
-#include <list>
-#include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <utility>
 
+#include "engine/core/lru_map.h"
 #include "platform/sdl/font_metrics.h"
 
 namespace sdl {
@@ -35,26 +32,21 @@ class TextRunCache {
   // The texture of one run of text at a pixel size; null texture for empty text.
   const TextTexture& Get(std::string_view text, int pixelSize, bool bold);
 
-  std::size_t count() const { return entries_.size(); }
   std::size_t renders() const { return renders_; }  // textures made so far
-  std::size_t bytes() const { return bytes_; }
-  void Clear();
+  void Clear() { entries_.Clear(); }
 
  private:
   struct Entry {
     TextTexture tex;
     std::size_t bytes;
-    std::list<std::string>::iterator lru;
   };
-  void Evict(std::size_t incoming);
 
   SDL_Renderer* renderer_;
   FontSet& fonts_;
-  std::size_t maxEntries_, maxBytes_;
+  std::size_t maxBytes_;
   std::size_t bytes_ = 0, renders_ = 0;
   std::string key_;
-  std::list<std::string> lru_;
-  std::unordered_map<std::string, Entry> entries_;
+  engine::LruMap<Entry> entries_;  // a dropped entry's texture is destroyed
 };
 
 }  // namespace sdl

@@ -113,9 +113,51 @@ TEST(DrawCommands, AWordThatDoesNotFitWrapsAndAnOutlineDrawsFourCopiesFirst) {
   EXPECT_EQ(f.commands[8].color, (engine::Rgba8{255, 255, 255, 255}));
   EXPECT_EQ(f.RunText(f.runs[f.commands[8].run]), "abc");
   EXPECT_EQ(f.RunText(f.runs[f.commands[9].run]), "def");
+  // The copies draw the text's own runs: its characters are in the frame once.
+  EXPECT_EQ(f.text, "abcdef");
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(f.commands[i].run, f.commands[8 + i % 2].run) << i;
   EXPECT_GT(Box(f, f.commands[8]).y, Box(f, f.commands[9]).y);  // the first line above the second
   // The default outline distance (1, -1): copies one unit to each side.
   EXPECT_FLOAT_EQ(Box(f, f.commands[0]).x - Box(f, f.commands[8]).x, 1);
+}
+
+// Counts a layout's measurements: a block served from the cache makes none.
+class CountingMetrics final : public engine::FontMetrics {
+ public:
+  Face Metrics(int px, bool bold) override {
+    ++calls;
+    return fixed.Metrics(px, bold);
+  }
+  int Width(std::string_view s, int px, bool bold) override {
+    ++calls;
+    return fixed.Width(s, px, bold);
+  }
+  engine::FixedFontMetrics fixed;
+  int calls = 0;
+};
+
+TEST(TextLayoutCache, KeepsTheMostRecentlyUsedBlocksWithinItsBound) {
+  CountingMetrics metrics, other;
+  engine::TextLayoutCache cache(2);
+  // Whether the text had to be laid out; the request's string is gone after the call.
+  auto laidOut = [&](const char* text, CountingMetrics& m) {
+    const std::string owned(text);
+    engine::TextLayoutRequest req;
+    req.text = owned;
+    const int before = m.calls;
+    const engine::TextBlock& b = cache.Get(req, m);
+    EXPECT_EQ(b.PieceText(b.pieces.at(0)), text);
+    return m.calls > before;
+  };
+  EXPECT_TRUE(laidOut("a", metrics));
+  EXPECT_TRUE(laidOut("b", metrics));
+  EXPECT_FALSE(laidOut("a", metrics));  // now the most recently used
+  EXPECT_TRUE(laidOut("c", metrics));   // full: "b", the least recently used, goes
+  EXPECT_FALSE(laidOut("a", metrics));
+  EXPECT_FALSE(laidOut("c", metrics));
+  EXPECT_TRUE(laidOut("b", metrics));
+  // Blocks laid out with other metrics do not serve.
+  EXPECT_TRUE(laidOut("b", other));
 }
 
 TEST(DrawCommands, TwoEqualFramesCompareEqualAndAMoveDoesNot) {

@@ -23,4 +23,14 @@ struct SpriteUse {
 
 std::vector<SpriteUse> CollectSpriteUses(Scene& scene);
 
+// The screen pixels a local `size` rectangle spans under `m` (the length of
+// each side): the size a sprite is drawn at, and so the size its picture is
+// prepared at. Drawing and preparing must agree on it exactly.
+Vec2 DrawnPixels(const Affine& m, Vec2 size);
+
+// Where an image that keeps its sprite's shape draws it in `r`: the largest
+// rectangle of the `natural` shape inside `r`, centred. `r` itself when
+// either is empty.
+Rect FitAspect(const Rect& r, Vec2 natural);
+
 }  // namespace engine

@@ -6,15 +6,17 @@
 // centre, right). Positions are whole pixels from the block's upper-left
 // corner; runs of different sizes on a line share its baseline.
 #include <cstdint>
-#include <list>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/core/lru_map.h"
+#include "engine/core/math.h"
 #include "engine/render/font_metrics.h"
 
 namespace engine {
+
+class Text;
 
 struct TextLayoutRequest {
   std::string_view text;
@@ -43,28 +45,24 @@ struct TextBlock {
   std::string_view PieceText(const TextPiece& p) const { return std::string_view(text).substr(p.offset, p.length); }
 };
 
+// How a Text is laid out when drawn under `localToWorld`: its string, size
+// and style at the transform's vertical scale, wrapped at its rectangle's
+// width in pixels. The request points into the Text's string.
+TextLayoutRequest TextRequest(const Text& text, const Affine& localToWorld);
+
 TextBlock LayoutText(const TextLayoutRequest& request, FontMetrics& metrics);
 
 // Laid-out blocks by their request, so a text that stays the same is laid
 // out once; bounded, least recently used dropped first.
 class TextLayoutCache {
  public:
-  explicit TextLayoutCache(std::size_t maxEntries = 1024) : max_(maxEntries) {}
+  explicit TextLayoutCache(std::size_t maxEntries = 1024) : blocks_(maxEntries) {}
   const TextBlock& Get(const TextLayoutRequest& request, FontMetrics& metrics);
-  std::size_t size() const { return entries_.size(); }
-  std::uint64_t layouts() const { return layouts_; }  // blocks laid out so far
-  void Clear();
+  void Clear() { blocks_.Clear(); }
 
  private:
-  struct Entry {
-    TextBlock block;
-    std::list<std::string>::iterator lru;
-  };
-  std::size_t max_;
-  std::uint64_t layouts_ = 0;
   std::string key_;
-  std::list<std::string> lru_;
-  std::unordered_map<std::string, Entry> entries_;
+  LruMap<TextBlock> blocks_;
   FontMetrics* metrics_ = nullptr;
 };
 

@@ -31,6 +31,7 @@ class FrameReport {
   void SetFirstPresent(double msSinceProcessStart) {
     if (firstPresentMs_ < 0) firstPresentMs_ = msSinceProcessStart;
   }
+  bool hasFirstPresent() const { return firstPresentMs_ >= 0; }
   void SetRasterisationsDuringPlay(std::size_t n) { rasterisations_ = n; }
 
   std::size_t frames() const { return work_.size(); }

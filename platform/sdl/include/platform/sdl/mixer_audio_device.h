@@ -12,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <memory>
 #include <string>
@@ -67,10 +68,13 @@ std::shared_ptr<engine::AudioDevice> CreateAudioDevice();
 // The sound device opened on a thread of its own (finding and opening a
 // device can take a tenth of a second, which the first frame must not wait
 // for). Until it is there, voices play silently for their length, as on the
-// null device; Update takes the device over once it is open.
+// null device; Update takes the device over once it is open, and moves the
+// looped voices still playing (music started meanwhile) onto it at their
+// volume. A one-shot sound started before then ends silently at its length.
 class LateAudioDevice final : public engine::AudioDevice {
  public:
-  LateAudioDevice();
+  // `open` runs on the opening thread and gives the device.
+  explicit LateAudioDevice(std::function<std::shared_ptr<engine::AudioDevice>()> open = CreateAudioDevice);
   ~LateAudioDevice() override;
   LateAudioDevice(const LateAudioDevice&) = delete;
   LateAudioDevice& operator=(const LateAudioDevice&) = delete;

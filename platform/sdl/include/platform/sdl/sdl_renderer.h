@@ -20,6 +20,7 @@
 
 #include "engine/render/draw_commands.h"
 #include "engine/render/renderer.h"
+#include "platform/sdl/font_metrics.h"
 #include "platform/sdl/viewport.h"
 
 namespace sdl {
@@ -29,8 +30,8 @@ class SdlRenderer final : public engine::Renderer {
   struct Options {
     SDL_Color background{24, 24, 32, 255};  // inside the viewport, under the scene
     SDL_Color bars{0, 0, 0, 255};           // letterbox bars
-    std::string font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::string boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::string font = kRegularFont;
+    std::string boldFont = kBoldFont;
     std::size_t spriteCacheBytes = std::size_t{256} << 20;  // budget of resident sprite textures
     std::size_t textCacheEntries = 512;
     std::size_t textCacheBytes = std::size_t{64} << 20;
@@ -86,16 +87,11 @@ class SdlRenderer final : public engine::Renderer {
   bool picturesBusy() const;
   void FinishPictures();
 
-  engine::FontMetrics& fontMetrics();
-
   struct Stats {
     std::size_t drawCalls = 0;      // in the last frame
     std::size_t spriteTextures = 0;
-    std::size_t spriteBytes = 0;
-    std::size_t compressedBytes = 0;
     std::size_t rasterisations = 0;  // SVG rasterisations since the start
     std::size_t inflations = 0;
-    std::size_t textTextures = 0;
     std::size_t textRenders = 0;    // text textures made since the start
     std::size_t framesDrawn = 0;
   };
