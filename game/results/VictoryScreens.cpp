@@ -285,6 +285,8 @@ void VictoryScreen_3starsTutorial::RightStarFlyAnim() {
     return;
   }
   ShowStarFlight(starRightFly, true);
+  // The gift is on its way from here: a skip from now on hands it over.
+  flightStarted_ = true;
   Invoke("BoosterFlightAnim", 0.75f);
   Invoke("CreatePawsProgress", 0.25f);
 }
@@ -300,7 +302,8 @@ void VictoryScreen_3starsTutorial::SkipAnimations() {
 }
 
 void VictoryScreen_3starsTutorial::BoosterFlightAnim() {
-  flightStarted_ = true;
+  // After a skip the booster is already the player's: no overlay over the final state.
+  if (finalStateShown) return;
   Show(boosterOverlay);
   Show(boosterTimeBg);
   Show(boosterFlyingIcon);
