@@ -12,10 +12,10 @@
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "game/app/ButtonBinding.h"
 #include "game/app/GameEventsManager.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
-#include "game/app/ScreenManagerParamsModel.h"
+#include "game/app/ScreenSwitch.h"
 #include "game/app/UIFader.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
@@ -143,16 +143,16 @@ void VictoryScreen_Base::Initialization() {
   canMoveProgress = false;
   if (pawsProgress) startPosition = currentPosition = pawsProgress->transform().anchoredPosition.x;
 
-  BindButton(shelter, Leave([] {
+  BindOnly(ButtonOn(shelter.get()), Leave([] {
     Sfx(Sound::PAPER_BUTTON);
     Controller::ScreenManagerToCatShelter();
   }));
-  BindButton(playButton, Leave(PlayNext));
-  BindButton(reloadButton, Leave([] {
+  BindOnly(ButtonOn(playButton.get()), Leave(PlayNext));
+  BindOnly(ButtonOn(reloadButton.get()), Leave([] {
     Sfx(Sound::PAPER_BUTTON);
     Controller::ScreenManagerReplayCurLevel();
   }));
-  BindButton(mapButton, Leave([] {
+  BindOnly(ButtonOn(mapButton.get()), Leave([] {
     Sfx(Sound::ROUND_BUTTON);
     Controller::ScreenManagerWorkToMap();
   }));
@@ -458,8 +458,7 @@ void VictoryScreen_Base::RewardsAnim() {
     }
   }
   Show(rewardsWrapper);
-  engine::Ref<engine::GameObject> take = rewardsWrapper->Find("TakeButton");
-  BindButton(take, Step(&VictoryScreen_Base::TakeRewards));
+  BindOnly(ButtonOn(rewardsWrapper->Find("TakeButton")), this, &VictoryScreen_Base::TakeRewards);
 }
 
 void VictoryScreen_Base::TakeRewards() {
@@ -559,7 +558,7 @@ void VictoryScreen_Base::ShowNextButton() {
   if (clearing) return;
   finalStateShown = true;
   Show(nextButton);
-  BindButton(nextButton, Step(&VictoryScreen_Base::ClearScreen));
+  BindOnly(ButtonOn(nextButton.get()), this, &VictoryScreen_Base::ClearScreen);
   Show(boosterOverlay, false);
   Show(boosterTimeBg, false);
   Show(boosterFlyingIcon, false);
@@ -677,20 +676,10 @@ void VictoryScreen_Base::ScreenManagerToCoreGame(int activeLevel) {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
   // Set first: the screen manager resolves the round layer by the active level.
   Progress().SetNewActiveLevel(activeLevel);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_VICTORY,
-                                                        ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
-                                                        ScreenManagerParamsModel(0, true));
+  SwitchLayers(ScreenManager::LAYER_NAME_VICTORY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
 }
 
 // --- helpers ------------------------------------------------------------------------------
-
-void VictoryScreen_Base::BindButton(const engine::Ref<engine::GameObject>& target, std::function<void()> action) {
-  engine::Button* button = ButtonOn(target.get());
-  if (!button) return;
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(action));
-}
 
 void VictoryScreen_Base::Show(const engine::Ref<engine::GameObject>& target, bool visible) {
   if (target) target->SetActive(visible);
@@ -699,13 +688,6 @@ void VictoryScreen_Base::Show(const engine::Ref<engine::GameObject>& target, boo
 void VictoryScreen_Base::Trigger(const engine::Ref<engine::GameObject>& target, const char* trigger) {
   if (!target || !target->activeInHierarchy()) return;
   if (auto* animator = AnimatorOn(target.get())) animator->SetTrigger(trigger);
-}
-
-std::function<void()> VictoryScreen_Base::Step(void (VictoryScreen_Base::*step)()) {
-  engine::Ref<VictoryScreen_Base> self(this);
-  return [self, step] {
-    if (VictoryScreen_Base* screen = self.get()) (screen->*step)();
-  };
 }
 
 std::function<void()> VictoryScreen_Base::Leave(std::function<void()> action) {

@@ -326,13 +326,9 @@ class VictoryScreen_Base : public engine::Behaviour {
   engine::GameObject* MakePaw();
   engine::Text* ShelterCapacityText() const;
 
-  // Replaces the click listeners of the button on `target` (or below it) by `action`.
-  static void BindButton(const engine::Ref<engine::GameObject>& target, std::function<void()> action);
   static void Show(const engine::Ref<engine::GameObject>& target, bool visible = true);
   // Sets an animator trigger on a shown object (a hidden one keeps nothing for later).
   static void Trigger(const engine::Ref<engine::GameObject>& target, const char* trigger);
-  // Runs `step` on this screen if it still exists when the listener fires.
-  std::function<void()> Step(void (VictoryScreen_Base::*step)());
   // A finishing button's action: once, and only while the screen is not being left.
   std::function<void()> Leave(std::function<void()> action);
   // Plays a state of the screen's own animator.
