@@ -261,13 +261,13 @@ void VictoryScreen_Base::RightStarAnim() {
 
 void VictoryScreen_Base::LeftStarFlyAnim() {
   if (finalStateShown) return;
-  ShowStarFlight(starLeftFly, sequence.scoreOnEarlierFlights);
+  ShowStarFlight(starLeftFly, sequence.scoreOnFlights);
 }
 
 void VictoryScreen_Base::CenterStarFlyAnim() {
   if (finalStateShown) return;
   if (sequence.stars != 1) {
-    ShowStarFlight(starCenterFly, sequence.scoreOnEarlierFlights);
+    ShowStarFlight(starCenterFly, sequence.scoreOnFlights);
     return;
   }
   // The one-star screen: the only flight ends the stars.
@@ -283,7 +283,14 @@ void VictoryScreen_Base::CenterStarFlyAnim() {
 
 void VictoryScreen_Base::RightStarFlyAnim() {
   if (finalStateShown) return;
-  Show(starRightFly);
+  ShowStarFlight(starRightFly, sequence.scoreOnFlights);
+  if (!Controller::isRerun || sequence.arcOnReplay) {
+    Invoke("CreatePawsProgress", 0.25f);
+  } else {
+    CatAnim();
+    Invoke("RewardsAnim", 0.5f);
+  }
+  if (!sequence.rewardsAfterArc) Invoke("ShowNextButton", 1.0f);
 }
 
 void VictoryScreen_Base::WreathsAnim() {
@@ -410,7 +417,8 @@ void VictoryScreen_Base::MoveProgress() {
 void VictoryScreen_Base::SetActivePaw() {
   if (finalStateShown) return;
   if (engine::GameObject* paw = MakePaw()) {
-    const bool gift = ConfigLevelsContainer::Instance().GetBoostersOnLevel(levelCompleted).has_value();
+    // CheckBoosters read the same level's gift.
+    const bool gift = boosters.has_value();
     if (gift) Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
     SetSprite(paw, gift ? pawOnCatSprite : pawOnSprite);
     SetPawPosition(*paw, activeIndex);
@@ -492,7 +500,6 @@ void VictoryScreen_Base::DropRewards() {
     engine::GameObject& drop = gameObject().scene().Instantiate(*resourceDropTemplate, wrapper);
     drop.transform().anchoredPosition = {first + spacing * static_cast<float>(i++), 0};
     SetSprite(&drop, RewardSprite(reward->entity_id));
-    if (engine::GameObject* icon = drop.Find("Icon")) SetSprite(icon, RewardSprite(reward->entity_id));
     SetText(&drop, "Count", "+" + std::to_string(reward->count));
     if (auto* carrier = drop.GetComponent<VictoryScreen_ResourcesDrop>()) {
       carrier->SetReward(reward);
@@ -594,11 +601,21 @@ void VictoryScreen_Base::HidePanelTitleArcAndStars() {
   for (const auto& star : stars) Trigger(star, "Hide");
 }
 
-void VictoryScreen_Base::RemoveUIElements() {
+void VictoryScreen_Base::ClearResultCard() {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
+  // Only where a next button stood in for the rewards window (a level without prizes).
   Trigger(nextButton, "FadeOut");
   Trigger(nextButtonText, "FadeOut");
   HidePanelTitleArcAndStars();
+}
+
+void VictoryScreen_Base::StartNextLevel() {
+  Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
+  ScreenManagerToCoreGame(Progress().GetMaxLevel());
+}
+
+void VictoryScreen_Base::RemoveUIElements() {
+  ClearResultCard();
   Show(cat, false);
   Show(catCloud, false);
   Show(catShield, false);
@@ -610,20 +627,24 @@ void VictoryScreen_Base::ShowFinishControls() {
   if (shelter) {
     Show(shelter);
     Trigger(shelter, "NoSpaceFinalAnim");
-    if (engine::Text* capacity = ShelterCapacityText())
-      capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
   }
   Show(reloadButton);
   Show(playButton);
   Show(mapButton);
+  ShowShelterCountAndFinalStars();
+  Show(rays, false);
+  Show(shine, false);
+  Invoke("ShowCapacity", 0.15f);
+}
+
+void VictoryScreen_Base::ShowShelterCountAndFinalStars() {
+  if (engine::Text* capacity = ShelterCapacityText())
+    capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
   Show(shelterTitle);
   if (starsFinal) {
     Show(starsFinal);
     PlayScreenState("VictoryScreen_StarsFinalAnim");
   }
-  Show(rays, false);
-  Show(shine, false);
-  Invoke("ShowCapacity", 0.15f);
 }
 
 void VictoryScreen_Base::ShowCapacity() { Show(shelterCapacityBg); }
