@@ -47,9 +47,6 @@ struct Area {
     x0 = b[0], x1 = b[2];
     y0 = rules.screen.y - b[3], y1 = rules.screen.y - b[1];
   }
-  bool Inside(Point p, double margin) const {
-    return p.x >= x0 + margin && p.x <= x1 - margin && p.y >= y0 + margin && p.y <= y1 - margin;
-  }
   Point Clamp(Point p) const {
     return {static_cast<float>(std::clamp<double>(p.x, x0 + kEdge, x1 - kEdge)),
             static_cast<float>(std::clamp<double>(p.y, y0 + kEdge, y1 - kEdge))};
@@ -462,13 +459,12 @@ std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<
     fail("the witness has " + std::to_string(witness.size()) + " positions for " + std::to_string(n) + " cats");
     return problems;
   }
-  const Area area(rules);
   const double minGap = 2 * rules.catRadius * rules.ScaleFor(n) + kCatGap / 2;
   const std::vector<Point>* layouts[] = {&cats, &witness};
   for (const auto* layout : layouts) {
     const char* name = layout == &cats ? "start" : "witness";
     for (int i = 0; i < n; ++i)
-      if (!area.Inside((*layout)[i], kEdge / 2))
+      if (!InsideDragBounds(BoardPositionOfLevel((*layout)[i], rules), rules, static_cast<float>(kEdge / 2)))
         fail(std::string(name) + ": cat " + std::to_string(i) + " outside the board margins");
     if (n >= 2 && MinSpacing(*layout) < minGap) fail(std::string(name) + ": two cats overlap");
   }
@@ -535,13 +531,8 @@ BoardRules ShippedRules() {
 }
 
 BoardState StateOf(const std::vector<Point>& cats, const std::vector<Rope>& ropes, const BoardRules& rules) {
-  BoardState s;
-  s.rules = rules;
-  for (const Point& c : cats) s.cats.push_back(BoardPositionOfLevel(c, rules));
-  for (auto [a, b] : ropes) s.ropes.push_back({a, b});
-  s.cut.assign(s.ropes.size(), false);
-  s.scale = rules.ScaleFor(static_cast<int>(cats.size()));
-  return s;
+  // A generated layout keeps the board's limits, so the board builds every one of its ropes.
+  return MakeBoardState(cats, ropes, rules);
 }
 
 Generated GenerateAll(const GameParams& params, const Progress& progress) {

@@ -92,13 +92,8 @@ LevelCheck BoardHarness::Check(const LevelModel& level, const std::vector<Point>
 
   // The board's count must be the pure core's, both for the level's own
   // positions and for the state the board keeps.
-  std::vector<Point> start;
-  for (const auto& s : level.base_cats_spheres_models)
-    start.push_back({static_cast<float>(s->position[0]), static_cast<float>(s->position[1])});
-  std::vector<Rope> ropes;
-  for (const auto& rope : level.base_ropes_models) ropes.push_back({rope->from_to[0], rope->from_to[1]});
   const BoardRules& rules = logic_->rules();
-  const int pure = CountRopesInCollision(StateOf(start, ropes, rules));
+  const int pure = CountRopesInCollision(MakeBoardState(level, rules));
   if (r.startCollisions != pure || CountRopesInCollision(logic_->state()) != pure)
     return fail("the board counts " + std::to_string(r.startCollisions) + " ropes in collision at the start, the " +
                 "board core " + std::to_string(pure));

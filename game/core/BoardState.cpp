@@ -16,7 +16,6 @@ float BoardRules::ScaleFor(int cats, float current) const {
 }
 
 Vec2 BoardPositionOfLevel(Vec2 level, const BoardRules& rules) { return {level.x, rules.screen.y - level.y}; }
-Vec2 LevelPositionOfBoard(Vec2 board, const BoardRules& rules) { return {board.x, rules.screen.y - board.y}; }
 
 Vec2 ScreenOfBoard(Vec2 board, float screenWidth, const BoardRules& rules) {
   return board * (screenWidth / rules.screen.x);
@@ -40,22 +39,33 @@ std::vector<BoardRope> ChooseRopes(const std::vector<std::pair<int, int>>& pairs
   return out;
 }
 
-BoardState MakeBoardState(const LevelModel& level, const BoardRules& rules) {
-  BoardState s;
-  s.rules = rules;
-  for (const auto& sphere : level.base_cats_spheres_models) {
-    if (!sphere) continue;
-    const float x = sphere->position.size() > 0 ? static_cast<float>(sphere->position[0]) : 0;
-    const float y = sphere->position.size() > 1 ? static_cast<float>(sphere->position[1]) : 0;
-    s.cats.push_back(BoardPositionOfLevel({x, y}, rules));
-  }
+std::vector<std::pair<int, int>> RopePairsOf(const LevelModel& level) {
   std::vector<std::pair<int, int>> pairs;
   for (const auto& rope : level.base_ropes_models)
     if (rope && rope->from_to.size() >= 2) pairs.emplace_back(rope->from_to[0], rope->from_to[1]);
+  return pairs;
+}
+
+BoardState MakeBoardState(const std::vector<Vec2>& levelCats, const std::vector<std::pair<int, int>>& pairs,
+                          const BoardRules& rules) {
+  BoardState s;
+  s.rules = rules;
+  for (const Vec2 c : levelCats) s.cats.push_back(BoardPositionOfLevel(c, rules));
   s.ropes = ChooseRopes(pairs, static_cast<int>(s.cats.size()), rules);
   s.cut.assign(s.ropes.size(), false);
   s.scale = rules.ScaleFor(static_cast<int>(s.cats.size()));
   return s;
+}
+
+BoardState MakeBoardState(const LevelModel& level, const BoardRules& rules) {
+  std::vector<Vec2> cats;
+  for (const auto& sphere : level.base_cats_spheres_models) {
+    if (!sphere) continue;
+    const float x = sphere->position.size() > 0 ? static_cast<float>(sphere->position[0]) : 0;
+    const float y = sphere->position.size() > 1 ? static_cast<float>(sphere->position[1]) : 0;
+    cats.push_back({x, y});
+  }
+  return MakeBoardState(cats, RopePairsOf(level), rules);
 }
 
 // --- geometry ---------------------------------------------------------------------

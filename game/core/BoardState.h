@@ -55,9 +55,8 @@ struct BoardState {
 
 // --- building ---------------------------------------------------------------------
 
-// A level position (y down from the top) in board space, and back.
+// A level position (y down from the top) in board space.
 engine::Vec2 BoardPositionOfLevel(engine::Vec2 level, const BoardRules& rules);
-engine::Vec2 LevelPositionOfBoard(engine::Vec2 board, const BoardRules& rules);
 // A board position in screen pixels on a screen `screenWidth` pixels wide
 // (one design unit is screenWidth / 720 pixels on both axes), and back.
 engine::Vec2 ScreenOfBoard(engine::Vec2 board, float screenWidth, const BoardRules& rules);
@@ -68,6 +67,12 @@ engine::Vec2 BoardOfScreen(engine::Vec2 screen, float screenWidth, const BoardRu
 // building stops once needRopesCount ropes are built.
 std::vector<BoardRope> ChooseRopes(const std::vector<std::pair<int, int>>& pairs, int cats, const BoardRules& rules);
 
+// The rope pairs of a level record (from_to), in order; records with fewer
+// than two ends are left out.
+std::vector<std::pair<int, int>> RopePairsOf(const LevelModel& level);
+// The board of cats at level positions joined by the ropes ChooseRopes keeps of `pairs`.
+BoardState MakeBoardState(const std::vector<engine::Vec2>& levelCats, const std::vector<std::pair<int, int>>& pairs,
+                          const BoardRules& rules);
 // The board of a level record, as the round builds it.
 BoardState MakeBoardState(const LevelModel& level, const BoardRules& rules);
 

@@ -8,7 +8,7 @@
 #include "engine/scene/scene_loader.h"
 #include "game/app/GameEventsManager.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatModelsFactory.h"
 #include "game/data/CatsConfig.h"
@@ -356,6 +356,5 @@ void CoreGameController::OnFinishGameHandler() {
   StatisticIncrement::Instance().Increment("result_scene", name, 1);
   VS::activeScenario = VS::ChooseState(stars, level, isRerun, alreadyGotCat, noSpace, catDue, progress.GetMaxLevel());
   // 11. Two seconds after solving, the round hides and the result shows.
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(2, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_VICTORY, ScreenManagerParamsModel(2, true));
+  SwitchLayers(ScreenManager::LAYER_NAME_CORE_GAME, 2, ScreenManager::LAYER_NAME_VICTORY, 2, false);
 }

@@ -88,7 +88,8 @@ void CoreGameLogicHandler::InitializeGame(const LevelModel& level) {
   isCatScaleCalculated = false;
   held_.Reset();
   FlushOldBoardObjects();
-  InitializeCatDots(level);
+  board_ = MakeBoardState(level, board_.rules);
+  InitializeCatDots();
   InitializeRopes(level);
   CountNewScale();
   BuildRopesByAvailableVariants();
@@ -111,73 +112,66 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
     if (GameObject* d = dot.get()) d->scene().Destroy(d);
   catDotsList.clear();
   ropeObjects_.clear();
-  board_.cats.clear();
-  board_.ropes.clear();
-  board_.cut.clear();
   availableVariants.clear();
   catDotsWithRopes.clear();
   ropesWithIsInCollision.clear();
   statusIndex_.clear();
 }
 
-void CoreGameLogicHandler::InitializeCatDots(const LevelModel& level) {
+void CoreGameLogicHandler::InitializeCatDots() {
   GameObject* area = config_.catsDotsArea.get();
-  if (!config_.catDotBaseObject || !area) return;
-  const engine::Rect areaRect = area->transform().rect();
-  for (const auto& sphere : level.base_cats_spheres_models) {
-    if (!sphere) continue;
-    float x = sphere->position.size() > 0 ? static_cast<float>(sphere->position[0]) : 0;
-    float y = sphere->position.size() > 1 ? static_cast<float>(sphere->position[1]) : 0;
+  if (!config_.catDotBaseObject || !area) {
+    // Nothing to lay the board on: the round has no cats and so no ropes.
+    board_.cats.clear();
+    board_.ropes.clear();
+    board_.cut.clear();
+    return;
+  }
+  // The area's origin is the lower-left corner of the design screen, as board space's.
+  const Vec2 origin = area->transform().rect().min();
+  for (const Vec2 at : board_.cats) {
     GameObject& dot = area->scene().Instantiate(*config_.catDotBaseObject, area);
-    // The area's origin is the lower-left corner of the design screen; level
-    // positions count y downward from the top.
-    const Vec2 at = BoardPositionOfLevel({x, y}, board_.rules);
-    dot.transform().SetLocalPosition(areaRect.min() + at);
+    dot.transform().SetLocalPosition(origin + at);
     catDotsList.emplace_back(&dot);
-    board_.cats.push_back(at);
   }
 }
 
 void CoreGameLogicHandler::InitializeRopes(const LevelModel& level) {
-  for (const auto& rope : level.base_ropes_models) {
-    if (!rope || rope->from_to.size() < 2) continue;
-    availableVariants.push_back({{rope->from_to[0], rope->from_to[1]}});
-  }
+  for (const auto& [a, b] : RopePairsOf(level)) availableVariants.push_back({{a, b}});
 }
 
 void CoreGameLogicHandler::CountNewScale() {
-  newBoardObjectsScale = board_.rules.ScaleFor(static_cast<int>(catDotsList.size()), newBoardObjectsScale);
+  newBoardObjectsScale = board_.rules.ScaleFor(static_cast<int>(board_.cats.size()), newBoardObjectsScale);
   board_.scale = newBoardObjectsScale;
 }
 
 void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
   GameObject* area = config_.ropesArea.get();
-  if (!config_.ropeBaseObject || !area) return;
-  std::vector<std::pair<int, int>> pairs;
-  for (const auto& variant : availableVariants) pairs.push_back(*variant.begin());
-  for (const BoardRope chosen : ChooseRopes(pairs, static_cast<int>(catDotsList.size()), board_.rules)) {
-    const int a = chosen.a, b = chosen.b;
-    GameObject* dotA = catDotsList[a].get();
-    GameObject* dotB = catDotsList[b].get();
-    if (!dotA || !dotB) continue;
-    GameObject& rope = area->scene().Instantiate(*config_.ropeBaseObject, area);
+  if (!config_.ropeBaseObject || !area) {
+    board_.ropes.clear();
+    board_.cut.clear();
+    return;
+  }
+  // board_.ropes are the ropes the level's pairs (availableVariants) give, as ChooseRopes keeps them.
+  for (const BoardRope rope : board_.ropes) {
+    GameObject* dotA = catDotsList[static_cast<std::size_t>(rope.a)].get();
+    GameObject* dotB = catDotsList[static_cast<std::size_t>(rope.b)].get();
+    GameObject& ropeObject = area->scene().Instantiate(*config_.ropeBaseObject, area);
     // The copy already sits in the ropes area, so it is laid with that area's scale.
-    UpdateRopePositionBetweenCatDots(&rope, dotA, dotB, ScreenCoef());
+    UpdateRopePositionBetweenCatDots(&ropeObject, dotA, dotB, ScreenCoef());
     auto* mapA = FindIn(catDotsWithRopes, dotA);
     if (!mapA) {
       catDotsWithRopes.push_back({ObjRef(dotA), {}});
       mapA = &catDotsWithRopes.back().second;
     }
-    mapA->push_back({ObjRef(&rope), ObjRef(dotB)});
+    mapA->push_back({ObjRef(&ropeObject), ObjRef(dotB)});
     auto* mapB = FindIn(catDotsWithRopes, dotB);
     if (!mapB) {
       catDotsWithRopes.push_back({ObjRef(dotB), {}});
       mapB = &catDotsWithRopes.back().second;
     }
-    mapB->push_back({ObjRef(&rope), ObjRef(dotA)});
-    board_.ropes.push_back(chosen);
-    board_.cut.push_back(false);
-    ropeObjects_.emplace_back(&rope);
+    mapB->push_back({ObjRef(&ropeObject), ObjRef(dotA)});
+    ropeObjects_.emplace_back(&ropeObject);
   }
 }
 

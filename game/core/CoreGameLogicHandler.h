@@ -89,7 +89,7 @@ class CoreGameLogicHandler {
   using Ordered = std::vector<std::pair<K, V>>;  // insertion-ordered map of a few entries
 
   void FlushOldBoardObjects();
-  void InitializeCatDots(const LevelModel& level);
+  void InitializeCatDots();
   void InitializeRopes(const LevelModel& level);
   void CountNewScale();
   void BuildRopesByAvailableVariants();

@@ -1,11 +1,9 @@
 #include "game/core/CoreGameTutorialController.h"
 
-#include <algorithm>
-#include <cctype>
-
 #include "engine/anim/animator.h"
 #include "game/app/GameEventsManager.h"
 #include "game/core/DragNDropTriggers.h"
+#include "game/core/RopeHandler.h"
 #include "game/stats/Events.h"
 #include "game/stats/StatisticIncrement.h"
 
@@ -14,12 +12,7 @@ using engine::Vec2;
 
 namespace {
 
-bool IsCatDot(const GameObject* o) {
-  if (!o) return false;
-  std::string tag = o->tag();
-  std::transform(tag.begin(), tag.end(), tag.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return tag == "catdot";
-}
+bool IsCatDot(const GameObject* o) { return o && LowerTag(o->tag()) == RopeHandler::TAG_CAT_DOT; }
 
 void PlayState(GameObject* o, const char* state) {
   if (!o) return;

@@ -1,7 +1,6 @@
 #include "game/core/TutorialController.h"
 
 #include "engine/input/input.h"
-#include "engine/object/scene.h"
 #include "engine/time/tween.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -128,12 +127,10 @@ void TutorialController::Step2() {
 }
 
 engine::Routine TutorialController::CatFaceFlight() {
-  engine::Scene& scene = gameObject().scene();
-  GameObject* star = scene.FindActive("StarTier3");
-  while (!star) {
-    co_await engine::NextFrame{};
-    star = scene.FindActive("StarTier3");
-  }
+  // The third star mark of this round's timer ("StarTier3", the last of timerStarsImages).
+  const engine::Ref<engine::Image> starMark = timerStarsImages.empty() ? engine::Ref<engine::Image>() : timerStarsImages.back();
+  while (!starMark || !starMark->gameObject().activeInHierarchy()) co_await engine::NextFrame{};
+  GameObject* star = &starMark->gameObject();
   if (GameObject* face = catFace.get()) {
     engine::Ref<GameObject> faceRef(face);
     const Vec2 start = face->transform().position();
@@ -197,7 +194,9 @@ engine::Routine TutorialController::TimerFlight() {
   SetActive(useBoosterText.get(), true);
   SetActive(arrow.get(), true);
   PlayState("TimerTutorial_Step3");
-  Raise(gameObject().scene().FindActive("BoostersPanel"), 10);
+  // "BoostersPanel", the time booster's panel, above everything else.
+  GameObject* boostersPanel = boosterTimerButton ? boosterTimerButton->gameObject().parent() : nullptr;
+  if (boostersPanel && boostersPanel->activeInHierarchy()) Raise(boostersPanel, 10);
   if (GameObject* dim = overflow.get())
     if (auto* image = dim->GetComponent<engine::Image>()) image->sprite = boosterOverflow;
   readyToUse = true;

@@ -12,10 +12,10 @@
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "game/app/ButtonBinding.h"
 #include "game/app/GameEventsManager.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
-#include "game/app/ScreenManagerParamsModel.h"
+#include "game/app/ScreenSwitch.h"
 #include "game/app/UIFader.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
@@ -143,16 +143,16 @@ void VictoryScreen_Base::Initialization() {
   canMoveProgress = false;
   if (pawsProgress) startPosition = currentPosition = pawsProgress->transform().anchoredPosition.x;
 
-  BindButton(shelter, Leave([] {
+  BindOnly(ButtonOn(shelter.get()), Leave([] {
     Sfx(Sound::PAPER_BUTTON);
     Controller::ScreenManagerToCatShelter();
   }));
-  BindButton(playButton, Leave(PlayNext));
-  BindButton(reloadButton, Leave([] {
+  BindOnly(ButtonOn(playButton.get()), Leave(PlayNext));
+  BindOnly(ButtonOn(reloadButton.get()), Leave([] {
     Sfx(Sound::PAPER_BUTTON);
     Controller::ScreenManagerReplayCurLevel();
   }));
-  BindButton(mapButton, Leave([] {
+  BindOnly(ButtonOn(mapButton.get()), Leave([] {
     Sfx(Sound::ROUND_BUTTON);
     Controller::ScreenManagerWorkToMap();
   }));
@@ -261,13 +261,13 @@ void VictoryScreen_Base::RightStarAnim() {
 
 void VictoryScreen_Base::LeftStarFlyAnim() {
   if (finalStateShown) return;
-  ShowStarFlight(starLeftFly, sequence.scoreOnEarlierFlights);
+  ShowStarFlight(starLeftFly, sequence.scoreOnFlights);
 }
 
 void VictoryScreen_Base::CenterStarFlyAnim() {
   if (finalStateShown) return;
   if (sequence.stars != 1) {
-    ShowStarFlight(starCenterFly, sequence.scoreOnEarlierFlights);
+    ShowStarFlight(starCenterFly, sequence.scoreOnFlights);
     return;
   }
   // The one-star screen: the only flight ends the stars.
@@ -283,7 +283,14 @@ void VictoryScreen_Base::CenterStarFlyAnim() {
 
 void VictoryScreen_Base::RightStarFlyAnim() {
   if (finalStateShown) return;
-  Show(starRightFly);
+  ShowStarFlight(starRightFly, sequence.scoreOnFlights);
+  if (!Controller::isRerun || sequence.arcOnReplay) {
+    Invoke("CreatePawsProgress", 0.25f);
+  } else {
+    CatAnim();
+    Invoke("RewardsAnim", 0.5f);
+  }
+  if (!sequence.rewardsAfterArc) Invoke("ShowNextButton", 1.0f);
 }
 
 void VictoryScreen_Base::WreathsAnim() {
@@ -410,7 +417,8 @@ void VictoryScreen_Base::MoveProgress() {
 void VictoryScreen_Base::SetActivePaw() {
   if (finalStateShown) return;
   if (engine::GameObject* paw = MakePaw()) {
-    const bool gift = ConfigLevelsContainer::Instance().GetBoostersOnLevel(levelCompleted).has_value();
+    // CheckBoosters read the same level's gift.
+    const bool gift = boosters.has_value();
     if (gift) Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
     SetSprite(paw, gift ? pawOnCatSprite : pawOnSprite);
     SetPawPosition(*paw, activeIndex);
@@ -458,8 +466,7 @@ void VictoryScreen_Base::RewardsAnim() {
     }
   }
   Show(rewardsWrapper);
-  engine::Ref<engine::GameObject> take = rewardsWrapper->Find("TakeButton");
-  BindButton(take, Step(&VictoryScreen_Base::TakeRewards));
+  BindOnly(ButtonOn(rewardsWrapper->Find("TakeButton")), this, &VictoryScreen_Base::TakeRewards);
 }
 
 void VictoryScreen_Base::TakeRewards() {
@@ -493,7 +500,6 @@ void VictoryScreen_Base::DropRewards() {
     engine::GameObject& drop = gameObject().scene().Instantiate(*resourceDropTemplate, wrapper);
     drop.transform().anchoredPosition = {first + spacing * static_cast<float>(i++), 0};
     SetSprite(&drop, RewardSprite(reward->entity_id));
-    if (engine::GameObject* icon = drop.Find("Icon")) SetSprite(icon, RewardSprite(reward->entity_id));
     SetText(&drop, "Count", "+" + std::to_string(reward->count));
     if (auto* carrier = drop.GetComponent<VictoryScreen_ResourcesDrop>()) {
       carrier->SetReward(reward);
@@ -559,7 +565,7 @@ void VictoryScreen_Base::ShowNextButton() {
   if (clearing) return;
   finalStateShown = true;
   Show(nextButton);
-  BindButton(nextButton, Step(&VictoryScreen_Base::ClearScreen));
+  BindOnly(ButtonOn(nextButton.get()), this, &VictoryScreen_Base::ClearScreen);
   Show(boosterOverlay, false);
   Show(boosterTimeBg, false);
   Show(boosterFlyingIcon, false);
@@ -595,11 +601,21 @@ void VictoryScreen_Base::HidePanelTitleArcAndStars() {
   for (const auto& star : stars) Trigger(star, "Hide");
 }
 
-void VictoryScreen_Base::RemoveUIElements() {
+void VictoryScreen_Base::ClearResultCard() {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
+  // Only where a next button stood in for the rewards window (a level without prizes).
   Trigger(nextButton, "FadeOut");
   Trigger(nextButtonText, "FadeOut");
   HidePanelTitleArcAndStars();
+}
+
+void VictoryScreen_Base::StartNextLevel() {
+  Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
+  ScreenManagerToCoreGame(Progress().GetMaxLevel());
+}
+
+void VictoryScreen_Base::RemoveUIElements() {
+  ClearResultCard();
   Show(cat, false);
   Show(catCloud, false);
   Show(catShield, false);
@@ -611,20 +627,24 @@ void VictoryScreen_Base::ShowFinishControls() {
   if (shelter) {
     Show(shelter);
     Trigger(shelter, "NoSpaceFinalAnim");
-    if (engine::Text* capacity = ShelterCapacityText())
-      capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
   }
   Show(reloadButton);
   Show(playButton);
   Show(mapButton);
+  ShowShelterCountAndFinalStars();
+  Show(rays, false);
+  Show(shine, false);
+  Invoke("ShowCapacity", 0.15f);
+}
+
+void VictoryScreen_Base::ShowShelterCountAndFinalStars() {
+  if (engine::Text* capacity = ShelterCapacityText())
+    capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
   Show(shelterTitle);
   if (starsFinal) {
     Show(starsFinal);
     PlayScreenState("VictoryScreen_StarsFinalAnim");
   }
-  Show(rays, false);
-  Show(shine, false);
-  Invoke("ShowCapacity", 0.15f);
 }
 
 void VictoryScreen_Base::ShowCapacity() { Show(shelterCapacityBg); }
@@ -677,20 +697,10 @@ void VictoryScreen_Base::ScreenManagerToCoreGame(int activeLevel) {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
   // Set first: the screen manager resolves the round layer by the active level.
   Progress().SetNewActiveLevel(activeLevel);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_VICTORY,
-                                                        ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
-                                                        ScreenManagerParamsModel(0, true));
+  SwitchLayers(ScreenManager::LAYER_NAME_VICTORY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
 }
 
 // --- helpers ------------------------------------------------------------------------------
-
-void VictoryScreen_Base::BindButton(const engine::Ref<engine::GameObject>& target, std::function<void()> action) {
-  engine::Button* button = ButtonOn(target.get());
-  if (!button) return;
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(action));
-}
 
 void VictoryScreen_Base::Show(const engine::Ref<engine::GameObject>& target, bool visible) {
   if (target) target->SetActive(visible);
@@ -699,13 +709,6 @@ void VictoryScreen_Base::Show(const engine::Ref<engine::GameObject>& target, boo
 void VictoryScreen_Base::Trigger(const engine::Ref<engine::GameObject>& target, const char* trigger) {
   if (!target || !target->activeInHierarchy()) return;
   if (auto* animator = AnimatorOn(target.get())) animator->SetTrigger(trigger);
-}
-
-std::function<void()> VictoryScreen_Base::Step(void (VictoryScreen_Base::*step)()) {
-  engine::Ref<VictoryScreen_Base> self(this);
-  return [self, step] {
-    if (VictoryScreen_Base* screen = self.get()) (screen->*step)();
-  };
 }
 
 std::function<void()> VictoryScreen_Base::Leave(std::function<void()> action) {

@@ -46,10 +46,14 @@ struct StarSequence {
   bool centreStarSound = true;
   // The cat shows 0.25 s after the right star.
   bool catWithLastStar = false;
-  // The left and centre stars' flights climb the counter on a first run.
-  bool scoreOnEarlierFlights = true;
-  // The rewards window opens 0.5 s after the completed level's paw drops.
+  // The stars' flights climb the counter on a first run.
+  bool scoreOnFlights = true;
+  // The rewards window opens 0.5 s after the completed level's paw drops;
+  // without it the next button shows a second after the right star's flight.
   bool rewardsAfterArc = false;
+  // A replay rolls the arc in after the right star's flight too; otherwise a
+  // replay skips the arc: the cat shows at once and the rewards window 0.5 s later.
+  bool arcOnReplay = false;
 };
 
 // Where one paw of the arc sits: the level it stands for and its arc position (1..13).
@@ -165,6 +169,7 @@ class VictoryScreen_Base : public engine::Behaviour {
   virtual void RightStarAnim();
   virtual void LeftStarFlyAnim();
   virtual void CenterStarFlyAnim();
+  // The right star's flight and what follows it, as the sequence says.
   virtual void RightStarFlyAnim();
   void WreathsAnim();
   void UpdateScore();
@@ -320,19 +325,24 @@ class VictoryScreen_Base : public engine::Behaviour {
   // The finishing steps shared by the clearing forms: panel, title, arc,
   // wreaths and stars go.
   void HidePanelTitleArcAndStars();
+  // The start of every clearing form that stays on the screen: the
+  // "between levels" statistic, the next button fades, then
+  // HidePanelTitleArcAndStars.
+  void ClearResultCard();
+  // The ending of the screens that lead straight to the next level: the
+  // statistic, then the highest reached level starts.
+  void StartNextLevel();
+  // The shelter's count of cats, its title and the final card of stars.
+  void ShowShelterCountAndFinalStars();
   // The reload button settles to the left, the shelter moves right, the play button shows between them.
   void MoveButtonsApart();
   // Makes a paw of the arc under pawsProgress.
   engine::GameObject* MakePaw();
   engine::Text* ShelterCapacityText() const;
 
-  // Replaces the click listeners of the button on `target` (or below it) by `action`.
-  static void BindButton(const engine::Ref<engine::GameObject>& target, std::function<void()> action);
   static void Show(const engine::Ref<engine::GameObject>& target, bool visible = true);
   // Sets an animator trigger on a shown object (a hidden one keeps nothing for later).
   static void Trigger(const engine::Ref<engine::GameObject>& target, const char* trigger);
-  // Runs `step` on this screen if it still exists when the listener fires.
-  std::function<void()> Step(void (VictoryScreen_Base::*step)());
   // A finishing button's action: once, and only while the screen is not being left.
   std::function<void()> Leave(std::function<void()> action);
   // Plays a state of the screen's own animator.

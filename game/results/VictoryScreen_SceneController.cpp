@@ -1,8 +1,7 @@
 #include "game/results/VictoryScreen_SceneController.h"
 
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
-#include "game/app/ScreenManagerParamsModel.h"
+#include "game/app/ScreenSwitch.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
@@ -15,17 +14,6 @@
 namespace {
 
 void Stat(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
-
-void RequestLayer(int layerIndex, bool isActive, float delaySeconds) {
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layerIndex, ScreenManagerParamsModel(delaySeconds, isActive));
-}
-
-// Hides the result layer and shows another once the splash covers the screen.
-void SwitchFromResultUnderSplash(int layerToShow) {
-  RequestLayer(ScreenManager::LAYER_NAME_VICTORY, false, ScreenManager::SPLASH_SCREEN_DELAY);
-  RequestLayer(layerToShow, true, ScreenManager::SPLASH_SCREEN_DELAY);
-  ScreenManagerEventManager::TriggerSplashScreenNeeded();
-}
 
 }  // namespace
 
@@ -103,16 +91,16 @@ void VictoryScreen_SceneController::SendHavenStat() {
 
 void VictoryScreen_SceneController::ScreenManagerToCatShelter() {
   SendHavenStat();
-  SwitchFromResultUnderSplash(ScreenManager::LAYER_NAME_CAT_SHELTER);
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_CAT_SHELTER);
 }
 
 void VictoryScreen_SceneController::ScreenManagerWorkToMap() {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_MAP_OPENED);
   Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_MAP_BUTTON_CLICKED);
-  SwitchFromResultUnderSplash(ScreenManager::LAYER_NAME_MAP);
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_MAP);
 }
 
 void VictoryScreen_SceneController::ScreenManagerReplayCurLevel() {
   Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_REPLAY_CLICKED);
-  SwitchFromResultUnderSplash(ScreenManager::LAYER_NAME_CORE_GAME);
+  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_CORE_GAME);
 }

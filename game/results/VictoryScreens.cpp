@@ -4,11 +4,8 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserBoostersContainer.h"
-#include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
@@ -18,16 +15,6 @@ constexpr int kFirstCatLevel = CatsConfig::Core::MIN_LEVEL_FOR_REWARDS;
 
 int ActiveLevel() { return UserCoreProgressContainer::Instance().GetActiveLevel(); }
 bool FirstRun() { return !Controller::isRerun; }
-
-void ScreenOpenedStat() {
-  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED, 1);
-}
-
-// The ending of the screens that lead straight to the next level.
-void StartNextLevel() {
-  ScreenOpenedStat();
-  VictoryScreen_Base::ScreenManagerToCoreGame(UserCoreProgressContainer::Instance().GetMaxLevel());
-}
 
 template <class Screen>
 void TakeInstance(Screen* screen) {
@@ -65,28 +52,11 @@ void VictoryScreen_2stars::OnEnable() {
   TakeInstance(this);
 }
 
-void VictoryScreen_2stars::RightStarFlyAnim() {
-  if (finalStateShown) return;
-  ShowStarFlight(starRightFly, true);
-  if (FirstRun()) {
-    Invoke("CreatePawsProgress", 0.25f);
-  } else {
-    CatAnim();
-    Invoke("RewardsAnim", 0.5f);
-  }
-}
-
 void VictoryScreen_2starsNoRewards::OnEnable() {
   scoreDelta = 2;
   sequence = kTwoStars;
+  sequence.arcOnReplay = true;
   VictoryScreen_Base::OnEnable();
-}
-
-void VictoryScreen_2starsNoRewards::RightStarFlyAnim() {
-  if (finalStateShown) return;
-  ShowStarFlight(starRightFly, true);
-  Invoke("CreatePawsProgress", 0.25f);
-  Invoke("ShowNextButton", 1.0f);
 }
 
 void VictoryScreen_2starsNoRewards::RemoveUIElements() { StartNextLevel(); }
@@ -103,23 +73,8 @@ void VictoryScreen_3stars::OnEnable() {
   TakeInstance(this);
 }
 
-void VictoryScreen_3stars::RightStarFlyAnim() {
-  if (finalStateShown) return;
-  if (!FirstRun()) {
-    Show(starRightFly);
-    Invoke("RewardsAnim", 0.5f);
-    return;
-  }
-  ShowStarFlight(starRightFly, true);
-  Invoke("CreatePawsProgress", 0.25f);
-}
-
 void VictoryScreen_3stars::RemoveUIElements() {
-  ScreenOpenedStat();
-  // Only where a next button stood in for the rewards window (a level without prizes).
-  Trigger(nextButton, "FadeOut");
-  Trigger(nextButtonText, "FadeOut");
-  HidePanelTitleArcAndStars();
+  ClearResultCard();
   Show(catCloud, false);
   Show(rays, false);
   Show(shine, false);
@@ -138,13 +93,7 @@ void VictoryScreen_3stars::OnShelterScaleAnimEnd() {
   } else {
     Trigger(shelter, "ButtonAnim_1");
   }
-  if (engine::Text* capacity = ShelterCapacityText())
-    capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
-  Show(shelterTitle);
-  if (starsFinal) {
-    Show(starsFinal);
-    PlayScreenState("VictoryScreen_StarsFinalAnim");
-  }
+  ShowShelterCountAndFinalStars();
 }
 
 void VictoryScreen_3stars::OnShelterButtonFirstAnimEnd() {
@@ -161,22 +110,11 @@ void VictoryScreen_3stars::OnReloadButtonShowAnimEnd() {
 void VictoryScreen_3starsNoCatInHaven::OnEnable() {
   scoreDelta = 2;
   sequence = kThreeStars;
-  sequence.scoreOnEarlierFlights = false;
+  sequence.scoreOnFlights = false;
   sequence.rewardsAfterArc = true;
   showOnlyShelterButton = ActiveLevel() == kFirstCatLevel;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
-}
-
-void VictoryScreen_3starsNoCatInHaven::RightStarFlyAnim() {
-  if (finalStateShown) return;
-  Show(starRightFly);
-  if (FirstRun()) {
-    Invoke("CreatePawsProgress", 0.25f);
-  } else {
-    CatAnim();
-    Invoke("RewardsAnim", 0.5f);
-  }
 }
 
 void VictoryScreen_3starsNoCatInHaven::OnShelterButtonFirstAnimEnd() {
@@ -193,14 +131,8 @@ void VictoryScreen_3starsNoRewards::OnEnable() {
   scoreDelta = 3;
   sequence = kThreeStars;
   sequence.catWithLastStar = false;
+  sequence.arcOnReplay = true;
   VictoryScreen_Base::OnEnable();
-}
-
-void VictoryScreen_3starsNoRewards::RightStarFlyAnim() {
-  if (finalStateShown) return;
-  ShowStarFlight(starRightFly, true);
-  Invoke("CreatePawsProgress", 0.25f);
-  Invoke("ShowNextButton", 1.0f);
 }
 
 void VictoryScreen_3starsNoRewards::RemoveUIElements() { StartNextLevel(); }
@@ -212,21 +144,13 @@ void VictoryScreen_3starsNoSpace::OnEnable() {
   sequence = kThreeStars;
   sequence.catWithLastStar = false;
   sequence.rewardsAfterArc = true;
+  sequence.arcOnReplay = true;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
 }
 
-void VictoryScreen_3starsNoSpace::RightStarFlyAnim() {
-  if (finalStateShown) return;
-  ShowStarFlight(starRightFly, true);
-  Invoke("CreatePawsProgress", 0.25f);
-}
-
 void VictoryScreen_3starsNoSpace::RemoveUIElements() {
-  ScreenOpenedStat();
-  Trigger(nextButton, "FadeOut");
-  Trigger(nextButtonText, "FadeOut");
-  HidePanelTitleArcAndStars();
+  ClearResultCard();
   Show(cat, false);
   Show(catCloud, false);
   Show(rays, false);
@@ -285,6 +209,8 @@ void VictoryScreen_3starsTutorial::RightStarFlyAnim() {
     return;
   }
   ShowStarFlight(starRightFly, true);
+  // The gift is on its way from here: a skip from now on hands it over.
+  flightStarted_ = true;
   Invoke("BoosterFlightAnim", 0.75f);
   Invoke("CreatePawsProgress", 0.25f);
 }
@@ -300,7 +226,8 @@ void VictoryScreen_3starsTutorial::SkipAnimations() {
 }
 
 void VictoryScreen_3starsTutorial::BoosterFlightAnim() {
-  flightStarted_ = true;
+  // After a skip the booster is already the player's: no overlay over the final state.
+  if (finalStateShown) return;
   Show(boosterOverlay);
   Show(boosterTimeBg);
   Show(boosterFlyingIcon);

@@ -2,13 +2,13 @@
 // The eight result screens, one per result state.
 //
 // Each sets how many stars its counter climbs (scoreDelta) and how its stars
-// come in (StarSequence), and overrides the steps where its chain differs
-// from the base: what follows the right star's flight, and how the screen
-// ends: with the finishing buttons (1star, 2stars, 3starsNoCatInHaven), by
-// starting the next level at once (2starsNoRewards, 3starsNoRewards,
-// 3starsTutorial), by carrying the new cat into the shelter (3stars) or by
-// showing that the shelter is full (3starsNoSpace). Their scene fields are the
-// base's, declared once there.
+// come in and what follows them (StarSequence), and overrides the steps where
+// its chain differs from the base: how the screen ends: with the finishing
+// buttons (1star, 2stars, 3starsNoCatInHaven), by starting the next level at
+// once (2starsNoRewards, 3starsNoRewards, 3starsTutorial), by carrying the new
+// cat into the shelter (3stars) or by showing that the shelter is full
+// (3starsNoSpace); the tutorial also has its own right star's flight, which
+// sends the gift booster. Their scene fields are the base's, declared once there.
 #include "engine/object/ref.h"
 #include "game/results/VictoryScreen_Base.h"
 
@@ -36,7 +36,6 @@ class VictoryScreen_2stars : public VictoryScreen_Base {
  public:
   static inline engine::Ref<VictoryScreen_2stars> Instance;
   void OnEnable() override;
-  void RightStarFlyAnim() override;
 };
 
 // Two stars before the levels with prizes: the next button starts the next level.
@@ -44,7 +43,6 @@ class VictoryScreen_2starsNoRewards : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_2starsNoRewards)
  public:
   void OnEnable() override;
-  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
 };
 
@@ -56,7 +54,6 @@ class VictoryScreen_3stars : public VictoryScreen_Base {
   static inline engine::Ref<VictoryScreen_3stars> Instance;
   bool showOnlyShelterButton = false;
   void OnEnable() override;
-  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
   void OnCatsFlightEnd();
   void OnShelterScaleAnimEnd();
@@ -71,7 +68,6 @@ class VictoryScreen_3starsNoCatInHaven : public VictoryScreen_Base {
   static inline engine::Ref<VictoryScreen_3starsNoCatInHaven> Instance;
   bool showOnlyShelterButton = false;
   void OnEnable() override;
-  void RightStarFlyAnim() override;
   void OnShelterButtonFirstAnimEnd();
   void OnReloadButtonShowAnimEnd() override;
 };
@@ -81,7 +77,6 @@ class VictoryScreen_3starsNoRewards : public VictoryScreen_Base {
   ENGINE_COMPONENT(VictoryScreen_3starsNoRewards)
  public:
   void OnEnable() override;
-  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
 };
 
@@ -94,7 +89,6 @@ class VictoryScreen_3starsNoSpace : public VictoryScreen_Base {
   engine::Ref<engine::GameObject> shelterCapacityNotice;
   engine::Ref<engine::GameObject> shelterCapacityAdvice;
   void OnEnable() override;
-  void RightStarFlyAnim() override;
   void RemoveUIElements() override;
   void OnCatsFlightEnd();
   void OnShelterScaleAnimEnd();

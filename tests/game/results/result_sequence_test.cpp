@@ -402,6 +402,27 @@ TEST(ResultPrizes, TheTutorialBoosterComesOnlyWithItsFlight) {
   }
 }
 
+TEST(ResultPrizes, ASkipBetweenTheRightStarsFlightAndTheBoostersCreditsItOnceAndLeavesNextFree) {
+  ResultGame game;
+  const int before = TimeBoosters();
+  VictoryScreen_Base& s = game.ShowResult(VS::State3starsTutorial, {3, 4});
+  // The right star flew at 2.0 s; the booster's flight is due at 2.75 s.
+  game.RunTo(2.3);
+  game.TapAt(kElsewhere);
+  EXPECT_EQ(TimeBoosters(), before + 1);
+  EXPECT_EQ(s.boosterTimeIconCount->text, "1");
+  ASSERT_TRUE(ResultGame::Shown(s.nextButton));
+  // The flight's due time passes: nothing pops over the final state.
+  game.RunTo(3.0);
+  EXPECT_FALSE(ResultGame::Shown(s.boosterOverlay));
+  EXPECT_FALSE(ResultGame::Shown(s.boosterFlyingIcon));
+  // Next is reachable at once and the gift stays credited once.
+  game.TapOn(*s.nextButton);
+  EXPECT_EQ(game.requests.Take(), test::kToNextLevel);
+  game.RunTo(7);
+  EXPECT_EQ(TimeBoosters(), before + 1);
+}
+
 // --- what the round earned ----------------------------------------------------------------
 
 TEST(ResultStars, ARoundFinishedAfterTheCountdownShowsNoStar) {
