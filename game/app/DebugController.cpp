@@ -185,12 +185,17 @@ std::optional<int> DebugController::ParseInteger(std::string_view typed) {
 bool DebugController::LevelJump(std::string_view typed) {
   std::optional<int> n = ParseInteger(typed);
   if (!n) return false;
+  LevelJumpTo(*n);
+  return true;
+}
+
+int DebugController::LevelJumpTo(int n) {
   // No further than the last level there is: records of levels that do not
   // exist would count their stars and open nothing playable.
   int last = 0;
   for (const auto& level : ConfigLevelsContainer::Instance().GetModels())
     if (level) last = std::max(last, level->id);
-  const int target = last > 0 ? std::min(*n, last) : *n;
+  const int target = last > 0 ? std::min(n, last) : n;
   auto& progress = UserCoreProgressContainer::Instance();
   const int from = progress.GetMaxLevel();
   progress.SetNewActiveLevel(from);
@@ -199,7 +204,7 @@ bool DebugController::LevelJump(std::string_view typed) {
     progress.SetNewActiveLevel(level - 1);
     progress.UpdateMaxLevel(true);
   }
-  return true;
+  return target;
 }
 
 bool DebugController::StarGrant(std::string_view typed) {

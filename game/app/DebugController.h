@@ -70,6 +70,9 @@ class DebugController : public engine::Behaviour {
   // and activeLevel N − 1; with N ≤ maxLevel only activeLevel = maxLevel.
   // False, and nothing changed, when the text is not an integer.
   static bool LevelJump(std::string_view typed);
+  // The same jump to level n; returns the level jumped to: n, or the last
+  // configured level when n lies beyond it.
+  static int LevelJumpTo(int n);
   // The star grant of the "StarsScreen" sub-panel: adds the integer typed in
   // to the free stars; false, and nothing changed, when it is not an integer.
   static bool StarGrant(std::string_view typed);

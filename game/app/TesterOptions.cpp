@@ -1,7 +1,5 @@
 #include "game/app/TesterOptions.h"
 
-#include <string>
-
 #include "engine/object/game_object.h"
 #include "game/app/DebugController.h"
 #include "game/app/LoadingController.h"
@@ -26,13 +24,14 @@ engine::Routine StartLevelOption::Run() {
   } markDone{done_};
   auto loaded = engine::WaitUntil([] { return UserContainer::modelIsReady; });
   co_await loaded;
-  DebugController::LevelJump(std::to_string(level));
+  // A level past the last one opens the last one.
+  const int target = DebugController::LevelJumpTo(level);
   auto& progress = UserCoreProgressContainer::Instance();
-  progress.SetNewActiveLevel(level);
+  progress.SetNewActiveLevel(target);
   // The jump leaves the cities as they were; the level's city becomes the
   // player's, as if it had been opened on the way (every level before has
   // three stars), so the round and its result treat the level as in its city.
-  const int city = progress.GetCityIdByLevelId(level);
+  const int city = progress.GetCityIdByLevelId(target);
   if (!progress.IsCityOpenedById(city)) progress.SetCityOpenById(city);
   progress.SetNewActiveCityId(city);
   progress.SetCurCityId(city);
