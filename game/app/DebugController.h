@@ -79,10 +79,6 @@ class DebugController : public engine::Behaviour {
   // A whole decimal integer (surrounding spaces allowed), or none.
   static std::optional<int> ParseInteger(std::string_view typed);
 
-  // The sub-panels, once found.
-  engine::GameObject* levelScreen() const { return levelScreen_.get(); }
-  engine::GameObject* starsScreen() const { return starsScreen_.get(); }
-
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
     f("appVersion", &DebugController::appVersion);
@@ -132,4 +128,7 @@ class DebugPanelOpener : public engine::Behaviour {
     f("panel", &DebugPanelOpener::panel);
     f("openButton", &DebugPanelOpener::openButton);
   }
+
+ private:
+  void OpenPanel();
 };

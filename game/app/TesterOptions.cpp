@@ -5,7 +5,7 @@
 #include "game/app/LoadingController.h"
 #include "game/app/LogPanel.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/app/ScreenSwitch.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -49,6 +49,5 @@ engine::Routine StartLevelOption::Run() {
   co_await engine::WaitSeconds(LoadingController::SWITCH_DELAY);
   co_await engine::NextFrame{};
   if (!lobby || !lobby->activeInHierarchy()) co_return;
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOBBY, ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+  SwitchLayers(ScreenManager::LAYER_NAME_LOBBY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
 }
