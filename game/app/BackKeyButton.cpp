@@ -8,6 +8,7 @@
 #include "engine/render/draw_list.h"
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
+#include "game/app/TapReach.h"
 
 void BackKeyButton::OnEnable() { shown_.push_back(this); }
 
@@ -15,12 +16,7 @@ void BackKeyButton::OnDisable() { std::erase(shown_, this); }
 
 bool BackKeyButton::Reachable() const {
   const auto* button = GetComponent<engine::Button>();
-  if (!button || !button->isActiveAndEnabled() || !button->interactable) return false;
-  const auto corners = transform().WorldCorners();
-  const engine::Vec2 centre = (corners[0] + corners[2]) * 0.5f;
-  for (engine::GameObject* hit = engine::Input::Raycast(gameObject().scene(), centre); hit; hit = hit->parent())
-    if (hit == &gameObject()) return true;
-  return false;
+  return button && button->isActiveAndEnabled() && button->interactable && TapReaches(gameObject());
 }
 
 BackKeyButton* BackKeyButton::Answering() {

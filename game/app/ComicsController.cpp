@@ -2,8 +2,8 @@
 
 #include "engine/object/scene.h"
 #include "engine/ui/text.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/app/ButtonBinding.h"
+#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserContainer.h"
@@ -11,39 +11,25 @@
 #include "game/stats/Events.h"
 #include "game/stats/StatisticIncrement.h"
 
-namespace {
-void Send(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
-}  // namespace
-
 void ComicsController::Start() {
-  Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_GIVE_ME_FIVE_LOADED);
-  Send(Events::GROUP_NEW_USERS, Events::NEW_USERS_GIVE_ME_FIVE_LOADED);
-  Send(Events::GROUP_TUTORIALS, Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_LOADED, 1));
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_GIVE_ME_FIVE_LOADED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_GIVE_ME_FIVE_LOADED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS,
+                                           Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_LOADED, 1));
 
   AudioManager::Instance().PlayMusic(CatsConfig::Sound::COMICS_THEME);
 
-  engine::Ref<ComicsController> self(this);
-  if (engine::Button* skip = skipButton.get()) {
-    skip->onClick.RemoveAllListeners();
-    skip->onClick.AddListener([self] {
-      if (ComicsController* c = self.get()) c->OnSkipClicked();
-    });
-  }
+  BindOnly(skipButton.get(), this, &ComicsController::OnSkipClicked);
 
   // Only the first page is up, whatever the scene left visible.
   ShowOnly(0);
 
-  if (engine::Button* wrapper = pagesWrapper.get()) {
-    wrapper->onClick.RemoveAllListeners();
-    wrapper->onClick.AddListener([self] {
-      if (ComicsController* c = self.get()) c->OnPageTapped();
-    });
-  }
+  BindOnly(pagesWrapper.get(), this, &ComicsController::OnPageTapped);
 }
 
 void ComicsController::OnSkipClicked() {
   if (closed_) return;
-  Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_COMICS_SKIP_CLICKED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_COMICS_SKIP_CLICKED);
   CloseComics();
 }
 
@@ -58,8 +44,10 @@ void ComicsController::OnPageTapped() {
   }
   ShowOnly(activePage);
   if (activePage == count - 1) TurnSkipIntoPlay();
-  Send(Events::GROUP_TUTORIALS, Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_LOADED, activePage + 1));
-  Send(Events::GROUP_TUTORIALS, Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_CLICKED, activePage));
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS,
+                                           Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_LOADED, activePage + 1));
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS,
+                                           Events::Fill(Events::TUTORIALS_COMICS_PAGE_X_CLICKED, activePage));
 }
 
 void ComicsController::ShowOnly(int page) {
@@ -105,8 +93,5 @@ void ComicsController::CloseComics() {
 
 void ComicsController::ScreenManagerToCoreGame(int activeLevel) {
   UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOBBY,
-                                                        ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
-                                                        ScreenManagerParamsModel(0, true));
+  SwitchLayers(ScreenManager::LAYER_NAME_LOBBY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
 }

@@ -5,6 +5,7 @@
 
 #include "engine/input/input.h"
 #include "engine/services/services.h"
+#include "game/app/ButtonBinding.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
@@ -25,14 +26,6 @@ GameObject* FindBelow(const GameObject& root, std::string_view name) {
     if (GameObject* deeper = FindBelow(*child, name)) return deeper;
   }
   return nullptr;
-}
-
-// One handler per button: a later binding replaces the earlier one.
-template <class Fn>
-void Bind(engine::Button* button, Fn fn) {
-  if (!button) return;
-  button->onClick.RemoveAllListeners();
-  button->onClick.AddListener(std::move(fn));
 }
 
 void SetActive(GameObject* o, bool v) {
@@ -70,21 +63,16 @@ void DebugController::OnEnable() {
   SetActive(starsScreen_.get(), false);
   SetActive(adsPanel.get(), false);
 
+  BindOnly(menuButton.get(), this, &DebugController::MenuClick);
+  BindOnly(resourcesButton.get(), this, &DebugController::ResourcesClick);
+  BindOnly(boostersButton.get(), this, &DebugController::BoostersClick);
+  BindOnly(levelButton.get(), this, &DebugController::LevelClick);
+  BindOnly(starsButton.get(), this, &DebugController::StarsClick);
+  BindOnly(adsButton.get(), this, &DebugController::ToggleAds);
+  BindOnly(showAdsPanelButton.get(), this, &DebugController::ShowAdsPanel);
+  BindOnly(hideAdsPanelButton.get(), this, &DebugController::HideAdsPanel);
   engine::Ref<DebugController> self(this);
-  auto act = [self](void (DebugController::*action)()) {
-    return [self, action] {
-      if (DebugController* c = self.get()) (c->*action)();
-    };
-  };
-  Bind(menuButton.get(), act(&DebugController::MenuClick));
-  Bind(resourcesButton.get(), act(&DebugController::ResourcesClick));
-  Bind(boostersButton.get(), act(&DebugController::BoostersClick));
-  Bind(levelButton.get(), act(&DebugController::LevelClick));
-  Bind(starsButton.get(), act(&DebugController::StarsClick));
-  Bind(adsButton.get(), act(&DebugController::ToggleAds));
-  Bind(showAdsPanelButton.get(), act(&DebugController::ShowAdsPanel));
-  Bind(hideAdsPanelButton.get(), act(&DebugController::HideAdsPanel));
-  Bind(deleteButton.get(), [self] {
+  BindOnly(deleteButton.get(), [self] {
     if (DebugController* c = self.get()) c->DeleteClick(c->deleteButtonText.get());
   });
 
@@ -134,7 +122,7 @@ void DebugController::BindSubPanel(GameObject* screen, bool (*apply)(std::string
   engine::Ref<GameObject> ref(screen);
   GameObject* set = screen->Find("SetButton");
   GameObject* back = screen->Find("BackButton");
-  Bind(set ? set->GetComponent<engine::Button>() : nullptr, [ref, apply] {
+  BindOnly(set ? set->GetComponent<engine::Button>() : nullptr, [ref, apply] {
     GameObject* s = ref.get();
     if (!s) return;
     GameObject* fieldObject = s->Find("InputField");
@@ -145,7 +133,7 @@ void DebugController::BindSubPanel(GameObject* screen, bool (*apply)(std::string
       hint->text = NOT_A_NUMBER_TEXT;
     }
   });
-  Bind(back ? back->GetComponent<engine::Button>() : nullptr, [ref] {
+  BindOnly(back ? back->GetComponent<engine::Button>() : nullptr, [ref] {
     if (GameObject* s = ref.get()) s->SetActive(false);
   });
 }
@@ -185,12 +173,17 @@ std::optional<int> DebugController::ParseInteger(std::string_view typed) {
 bool DebugController::LevelJump(std::string_view typed) {
   std::optional<int> n = ParseInteger(typed);
   if (!n) return false;
+  LevelJumpTo(*n);
+  return true;
+}
+
+int DebugController::LevelJumpTo(int n) {
   // No further than the last level there is: records of levels that do not
   // exist would count their stars and open nothing playable.
   int last = 0;
   for (const auto& level : ConfigLevelsContainer::Instance().GetModels())
     if (level) last = std::max(last, level->id);
-  const int target = last > 0 ? std::min(*n, last) : *n;
+  const int target = last > 0 ? std::min(n, last) : n;
   auto& progress = UserCoreProgressContainer::Instance();
   const int from = progress.GetMaxLevel();
   progress.SetNewActiveLevel(from);
@@ -199,7 +192,7 @@ bool DebugController::LevelJump(std::string_view typed) {
     progress.SetNewActiveLevel(level - 1);
     progress.UpdateMaxLevel(true);
   }
-  return true;
+  return target;
 }
 
 bool DebugController::StarGrant(std::string_view typed) {
@@ -211,15 +204,10 @@ bool DebugController::StarGrant(std::string_view typed) {
 
 // --- the opener ------------------------------------------------------------------
 
-void DebugPanelOpener::Start() {
-  engine::Ref<DebugPanelOpener> self(this);
-  if (engine::Button* b = openButton.get()) {
-    b->onClick.RemoveAllListeners();
-    b->onClick.AddListener([self] {
-      if (DebugPanelOpener* o = self.get())
-        if (GameObject* p = o->panel.get()) p->SetActive(true);
-    });
-  }
+void DebugPanelOpener::Start() { BindOnly(openButton.get(), this, &DebugPanelOpener::OpenPanel); }
+
+void DebugPanelOpener::OpenPanel() {
+  if (GameObject* p = panel.get()) p->SetActive(true);
 }
 
 void DebugPanelOpener::Update() {

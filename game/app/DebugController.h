@@ -70,15 +70,14 @@ class DebugController : public engine::Behaviour {
   // and activeLevel N − 1; with N ≤ maxLevel only activeLevel = maxLevel.
   // False, and nothing changed, when the text is not an integer.
   static bool LevelJump(std::string_view typed);
+  // The same jump to level n; returns the level jumped to: n, or the last
+  // configured level when n lies beyond it.
+  static int LevelJumpTo(int n);
   // The star grant of the "StarsScreen" sub-panel: adds the integer typed in
   // to the free stars; false, and nothing changed, when it is not an integer.
   static bool StarGrant(std::string_view typed);
   // A whole decimal integer (surrounding spaces allowed), or none.
   static std::optional<int> ParseInteger(std::string_view typed);
-
-  // The sub-panels, once found.
-  engine::GameObject* levelScreen() const { return levelScreen_.get(); }
-  engine::GameObject* starsScreen() const { return starsScreen_.get(); }
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
@@ -129,4 +128,7 @@ class DebugPanelOpener : public engine::Behaviour {
     f("panel", &DebugPanelOpener::panel);
     f("openButton", &DebugPanelOpener::openButton);
   }
+
+ private:
+  void OpenPanel();
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime.h"
+#include "game/app/ButtonBinding.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
@@ -18,7 +19,6 @@ namespace {
 // percentage is taken with the same slack before truncating.
 constexpr float kFillSlack = 1e-4f;
 
-void Send(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
 }  // namespace
 
 LoadingController::LoadingController() {
@@ -42,8 +42,8 @@ void LoadingController::OnDisable() {
 }
 
 void LoadingController::Start() {
-  Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_LOADING);
-  Send(Events::GROUP_NEW_USERS, Events::NEW_USERS_TUTORIALS_LOADING);
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_LOADING);
+  StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_TUTORIALS_LOADING);
   AdsService::Instance().Init();
   // The audio sources start unmuted; one toggle brings them in line with a
   // stored "sound off".
@@ -111,11 +111,7 @@ void LoadingController::ScreenManagerWork() {
 void LoadingController::ShowPaw() {
   if (engine::Button* button = paw.get()) {
     button->gameObject().SetActive(true);
-    button->onClick.RemoveAllListeners();
-    engine::Ref<LoadingController> self(this);
-    button->onClick.AddListener([self] {
-      if (LoadingController* c = self.get()) c->OnPawClicked();
-    });
+    BindOnly(button, this, &LoadingController::OnPawClicked);
   }
   Invoke("SetActiveEllipse", ELLIPSE_DELAY);
 }
@@ -125,7 +121,7 @@ void LoadingController::SetActiveEllipse() {
 }
 
 void LoadingController::OnPawClicked() {
-  Send(Events::GROUP_TUTORIALS, Events::TUTORIALS_GIVE_ME_FIVE_CLICKED);
-  Send(Events::GROUP_NEW_USERS, Events::NEW_USERS_GIVE_ME_FIVE_CLICKED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_GIVE_ME_FIVE_CLICKED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_GIVE_ME_FIVE_CLICKED);
   ScreenManagerWork();
 }

@@ -1,6 +1,7 @@
 #include "game/app/LogPanel.h"
 
 #include "engine/input/input.h"
+#include "game/app/ButtonBinding.h"
 
 void LogPanel::Awake() { Initialize(); }
 
@@ -12,19 +13,8 @@ void LogPanel::Initialize() {
   }
   ToggleLogger();  // hides the area; the next toggle shows it
   ClearLogger();
-  engine::Ref<LogPanel> self(this);
-  if (engine::Button* b = toggleButton.get()) {
-    b->onClick.RemoveAllListeners();
-    b->onClick.AddListener([self] {
-      if (LogPanel* p = self.get()) p->ToggleLogger();
-    });
-  }
-  if (engine::Button* b = clearButton.get()) {
-    b->onClick.RemoveAllListeners();
-    b->onClick.AddListener([self] {
-      if (LogPanel* p = self.get()) p->ClearLogger();
-    });
-  }
+  BindOnly(toggleButton.get(), this, &LogPanel::ToggleLogger);
+  BindOnly(clearButton.get(), this, &LogPanel::ClearLogger);
 }
 
 void LogPanel::OnDestroy() {

@@ -14,8 +14,8 @@ class ScreenManagerEventManager {
  public:
   ScreenManagerEventManager() = delete;
 
-  // (layerIndex, layerParams): show or hide one layer. The channel's name is
-  // spelled so on purpose; its raise is TriggerOnScreenLayerUpdate.
+  // (layerIndex, layerParams): show or hide one layer; its raise is
+  // TriggerOnScreenLayerUpdate.
   static inline engine::Channel<int, ScreenManagerParamsModel> OnScreenLayerUpdate;
   // (layerParams): show again the layer most recently asked to hide.
   static inline engine::Channel<ScreenManagerParamsModel> OnReturnToLastLayer;

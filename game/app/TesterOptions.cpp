@@ -1,13 +1,11 @@
 #include "game/app/TesterOptions.h"
 
-#include <string>
-
 #include "engine/object/game_object.h"
 #include "game/app/DebugController.h"
 #include "game/app/LoadingController.h"
 #include "game/app/LogPanel.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/app/ScreenSwitch.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -26,13 +24,14 @@ engine::Routine StartLevelOption::Run() {
   } markDone{done_};
   auto loaded = engine::WaitUntil([] { return UserContainer::modelIsReady; });
   co_await loaded;
-  DebugController::LevelJump(std::to_string(level));
+  // A level past the last one opens the last one.
+  const int target = DebugController::LevelJumpTo(level);
   auto& progress = UserCoreProgressContainer::Instance();
-  progress.SetNewActiveLevel(level);
+  progress.SetNewActiveLevel(target);
   // The jump leaves the cities as they were; the level's city becomes the
   // player's, as if it had been opened on the way (every level before has
   // three stars), so the round and its result treat the level as in its city.
-  const int city = progress.GetCityIdByLevelId(level);
+  const int city = progress.GetCityIdByLevelId(target);
   if (!progress.IsCityOpenedById(city)) progress.SetCityOpenById(city);
   progress.SetNewActiveCityId(city);
   progress.SetCurCityId(city);
@@ -50,6 +49,5 @@ engine::Routine StartLevelOption::Run() {
   co_await engine::WaitSeconds(LoadingController::SWITCH_DELAY);
   co_await engine::NextFrame{};
   if (!lobby || !lobby->activeInHierarchy()) co_return;
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOBBY, ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+  SwitchLayers(ScreenManager::LAYER_NAME_LOBBY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/log.h"
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
+#include "game/app/ButtonBinding.h"
 #include "game/app/GameEventsManager.h"
 #include "game/data/UserContainer.h"
 #include "engine/ui/button.h"
@@ -201,10 +202,7 @@ bool AudioManager::IsSoundActive() const {
 
 void SoundController::OnEnable() {
   GameEventsManager::OnSoundChanged.Subscribe(this, &SoundController::OnSoundChanged);
-  if (auto* button = GetComponent<engine::Button>()) {
-    button->onClick.RemoveAllListeners();
-    button->onClick.AddListener([] { AudioManager::Instance().ToggleSound(); });
-  }
+  BindOnly(GetComponent<engine::Button>(), [] { AudioManager::Instance().ToggleSound(); });
   OnSoundChanged(UserContainer::Instance().GetSound());
 }
 

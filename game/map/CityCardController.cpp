@@ -55,14 +55,16 @@ void CityCardController::OnLockedCardClicked() {
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_LOCKED_CARD_CLICKED, 1);
 }
 
-void CityCardController::ScreenManagerToCurMap() {
+void CityCardController::ScreenManagerToCurMap() { OpenCityMap(cityId, ScreenManager::LAYER_NAME_LOBBY); }
+
+void CityCardController::OpenCityMap(int id, int fromLayer) {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
-  StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED, 1);
+  StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED);
   auto& progress = UserCoreProgressContainer::Instance();
-  progress.SetCurCityId(cityId);
+  progress.SetCurCityId(id);
   StatisticsIncrementsCats::Instance().IncrementMapOpened();
   StatisticsIncrementsCats::Instance().IncrementMapPlayClicked();
   if (progress.IsNewUser())
-    StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_MAP_OPENED, 1);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_LOBBY, ScreenManager::LAYER_NAME_MAP);
+    StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_MAP_OPENED);
+  SwitchLayersUnderSplash(fromLayer, ScreenManager::LAYER_NAME_MAP);
 }

@@ -4,9 +4,9 @@
 // the map of that city; a locked city shows its name and the stars it needs,
 // and a tap on it is only counted. Each card carries the city's picture.
 //
-// The map's previous-city card is made from the same template and uses its
-// children "ActiveCityLayer/CityInfo/CityName", "ActiveCityLayer/PlayButtonWide"
-// and "CityPreviewImgWrap/CityPreviewImg": the template keeps these paths.
+// The map's previous-city card is made from the same template and fills it
+// through this controller's fields. The paths below are where the template
+// keeps the name, the play button and the picture.
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/object/ref.h"
@@ -43,6 +43,10 @@ class CityCardController : public engine::Behaviour {
   void ShowStars(int gotStars, int nextCityNeedStars);
   // The play button: opens the map of this card's city under the splash.
   void ScreenManagerToCurMap();
+  // Opens the map of city `id` under the splash, leaving layer
+  // `fromLayer` (the lobby's cards, the map's next-city button), and counts
+  // the play click and the opened map.
+  static void OpenCityMap(int id, int fromLayer);
   // The locked face: only counted.
   void OnLockedCardClicked();
 

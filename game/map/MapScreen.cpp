@@ -61,7 +61,6 @@ void StyleBar(GameObject& marker, bool shown, const Vec2* position = nullptr) {
   if (position) bar->transform().anchoredPosition = *position;
 }
 
-void Send(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
 
 }  // namespace
 
@@ -117,16 +116,16 @@ void MapScreen::RenderPrevCity() {
   engine::Helper::Objects::Clear(*panel);
   if (!cityCardTemplate) return;
   GameObject& card = gameObject().scene().Instantiate(*cityCardTemplate, panel);
-  SetText(ChildComponent<engine::Text>(card, CityCardController::CITY_NAME_PATH), prevCityModel->title);
-  if (auto* preview = ChildComponent<CityPreviewController>(card, CityCardController::PREVIEW_PATH)) {
+  auto* controller = card.GetComponent<CityCardController>();
+  if (!controller) return;
+  SetText(controller->activeLayerCityName.get(), prevCityModel->title);
+  if (CityPreviewController* preview = controller->cityPreview.get()) {
     preview->SetCityId(prevCityModel->id - 1).InitializePreview();
     preview->MaskVisible(false);
   }
-  BindOnly(ChildComponent<engine::Button>(card, CityCardController::PLAY_BUTTON_PATH), this,
-           &MapScreen::PrevCityButtonHandler);
+  BindOnly(controller->playMapButtonWide.get(), this, &MapScreen::PrevCityButtonHandler);
   // The card's star line: the player's stars and what this city needed.
-  if (auto* controller = card.GetComponent<CityCardController>())
-    controller->ShowStars(Progress().GetStarsCount(), cityModel ? cityModel->need_stars : 0);
+  controller->ShowStars(Progress().GetStarsCount(), cityModel ? cityModel->need_stars : 0);
 }
 
 void MapScreen::HidePrevCity() {
@@ -192,7 +191,7 @@ void MapScreen::RenderMarker(int i, int levelId, int levelCount) {
     BindOnly(button, [self, levelId] {
       MapScreen* s = self.get();
       if (!s) return;
-      Send(Events::GROUP_MAP, Events::Fill(Events::MAP_LEVEL_X_STARTED, levelId));
+      StatisticIncrement::Instance().Increment(Events::GROUP_MAP, Events::Fill(Events::MAP_LEVEL_X_STARTED, levelId));
       s->ScreenManagerToCoreGame(levelId);
     });
   }
@@ -357,16 +356,8 @@ void MapScreen::PlayActiveLevel(int levelId) {
 
 void MapScreen::NextCityButtonHandler() {
   if (!nextCityModel) return;
-  AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
-  auto& stats = StatisticsIncrementsCats::Instance();
-  stats.IncrementMapNextCityButtonClicked();
-  Send(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED);
-  auto& progress = Progress();
-  progress.SetCurCityId(nextCityModel->id);
-  stats.IncrementMapOpened();
-  stats.IncrementMapPlayClicked();
-  if (progress.IsNewUser()) Send(Events::GROUP_NEW_USERS, Events::NEW_USERS_MAP_OPENED);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_MAP);
+  StatisticsIncrementsCats::Instance().IncrementMapNextCityButtonClicked();
+  CityCardController::OpenCityMap(nextCityModel->id, ScreenManager::LAYER_NAME_MAP);
 }
 
 void MapScreen::PrevCityButtonHandler() {

@@ -5,6 +5,7 @@
 
 #include "engine/object/game_object.h"
 #include "engine/runtime.h"
+#include "engine/time/tween.h"
 
 namespace {
 float SmoothStep(float t) {
@@ -22,6 +23,8 @@ void PageSwiper::Reinitialize() {
 }
 
 void PageSwiper::OnDrag(engine::PointerEventData& data) {
+  // The finger has the strip: a slide still running would overwrite it.
+  StopSlide();
   const float w = static_cast<float>(engine::Screen::width());
   const float d = data.pressPosition.x - data.position.x;
   const float f = w > 0 ? d / w : 0;
@@ -31,7 +34,7 @@ void PageSwiper::OnDrag(engine::PointerEventData& data) {
   }
   // At an edge (or no movement): a short elastic push in the finger's direction.
   const float e = d > 0 ? differenceLockLimit : -differenceLockLimit;
-  StartCoroutine(SmoothMove(Position(), panelLocation - engine::Vec2{e, 0}, easing * 0.5f));
+  Slide(panelLocation - engine::Vec2{e, 0}, easing * 0.5f);
 }
 
 void PageSwiper::OnEndDrag(engine::PointerEventData& data) {
@@ -39,7 +42,7 @@ void PageSwiper::OnEndDrag(engine::PointerEventData& data) {
   const float d = data.pressPosition.x - data.position.x;
   const float f = w > 0 ? d / w : 0;
   if (std::fabs(f) < percentThreshold) {
-    StartCoroutine(SmoothMove(Position(), panelLocation, easing));
+    Slide(panelLocation, easing);
     return;
   }
   engine::Vec2 target = panelLocation;
@@ -53,7 +56,7 @@ void PageSwiper::OnEndDrag(engine::PointerEventData& data) {
     target += engine::Vec2{w, 0};
     turned = -1;
   }
-  StartCoroutine(SmoothMove(Position(), target, easing));
+  Slide(target, easing);
   panelLocation = target;
   if (turned != 0) onPageChanged.Invoke(turned);
 }
@@ -71,12 +74,18 @@ void PageSwiper::ResetPages() {
   currentPage = 1;
 }
 
+void PageSwiper::Slide(engine::Vec2 endpos, float seconds) {
+  StopSlide();
+  slide_ = StartCoroutine(SmoothMove(Position(), endpos, seconds));
+}
+
+void PageSwiper::StopSlide() {
+  if (slide_.IsRunning()) StopCoroutine(slide_);
+  slide_ = {};
+}
+
 engine::Routine PageSwiper::SmoothMove(engine::Vec2 startpos, engine::Vec2 endpos, float seconds) {
-  float t = 0;
-  for (;;) {
-    t += seconds > 0 ? engine::Time::deltaTime() / seconds : 2.0f;
-    SetPosition(startpos + (endpos - startpos) * SmoothStep(t));
-    co_await engine::NextFrame{};
-    if (t > 1) break;
-  }
+  auto move = engine::Tween(
+      seconds, [this, startpos, endpos](float p) { SetPosition(startpos + (endpos - startpos) * p); }, &SmoothStep);
+  co_await move;
 }

@@ -56,6 +56,10 @@ class PageSwiper : public engine::Behaviour, public engine::IDragHandler, public
   }
 
  private:
+  // One slide at a time: a new slide, or the finger, stops the one running.
+  void Slide(engine::Vec2 endpos, float seconds);
+  void StopSlide();
+  engine::Coroutine slide_;
   engine::Vec2 Position() const;
   void SetPosition(engine::Vec2 p);
 };

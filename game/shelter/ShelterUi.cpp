@@ -2,14 +2,12 @@
 
 #include "engine/ui/text.h"
 #include "game/app/ButtonBinding.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
-#include "game/app/ScreenManagerParamsModel.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/app/ScreenSwitch.h"
+#include "game/audio/AudioManager.h"
 
 namespace shelter {
 
-void Stat(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
+void Sound(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
 
 engine::Button* ButtonOn(engine::GameObject* target) {
   if (!target) return nullptr;
@@ -42,10 +40,7 @@ void SetText(engine::GameObject* root, const std::string& name, const std::strin
 }
 
 void LeaveShelterFor(int layer, float delay, bool splash) {
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CAT_SHELTER,
-                                                        ScreenManagerParamsModel(delay, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(delay, true));
-  if (splash) ScreenManagerEventManager::TriggerSplashScreenNeeded();
+  SwitchLayers(ScreenManager::LAYER_NAME_CAT_SHELTER, delay, layer, delay, splash);
 }
 
 }  // namespace shelter

@@ -1,6 +1,6 @@
 #pragma once
-// Small helpers the shelter's screens share: statistics, buttons bound with
-// one listener, objects shown or hidden when they exist, children found by
+// Small helpers the shelter's screens share: their sound effects, buttons
+// bound with one listener, objects shown or hidden when they exist, children found by
 // name, and the layer switches that leave the shelter.
 #include <functional>
 #include <string>
@@ -10,8 +10,8 @@
 
 namespace shelter {
 
-// One analytics event of count 1.
-void Stat(const std::string& group, const std::string& name);
+// Plays one of the sound effects (CatsConfig::Sound).
+void Sound(const std::string& name);
 // The button on `target` or below it, or none.
 engine::Button* ButtonOn(engine::GameObject* target);
 // Replaces the click listeners of the button on `target` by `action`.

@@ -16,6 +16,7 @@
 #include "game/shelter/Shelter_SceneController.h"
 #include "game/shelter/ShelterUi.h"
 #include "game/stats/Events.h"
+#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
@@ -27,10 +28,6 @@ void OpenPage(const std::shared_ptr<CatModel>& cat) {
     scene->SetSceneState(States::prepareCat);
 }
 
-bool TutorialWithCat() {
-  return UserContainer::Instance().IsTutorialActive() && UserCatsContainer::Instance().GetCatsCount() > 0;
-}
-
 }  // namespace
 
 void Shelter_CatListScreen::OnEnable() {
@@ -39,7 +36,7 @@ void Shelter_CatListScreen::OnEnable() {
 }
 
 void Shelter_CatListScreen::Initialization() {
-  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED);
   stateLocked = false;
   catsData = &UserCatsContainer::Instance().GetCatsData();
   RenderCatsList();
@@ -49,7 +46,7 @@ void Shelter_CatListScreen::Initialization() {
   shelter::Bind(callToActionButton.get(), [self] {
     if (Shelter_CatListScreen* s = self.get()) s->OnCallToAction();
   });
-  shelter::Show(backButton.get(), !TutorialWithCat());
+  shelter::Show(backButton.get(), !Shelter_SceneController::TutorialWithCat());
 }
 
 void Shelter_CatListScreen::RenderCatsList() {
@@ -99,9 +96,10 @@ void Shelter_CatListScreen::CreateCatSlot(const std::shared_ptr<CatModel>& catDa
     shelter::Show(findHome);
     shelter::Bind(findHome, [catData] {
       AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
-      shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED);
+      StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED);
       if (UserCoreProgressContainer::Instance().IsNewUser())
-        shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_SLOTS_SCREEN_FIND_HOME_CLICKED);
+        StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS,
+                                                 Events::NEW_USERS_SLOTS_SCREEN_FIND_HOME_CLICKED);
       OpenPage(catData);
     });
     return;
@@ -178,10 +176,11 @@ void Shelter_CatListScreen::ScreenManagerToCoreGame(int activeLevel) {
 void Shelter_CatListScreen::OnCallToAction() {
   auto& audio = AudioManager::Instance();
   audio.PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
-  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_PLAY);
+  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_PLAY);
   audio.PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   auto& progress = UserCoreProgressContainer::Instance();
-  if (progress.IsNewUser()) shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_SLOTS_SCREEN_PLAY);
+  if (progress.IsNewUser())
+    StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_SLOTS_SCREEN_PLAY);
   if (progress.GetMaxLevel() == 5 || (progress.IsCityLastLevel() && !progress.IsCityOpened()))
     ScreenManagerToMap();
   else
@@ -193,8 +192,8 @@ void Shelter_CatListScreen::OnCallToAction() {
 void Shelter_CatsListTutorial::Start() {
   if (!catImage || !UIWrapper) return;
   Invoke("RunScenario", 0.25f);
-  shelter::Stat(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_SLOTS_TUTORIAL_LOADED);
-  shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_HAVEN_SLOTS_TUTORIAL_LOADED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_SLOTS_TUTORIAL_LOADED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_HAVEN_SLOTS_TUTORIAL_LOADED);
 }
 
 void Shelter_CatsListTutorial::RunScenario() {

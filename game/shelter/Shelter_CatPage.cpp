@@ -22,13 +22,12 @@
 #include "game/shelter/Shelter_SceneController.h"
 #include "game/shelter/ShelterUi.h"
 #include "game/stats/Events.h"
+#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
 using Res = CatsConfig::Resources;
 constexpr const char* kRequirementSprite = "Sprites/Requirements/Atlas_Requirements_id-";
-
-void Sound(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
 
 std::shared_ptr<CatConfigModel> KindOf(const CatModel& cat) {
   return ConfigCatsContainer::Instance().GetCatConfigById(cat.cat_id);
@@ -75,16 +74,16 @@ void Shelter_CatPageController::Start() {
     resources[id] = *button;
     const int resourceId = id;
     shelter::Bind(button->get(), step([resourceId](Shelter_CatPageController& p) {
-                    shelter::Stat(Events::GROUP_HAVEN, ResourceUsedEvent(resourceId));
+                    StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, ResourceUsedEvent(resourceId));
                     p.UseResource(resourceId);
                   }));
   }
   shelter::Bind(findHomeButton.get(), [] {
-    Sound(CatsConfig::Sound::STANDARD_BUTTON);
-    shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_PREPARE_SCREEN_FIND_HOME_CLICKED);
+    shelter::Sound(CatsConfig::Sound::STANDARD_BUTTON);
+    StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_PREPARE_SCREEN_FIND_HOME_CLICKED);
     if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get())
       scene->SetSceneState(Shelter_SceneController::States::giveAwayCat);
-    Sound(CatsConfig::Sound::SHELTER_FLASH);
+    shelter::Sound(CatsConfig::Sound::SHELTER_FLASH);
   });
   shelter::Bind(playButton.get(), step([](Shelter_CatPageController& p) {
                   auto& progress = UserCoreProgressContainer::Instance();
@@ -127,8 +126,8 @@ void Shelter_CatPageController::UseResource(int id) {
     if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowNotEnoughResourcePopup(id);
     return;
   }
-  Sound(CatsConfig::Sound::CAT_TAP);
-  Sound(CatsConfig::Sound::SHELTER_CAT_ACTION);
+  shelter::Sound(CatsConfig::Sound::CAT_TAP);
+  shelter::Sound(CatsConfig::Sound::SHELTER_CAT_ACTION);
   RunCatResourceAnim(id);
   held.IncreaseResourceById(id, -1);
   UserCatsContainer::Instance().UpdateCatRequirements(catData->cat_uniq_id, id,
@@ -138,7 +137,7 @@ void Shelter_CatPageController::UseResource(int id) {
   if (user.IsTutorialActive())
     if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->HandleTutorialStep();
   if (!user.GetResourceGiven()) {
-    shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_RESOURCE_GIVEN);
+    StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_RESOURCE_GIVEN);
     user.SetResourceGiven(true);
   }
   if (IsRequirementSatisfied(id)) HideResourceButton(id);
@@ -191,7 +190,7 @@ void Shelter_CatPageController::SetSatisfiedState() {
       if (auto* icon = shelter::ChildComponent<engine::Image>(entry, "Icon")) icon->sprite = sprite;
   }
   if (!allMet) return;
-  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY);
+  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY);
   if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowPageControls();
 }
 
@@ -205,7 +204,7 @@ void Shelter_CatPageController::HideResourceButton(int id) {
 }
 
 void Shelter_CatPageController::RunCatFunAnim() {
-  Sound(CatsConfig::Sound::CAT_TAP);
+  shelter::Sound(CatsConfig::Sound::CAT_TAP);
   if (!cat) return;
   if (auto* anim = cat->GetComponent<Shelter_CatPageAnimationController>()) anim->RunFunAnimation();
   shelter::Show(shelter::Child(cat.get(), "CatGlow"));

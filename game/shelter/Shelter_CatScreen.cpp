@@ -13,20 +13,16 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/results/PrizeManager.h"
+#include "game/shelter/Shelter_CatListScreen.h"
 #include "game/shelter/Shelter_CatPage.h"
 #include "game/shelter/Shelter_SceneController.h"
 #include "game/shelter/ShelterUi.h"
 #include "game/stats/Events.h"
+#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
 using Scene = Shelter_SceneController;
-
-void Sound(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
-
-bool TutorialWithCat() {
-  return UserContainer::Instance().IsTutorialActive() && UserCatsContainer::Instance().GetCatsCount() > 0;
-}
 
 RecordList<PrizeModel> LevelPrizes(int level) {
   return ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->prize_models;
@@ -41,9 +37,9 @@ void Shelter_CatScreen::OnEnable() {
 
   GameEventsManager::OnHavenLevelChanged.Subscribe(this, &Shelter_CatScreen::SetShowLevelUp);
 
-  const bool tutorial = TutorialWithCat();
+  const bool tutorial = Shelter_SceneController::TutorialWithCat();
   if (tutorial && tutorialShadow) {
-    shelter::Stat(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED);
+    StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED);
     shelter::Show(tutorialShadow.get());
   }
   shelter::Show(backButton.get(), !tutorial);
@@ -55,8 +51,8 @@ void Shelter_CatScreen::OnEnable() {
   InitLevelUpPopup();
   InitScore();
 
-  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_PREPARE_SCREEN_OPENED);
-  Sound(CatsConfig::Sound::SHELTER_SLOT_TAP);
+  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_PREPARE_SCREEN_OPENED);
+  shelter::Sound(CatsConfig::Sound::SHELTER_SLOT_TAP);
 }
 
 void Shelter_CatScreen::OnDisable() {
@@ -87,7 +83,7 @@ void Shelter_CatScreen::ShowPageControls() {
   for (const char* name : {"Silhouette", "PlayTooltip", "PlayButtonWrapper"}) shelter::Show(shelter::Child(page, name), saved);
   if (engine::GameObject* tip = shelter::Child(page, "FindHomeTooltip")) {
     shelter::Show(tip, !saved && ready);
-    if (!saved && ready) Sound(CatsConfig::Sound::SHELTER_CAT_READY);
+    if (!saved && ready) shelter::Sound(CatsConfig::Sound::SHELTER_CAT_READY);
   }
   shelter::Show(shelter::Child(page, "FindButtonWrapper"), !saved && ready);
   shelter::Show(shelter::Child(page, "ResourcesPanel"), !saved && !ready);
@@ -108,7 +104,7 @@ void Shelter_CatScreen::ShowNotEnoughResourcePopup(int resID) {
     if (Shelter_CatScreen* s = self.get()) s->HideNotEnoughResourcePopup();
   });
   shelter::Bind(notEnoughSaveButton.get(), [self] {
-    shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_PLAY);
+    StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_PLAY);
     if (Shelter_CatScreen* s = self.get()) s->ScreenManagerToMap();
   });
   if (engine::Image* icon = notEnoughResourceIcon.get()) icon->sprite = GetResourceSprite(resID);
@@ -116,7 +112,7 @@ void Shelter_CatScreen::ShowNotEnoughResourcePopup(int resID) {
     text->text = resID == CatsConfig::Resources::RESOURCE_TYPE_PILL        ? "Закончились\nлекарства?"
                  : resID == CatsConfig::Resources::RESOURCE_TYPE_HAIRBRUSH ? "Закончились\nрасчески?"
                                                                            : "Закончилась\nеда?";
-  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD);
+  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD);
 }
 
 void Shelter_CatScreen::HideNotEnoughResourcePopup() {
@@ -154,11 +150,7 @@ void Shelter_CatScreen::NavigateBack() {
   Scene::OnBackButtonClick();
 }
 
-void Shelter_CatScreen::ScreenManagerToMap() {
-  UserCatsContainer::Instance().RemoveSavedCats();
-  if (Scene* scene = Scene::Instance.get()) scene->HideCanvases();
-  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, 0, true);
-}
+void Shelter_CatScreen::ScreenManagerToMap() { Shelter_CatListScreen::ScreenManagerToMap(); }
 
 // --- level-up -------------------------------------------------------------------
 
@@ -187,7 +179,7 @@ void Shelter_CatScreen::InitScore() {
 void Shelter_CatScreen::DelayedLevelUp() {
   shelter::Show(levelUpObjects.starAnim.get());
   if (progressFill) progressFill->SetFillAmount(0.75f);
-  Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
+  shelter::Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
   fill_ = StartCoroutine(FillProgressBar());
 }
 
@@ -203,11 +195,11 @@ engine::Routine Shelter_CatScreen::FillProgressBar() {
 
 void Shelter_CatScreen::ShowLevelUpPopup() {
   StopCoroutine(fill_);
-  Sound(CatsConfig::Sound::STARS_PULSE);
+  shelter::Sound(CatsConfig::Sound::STARS_PULSE);
   showLevelUp = 0;
   LevelUpObjects& o = levelUpObjects;
   if (!o.popup) return;
-  Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
+  shelter::Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
   if (o.levelValue) shelter::Show(&o.levelValue->gameObject(), false);
   if (engine::GameObject* wrapper = o.prizesWrapper.get(); wrapper && o.prizeTemplate) {
     engine::Helper::Objects::Clear(*wrapper);
@@ -222,7 +214,7 @@ void Shelter_CatScreen::ShowLevelUpPopup() {
   }
   shelter::Show(o.popup.get());
   shelter::Show(o.popupOverlay.get());
-  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_SCREEN_OPENED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_SCREEN_OPENED);
 }
 
 void Shelter_CatScreen::CreditLevelUpPrizes(int level) { PrizeManager::AddPrizes(LevelPrizes(level)); }
@@ -258,7 +250,7 @@ void Shelter_CatScreen::UpdateScore() {
   ++score;
   if (scoreValue) scoreValue->text = std::to_string(score);
   if (scoreStar) scoreStar->SetTrigger("Pulse");
-  Sound(CatsConfig::Sound::ADD_POINTS);
+  shelter::Sound(CatsConfig::Sound::ADD_POINTS);
 }
 
 void Shelter_CatScreen::OnLevelUpPopupStarAnimEnd() {
@@ -269,13 +261,13 @@ void Shelter_CatScreen::OnLevelUpPopupStarAnimEnd() {
 }
 
 void Shelter_CatScreen::TakeLevelUpPrizes() {
-  Sound(CatsConfig::Sound::AFTER_REWARD);
+  shelter::Sound(CatsConfig::Sound::AFTER_REWARD);
   LevelUpObjects& o = levelUpObjects;
   if (o.popup) {
     shelter::Show(o.popup.get(), false);
     shelter::Show(o.popupOverlay.get(), false);
     shelter::Show(scoreWrapper.get(), false);
-    shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_REWARDS_TAKEN);
+    StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_REWARDS_TAKEN);
   }
   if (Scene* scene = Scene::Instance.get()) scene->SetSceneState(Scene::States::catsList);
 }

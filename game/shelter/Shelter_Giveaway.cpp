@@ -19,12 +19,11 @@
 #include "game/shelter/Shelter_SceneController.h"
 #include "game/shelter/ShelterUi.h"
 #include "game/stats/Events.h"
+#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
 using Scene = Shelter_SceneController;
-
-void Sound(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
 
 void SwitchTo(Scene::States state) {
   if (Scene* scene = Scene::Instance.get()) scene->SetSceneState(state);
@@ -76,7 +75,7 @@ engine::Routine Shelter_GiveawayCatController::PlayAndWait() {
     counter += engine::Time::deltaTime();
   }
   if (leaves_) leaves_->AddAnimation(0, LEAVES_ANIMATION, false, 0);
-  Sound(CatsConfig::Sound::SHELTER_LEAFS);
+  shelter::Sound(CatsConfig::Sound::SHELTER_LEAFS);
 }
 
 void Shelter_GiveawayCatController::SetRandomTexts() {
@@ -99,12 +98,12 @@ void Shelter_GiveawayCatController::OpenFamilyScene() { EnterFamily(true); }
 void Shelter_GiveawayCatController::EnterFamily(bool announce) {
   if (familyEntered_) return;
   familyEntered_ = true;
-  if (announce) Sound(CatsConfig::Sound::SHELTER_BEFORE_FAMILY);
+  if (announce) shelter::Sound(CatsConfig::Sound::SHELTER_BEFORE_FAMILY);
   SwitchTo(Scene::States::family);
 }
 
 void Shelter_Giveaway_Transition::OnStateEnter(engine::Animator&, const engine::AnimatorStateInfo&, int) {
-  Sound(CatsConfig::Sound::SHELTER_LEAFS);
+  shelter::Sound(CatsConfig::Sound::SHELTER_LEAFS);
 }
 
 void Shelter_Giveaway_Transition::OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state,
@@ -118,13 +117,13 @@ void Shelter_Giveaway_Transition::OnStateUpdate(engine::Animator& animator, cons
 void Shelter_FamilyController::OnEnable() {
   Invoke("PlaySound", 0.5f);
   Scene::SetCatSaved();
-  shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_OPENED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_OPENED);
   SetUpPhoto();
   shelter::Bind(takePrizesButton.get(), [] {
-    Sound(CatsConfig::Sound::STANDARD_BUTTON);
-    shelter::Stat(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_TAKE_BUTTON_CLICKED);
+    shelter::Sound(CatsConfig::Sound::STANDARD_BUTTON);
+    StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_TAKE_BUTTON_CLICKED);
     if (UserCoreProgressContainer::Instance().IsNewUser())
-      shelter::Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_REWARDS_TAKE_BUTTON_CLICKED);
+      StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_REWARDS_TAKE_BUTTON_CLICKED);
     SwitchTo(Shelter_CatScreen::showLevelUp > 0 ? Scene::States::prepareCat : Scene::States::catsList);
   });
   InitializePrizes();
@@ -150,7 +149,7 @@ void Shelter_FamilyController::InitializePrizes() {
   PrizeManager::HandlePrize(PrizeModel{CatsConfig::PrizeTypes::PRIZE_TYPE_STARS, 1, n});
 }
 
-void Shelter_FamilyController::PlaySound() { Sound(CatsConfig::Sound::SHELTER_FAMILY); }
+void Shelter_FamilyController::PlaySound() { shelter::Sound(CatsConfig::Sound::SHELTER_FAMILY); }
 
 void Shelter_FamilyController::ScreenManagerToMap() {
   UserCatsContainer::Instance().RemoveSavedCats();

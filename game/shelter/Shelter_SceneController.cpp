@@ -13,11 +13,8 @@ void Shelter_SceneController::OnEnable() {
   if (!Instance) Instance = this;
   AudioManager::Instance().PlayMusic(CatsConfig::Sound::COMICS_THEME);
 
-  auto& cats = UserCatsContainer::Instance();
-  const States initial = UserContainer::Instance().IsTutorialActive() && cats.GetCatsCount() > 0
-                             ? States::catsListTutorial
-                             : States::catsList;
-  catsData = &cats.GetCatsData();
+  const States initial = TutorialWithCat() ? States::catsListTutorial : States::catsList;
+  catsData = &UserCatsContainer::Instance().GetCatsData();
 
   canvases.clear();
   const std::pair<States, engine::Ref<engine::GameObject>*> roots[] = {
@@ -58,16 +55,16 @@ void Shelter_SceneController::OnBackButtonClick() {
   }
 }
 
+bool Shelter_SceneController::TutorialWithCat() {
+  return UserContainer::Instance().IsTutorialActive() && UserCatsContainer::Instance().GetCatsCount() > 0;
+}
+
 bool Shelter_SceneController::CheckCatRequirements(const CatModel& catData) {
-  const auto& given = catData.user_cat_satisfied_requirements_models;
-  if (given.empty()) return false;
+  // A cat given nothing is not ready, even when its kind asks for nothing.
+  if (catData.user_cat_satisfied_requirements_models.empty()) return false;
   auto kind = ConfigCatsContainer::Instance().GetCatConfigById(catData.cat_id);
-  for (const auto& need : kind->cat_requirements_models) {
-    if (!need) continue;
-    for (const auto& entry : given)
-      if (entry && entry->resource_id == need->resource_id && entry->resource_count < need->resource_count)
-        return false;
-  }
+  for (const auto& need : kind->cat_requirements_models)
+    if (need && !Shelter_CatListScreen::CheckRequirement(*need, catData)) return false;
   return true;
 }
 

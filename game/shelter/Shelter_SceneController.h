@@ -46,6 +46,9 @@ class Shelter_SceneController : public engine::Behaviour {
   // The back action of the page, the giveaway and the family: saved cats
   // leave the store, and those three states return to the list.
   static void OnBackButtonClick();
+  // The player's tutorial is on and a cat waits in the shelter: the list
+  // opens in its first-time variant and keeps the player in it.
+  static bool TutorialWithCat();
   // Every requirement of the cat's kind is met by what the cat was given.
   static bool CheckCatRequirements(const CatModel& catData);
   // Marks the active cat given away and counts it for the shelter's level.

@@ -11,7 +11,7 @@ class StatisticIncrement {
  public:
   static StatisticIncrement& Instance();
 
-  void Increment(const std::string& eventGroup, const std::string& eventName, int count);
+  void Increment(const std::string& eventGroup, const std::string& eventName, int count = 1);
   // The event's own group and name.
   void Increment(const Events& eventObject, int count);
   // customObject is the whole parameter tree of an event named eventGroup.

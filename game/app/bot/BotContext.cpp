@@ -5,6 +5,7 @@
 
 #include "engine/input/input.h"
 #include "engine/runtime.h"
+#include "game/app/TapReach.h"
 
 namespace {
 constexpr int kBotPointer = 7;
@@ -15,16 +16,10 @@ bool BotContext::SplashShown() const {
   return splash && splash->activeInHierarchy();
 }
 
-engine::Vec2 BotContext::CentreOf(const engine::GameObject& object) {
-  const auto corners = object.transform().WorldCorners();
-  return (corners[0] + corners[2]) * 0.5f;
-}
+engine::Vec2 BotContext::CentreOf(const engine::GameObject& object) { return ::CentreOf(object); }
 
 bool BotContext::Tappable(const engine::GameObject* object) const {
-  if (!object || !object->activeInHierarchy() || SplashShown()) return false;
-  for (engine::GameObject* hit = engine::Input::Raycast(scene_, CentreOf(*object)); hit; hit = hit->parent())
-    if (hit == object) return true;
-  return false;
+  return object && object->activeInHierarchy() && !SplashShown() && TapReaches(*object);
 }
 
 std::string BotContext::ActiveLayers() const {

@@ -110,6 +110,24 @@ TEST(DebugPanel, TheLevelJumpThroughItsScreen) {
   }
 }
 
+TEST(StartLevel, ALevelPastTheLastOpensTheLastLevel) {
+  PanelGame g;
+  auto* option = g.scene().CreateObject("StartLevel").AddComponent<StartLevelOption>();
+  option->level = 999;
+  ASSERT_TRUE(g.runner->RunUntil([&] { return !option->arranging(); }, 30));
+  auto& p = UserCoreProgressContainer::Instance();
+  EXPECT_EQ(p.GetMaxLevel(), 150);
+  EXPECT_EQ(p.GetActiveLevel(), 150);
+  EXPECT_EQ(p.GetCurCityId(), p.GetCityIdByLevelId(150));
+  EXPECT_EQ(p.GetActiveCityId(), p.GetCityIdByLevelId(150));
+  g.runner->Advance(1);
+  GameObject* round = g.Layer("CoreGameLayer");
+  ASSERT_TRUE(round->activeInHierarchy());
+  CoreGameController* controller = round->GetComponent<CoreGameController>();
+  ASSERT_TRUE(controller->board());
+  EXPECT_FALSE(controller->board()->state().cats.empty()) << "the board of level 150";
+}
+
 TEST(DebugPanel, OnlyWholeNumbersCount) {
   struct Case {
     const char* typed;

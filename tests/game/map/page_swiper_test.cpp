@@ -116,4 +116,24 @@ TEST(PageSwiper, ASnapFollowsTheSmoothStepAndEndsExactlyOnThePage) {
   EXPECT_EQ(xs.back(), -W);
 }
 
+TEST(PageSwiper, ASecondSwipeDuringASlideFollowsTheFinger) {
+  Strip s(3);
+  s.runner.Drag({800, 960}, {400, 960}, 4);  // turns to page 2: a slide of half a second begins
+  ASSERT_EQ(s.pager->currentPage, 2);
+  s.runner.Step();
+  s.runner.Step();
+  ASSERT_GT(s.x(), -W) << "still sliding";
+  s.runner.PointerDown({800, 960});
+  s.runner.Step();
+  for (float x = 760; x >= 640; x -= 40) {
+    s.runner.PointerMove({x, 960});
+    s.runner.Step();
+    EXPECT_FLOAT_EQ(s.x(), -W - (800 - x)) << "the finger at " << x << " holds the strip";
+  }
+  s.runner.PointerUp({640, 960});  // 160 px: too short to turn, back to page 2
+  s.runner.Advance(1);
+  EXPECT_EQ(s.pager->currentPage, 2);
+  EXPECT_FLOAT_EQ(s.x(), -W);
+}
+
 }  // namespace
