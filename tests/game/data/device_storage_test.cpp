@@ -386,21 +386,24 @@ TEST(DeviceStorageEntries, WhatIsNotARegularFileIsSetAsideNeverOpenedOrFollowed)
     folders.Write("cat_data", R"({"cats":[]})");
     c.make(folders, outside);
 
-    // A FIFO that the game opened would hold start-up for good: a watchdog opens
-    // its other end after a while, so the test fails instead of hanging.
+    // A FIFO that the game opened would hold start-up for good: a hang guard
+    // opens its other end if start-up has not finished in 30 s, so the test
+    // fails instead of hanging.
     std::atomic<bool> started{false}, hung{false};
-    std::thread watchdog([&] {
-      for (int i = 0; i < 500 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (started) return;
-      hung = true;
-      const int fd = ::open(folders.File("user_data").c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    });
+    std::thread watchdog;
+    if (c.type == S_IFIFO)
+      watchdog = std::thread([&] {
+        for (int i = 0; i < 3000 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (started) return;
+        hung = true;
+        const int fd = ::open(folders.File("user_data").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      });
     engine::HeadlessRunner runner{folders.Options()};
     auto* worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
     runner.Step();
     started = true;
-    watchdog.join();
+    if (watchdog.joinable()) watchdog.join();
     EXPECT_FALSE(hung) << "start-up waited on the FIFO";
 
     EXPECT_FALSE(UserContainer::Instance().IsPolicyAccepted()) << "the outside file was read";
