@@ -1,20 +1,17 @@
 #pragma once
 // Shared by the storage, loading and request tests: a temporary data folder and
 // assets root with small shipped defaults, a loopback backend with scripted
-// answers, and a frame pump that keeps game time still while a request is on
-// the wire (so answers arrive at a fixed point of game time on any machine).
+// answers, and the frame pump of support/pump.h.
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,6 +24,8 @@
 #include "engine/runtime.h"
 #include "engine/services/analytics.h"
 #include "engine/services/services.h"
+#include "support/files.h"
+#include "support/pump.h"
 
 namespace kp_test {
 
@@ -71,17 +70,6 @@ inline const std::vector<std::pair<std::string, std::string>>& Defaults() {
 inline const std::vector<std::string> kPlayerFiles{"user_data",  "core_data",      "cat_data",
                                                    "haven_data", "resources_data", "boosters_data"};
 inline const std::string kSalt = "k7Qm2xRv9Lp";
-
-inline std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-inline void WriteAll(const std::filesystem::path& p, const std::string& text) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A temporary data folder and assets root (settings.json and DataDefaults/*.txt).
 class GameFolders {
@@ -214,26 +202,5 @@ class TimedHttp final : public engine::HttpClient {
  private:
   std::shared_ptr<engine::HttpClient> inner_;
 };
-
-// Runs frames until `done` holds or `gameSeconds` of game time have passed.
-// While a request is in flight the frames are 0 s long (with a short real
-// pause), so network latency costs no game time. The real-time cap only keeps a
-// broken test from hanging.
-inline bool Pump(engine::HeadlessRunner& runner, const std::function<bool()>& done, double gameSeconds) {
-  const double end = runner.time() + gameSeconds;
-  const auto wallCap = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > wallCap) return false;
-    const auto& http = runner.runtime().services().http;
-    if (http && http->InFlight() > 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      runner.Step(0);
-    } else {
-      if (runner.time() >= end) return false;
-      runner.Step(1.0 / 60);
-    }
-  }
-  return true;
-}
 
 }  // namespace kp_test

@@ -7,6 +7,7 @@
 
 #include "../backend/backend_fixture.h"
 #include "engine/core/log.h"
+#include "support/log_lines.h"
 #include "game/app/GameEventsManager.h"
 #include "game/backend/BackendRequests.h"
 #include "game/backend/BackendWorkerEventManager.h"
@@ -226,25 +227,21 @@ TEST_F(Loading, EachFailedAttemptAndTheFinalAnswerRaiseLoadingFinished) {
 }
 
 TEST_F(Loading, WithoutABackendTheFirstFailureIsAWarningAndTheRepeatsOneLineAMinute) {
-  std::vector<std::pair<engine::LogType, std::string>> lines;
-  int token = 0;
-  engine::Log::messageReceived.Subscribe(this, &token, [&](const std::string& m, const std::string&, engine::LogType t) {
-    if (m.find("configuration request") != std::string::npos) lines.emplace_back(t, m);
-  });
+  kp_test::LogLines log(
+      [](const std::string& m, engine::LogType) { return m.find("configuration request") != std::string::npos; });
   StartGame({{503, ""}});
   kp_test::Pump(runner, [] { return false; }, 125);
-  engine::Log::messageReceived.Unsubscribe(this, &token);
 
   // The 2 s retries go on: an attempt at 0, 2, ..., 124 s.
   EXPECT_EQ(backend.Requests().size(), 63u);
   EXPECT_EQ(finished, 63);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].first, engine::LogType::Warning);
-  EXPECT_EQ(lines[0].second, "The configuration request failed: HTTP/1.1 503 Service Unavailable (retrying every 2 s)");
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.types[0], engine::LogType::Warning);
+  EXPECT_EQ(log.lines[0], "The configuration request failed: HTTP/1.1 503 Service Unavailable (retrying every 2 s)");
   // A summary at the first failure 60 s after the first, that is at 60 s and at 120 s.
   for (int i : {1, 2}) {
-    EXPECT_EQ(lines[i].first, engine::LogType::Log);
-    EXPECT_EQ(lines[i].second,
+    EXPECT_EQ(log.types[i], engine::LogType::Log);
+    EXPECT_EQ(log.lines[i],
               "The configuration request still fails: 30 more failed attempts in the last minute, the last: "
               "HTTP/1.1 503 Service Unavailable");
   }
