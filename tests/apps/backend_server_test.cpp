@@ -48,38 +48,14 @@ httplib::Headers Signed(const std::string& device, const std::string& salt = kSa
 
 using Row = std::tuple<std::string, std::string, std::int64_t, std::int64_t>;
 
-// Sends raw bytes on a fresh loopback connection and returns the first answer
-// (headers and Content-Length bytes of body), or what came before the server
-// closed the connection.
-std::string RawExchange(int port, const std::string& bytes) {
-  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  EXPECT_GE(fd, 0);
-  timeval guard{30, 0};  // only so that a broken server cannot hang the test
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  std::string reply;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
-    // No half-close: httplib answers nothing to a peer that has shut its side.
-    ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-    char buf[4096];
-    for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) {
-      reply.append(buf, static_cast<std::size_t>(n));
-      std::size_t end = reply.find("\r\n\r\n");
-      if (end == std::string::npos) continue;
-      std::size_t length = 0;
-      if (std::size_t at = reply.find("Content-Length: "); at < end) length = std::stoul(reply.substr(at + 16));
-      if (reply.size() >= end + 4 + length) break;
-    }
-  }
-  ::close(fd);
-  return reply;
-}
-
+// A fresh loopback connection to the server, or -1. Reads on it give up after
+// 30 s, only so that a broken server cannot hang the test.
 int Connect(int port) {
   int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_GE(fd, 0);
+  if (fd < 0) return -1;
+  timeval guard{30, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
   sockaddr_in addr{};
   addr.sin_family = AF_INET;
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -91,21 +67,44 @@ int Connect(int port) {
   return fd;
 }
 
-// What is on a connection within `seconds` (until the server closes it).
-std::string ReadAnswer(int fd, double seconds) {
+// The first whole answer on a connection: its head and Content-Length bytes of
+// body, or what came before the server closed the connection. A server that
+// sends neither within the hang guard fails the test as hung.
+std::string ReadFirstAnswer(int fd) {
   std::string reply;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(static_cast<int>(seconds * 1000));
   char buf[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd p{fd, POLLIN, 0};
-    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-    if (n <= 0) break;
+    if (n < 0) {
+      ADD_FAILURE() << "the server hangs: no whole answer and no close, only " << reply.size() << " bytes";
+      break;
+    }
+    if (n == 0) break;
     reply.append(buf, static_cast<std::size_t>(n));
+    const std::size_t end = reply.find("\r\n\r\n");
+    if (end == std::string::npos) continue;
+    std::size_t length = 0;
+    if (std::size_t at = reply.find("Content-Length: "); at < end) length = std::stoul(reply.substr(at + 16));
+    if (reply.size() >= end + 4 + length) break;
   }
   return reply;
+}
+
+// Sends raw bytes on a fresh loopback connection and returns the first answer.
+std::string RawExchange(int port, const std::string& bytes) {
+  const int fd = Connect(port);
+  if (fd < 0) return "";
+  // No half-close: httplib answers nothing to a peer that has shut its side.
+  ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+  std::string reply = ReadFirstAnswer(fd);
+  ::close(fd);
+  return reply;
+}
+
+// Whether anything (data or the close) is waiting on a connection right now.
+bool Waiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0;
 }
 
 enum class Db { Sqlite, Postgres };
@@ -442,7 +441,7 @@ TEST_P(BackendServerTest, LogHasALinePerRequestAndNoSecrets) {
 TEST_P(BackendServerTest, SlowClientsHoldNoWorkerAndGetTheirTimeoutForTheWholeRequest) {
   StartServer([](backend::BackendOptions& o) {
     o.workers = 2;
-    o.requestTimeoutSeconds = 1.5;
+    o.requestTimeoutSeconds = 5;
   });
   std::vector<int> slow;
   for (int i = 0; i < 300; ++i) {
@@ -453,17 +452,19 @@ TEST_P(BackendServerTest, SlowClientsHoldNoWorkerAndGetTheirTimeoutForTheWholeRe
     slow.push_back(fd);
   }
   httplib::Client health("127.0.0.1", port_);
-  health.set_read_timeout(1, 0);  // well under the slow clients' time
+  health.set_read_timeout(30, 0);  // only a hang guard
   for (int round = 0; round < 5; ++round) {
     for (int fd : slow) ::send(fd, "X-Slow: 1\r\n", 11, MSG_NOSIGNAL);  // one more line each, never the end
     auto res = health.Get("/v1/health");
     ASSERT_TRUE(res) << "health did not answer in round " << round;
     EXPECT_EQ(res->status, 200);
+    // Health was answered while every slow one still waits for its answer.
+    EXPECT_EQ(std::count_if(slow.begin(), slow.end(), Waiting), 0) << "slow clients answered before round " << round << "'s health";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   // Each slow one, however busy, is cut off when its time is up.
   for (int fd : slow) {
-    EXPECT_EQ(ReadAnswer(fd, 3).rfind("HTTP/1.1 408 Request Timeout\r\n", 0), 0u);
+    EXPECT_EQ(ReadFirstAnswer(fd).rfind("HTTP/1.1 408 Request Timeout\r\n", 0), 0u);
     ::close(fd);
   }
 }
@@ -510,10 +511,11 @@ TEST_P(BackendServerTest, AClientWaitingForContinueIsToldToGoOn) {
   for (const auto& [name, value] : Signed("dev-1")) head += name + ": " + value + "\r\n";
   head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
   const int fd = Connect(port_);
+  ASSERT_GE(fd, 0);
   ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-  EXPECT_EQ(ReadAnswer(fd, 0.5), "HTTP/1.1 100 Continue\r\n\r\n");
+  EXPECT_EQ(ReadFirstAnswer(fd), "HTTP/1.1 100 Continue\r\n\r\n");
   ::send(fd, body.data(), body.size(), MSG_NOSIGNAL);
-  const std::string answer = ReadAnswer(fd, 2);
+  const std::string answer = ReadFirstAnswer(fd);
   ::close(fd);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
   EXPECT_EQ(answer.find("100 Continue"), std::string::npos);
@@ -526,14 +528,16 @@ TEST_P(BackendServerTest, WhenEveryConnectionIsTakenTheLongestWaitingGivesWay) {
   for (int i = 0; i < 6; ++i) {
     slow.push_back(Connect(port_));
     ::send(slow.back(), "GET /v1/con", 11, MSG_NOSIGNAL);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // in this order at the server
+    // Only an ordering aid: the server offers no count of connections to wait
+    // on, and the pause lets it take each connection before the next comes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   auto res = client_->Get("/v1/health");
   ASSERT_TRUE(res);
   EXPECT_EQ(res->status, 200);
   // The first three gave way (two for the later slow ones, one for health).
   for (int i = 0; i < 3; ++i)
-    EXPECT_EQ(ReadAnswer(slow[static_cast<std::size_t>(i)], 1).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << i;
+    EXPECT_EQ(ReadFirstAnswer(slow[static_cast<std::size_t>(i)]).rfind("HTTP/1.1 503 Service Unavailable\r\n", 0), 0u) << i;
   for (int fd : slow) ::close(fd);
 }
 

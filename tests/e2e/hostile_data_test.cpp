@@ -13,45 +13,56 @@
 #include <thread>
 
 #include "engine/core/log.h"
-
-#include "e2e_fixture.h"
+#include "game/data/UserModels.h"
+#include "launch.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "support/file_access.h"
+#include "support/log_lines.h"
+#include "support/pump.h"
 
 namespace {
 
-using e2e::DataFolder;
-using e2e::Launch;
+using test::DataFolder;
+using test::Launch;
 
 // A player who accepted the policy and finished levels 1 and 2.
 void SeedPlayerAtLevelThree(const DataFolder& folder) {
-  e2e::Write(folder.File("user_data"),
-             R"({"device_id":"","tutorial_completed":false,"is_first_run":false,"is_comics_active":false,)"
-             R"("is_policy_accepted":true,"resource_given":false,"haven_enter_count":0,"sound_active":true})");
-  e2e::Write(folder.File("core_data"),
-             R"({"level_progress":[{"level_id":1,"stars":3,"got_cat":0},{"level_id":2,"stars":3,"got_cat":0}],)"
-             R"("max_level":3,"active_level":3,"free_stars":0,"active_city_id":1,"opened_city":1})");
+  folder.Write("user_data",
+               R"({"device_id":"","tutorial_completed":false,"is_first_run":false,"is_comics_active":false,)"
+               R"("is_policy_accepted":true,"resource_given":false,"haven_enter_count":0,"sound_active":true})");
+  folder.Write("core_data",
+               R"({"level_progress":[{"level_id":1,"stars":3,"got_cat":0},{"level_id":2,"stars":3,"got_cat":0}],)"
+               R"("max_level":3,"active_level":3,"free_stars":0,"active_city_id":1,"opened_city":1})");
+}
+
+// Levels 1 to `count`, each `{"id":N` followed by `level` (the rest of it).
+std::string Levels(int count, const std::string& level) {
+  std::string out;
+  for (int id = 1; id <= count; ++id) out += (id > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + level;
+  return out;
 }
 
 // Plays one level from the player's place, quits, and checks that the next
 // launch (offline) goes on from the level after it. `online` runs first until
-// it holds, with the backend's answers coming in.
+// it holds, with the backend's answers coming in (game time stands still while
+// a request is on the wire).
 void PlayOnAndRelaunch(const DataFolder& folder, int expectedMaxLevel, std::function<bool()> online = nullptr) {
   {
-    Launch game(folder, 1, online != nullptr);
+    Launch game(folder, online != nullptr);
+    game.StartBot(1);
     if (online) {
-      ASSERT_TRUE(game.RunWhileOnline(online)) << "the backend's answer never came";
+      ASSERT_TRUE(kp_test::Pump(game.r, online, 60)) << "the backend's answer never came";
     }
-    ASSERT_TRUE(game.PlayToTheEnd()) << "the bot could not play a level";
-    game.Quit();
+    ASSERT_EQ(game.FinishBot(240), 0) << "the bot could not play a level";
   }
-  auto progress = folder.Progress();
+  auto progress = folder.Record<UserCoreProgressModel>("core_data");
   ASSERT_TRUE(progress);
   EXPECT_EQ(progress->max_level, expectedMaxLevel);
-  Launch next(folder, 1);
-  ASSERT_TRUE(next.PlayToTheEnd()) << "the next launch could not play";
+  Launch next(folder);
+  next.StartBot(1);
+  ASSERT_EQ(next.RunBot(240), 0) << "the next launch could not play";
   EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), expectedMaxLevel + 1);
 }
 
@@ -63,25 +74,23 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
   const Case cases[] = {
       {"a configuration of one level",
        [](const DataFolder& f) {
-         e2e::Write(f.File("config_data"),
-                    R"({"config_version":0,"city_models":[{"id":1,"levels_ids":[1]}],"levels_models":[{"id":1,)"
-                    R"("time_limit_config":[1],"time_capacity":9,"base_cats_spheres_models":[{"position":[1,1]},)"
-                    R"({"position":[2,2]}],"base_ropes_models":[{"from_to":[0,1]}]}]})");
+         f.Write("config_data",
+                 R"({"config_version":0,"city_models":[{"id":1,"levels_ids":[1]}],"levels_models":[{"id":1,)"
+                 R"("time_limit_config":[1],"time_capacity":9,"base_cats_spheres_models":[{"position":[1,1]},)"
+                 R"({"position":[2,2]}],"base_ropes_models":[{"from_to":[0,1]}]}]})");
        }},
       {"a configuration whose levels have no cats",
        [](const DataFolder& f) {
-         std::string levels;
-         for (int id = 1; id <= 30; ++id)
-           levels += (id > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(id) +
-                     R"(,"time_limit_config":[5],"time_capacity":30,"base_ropes_models":[]})";
          std::string ids;
          for (int id = 1; id <= 30; ++id) ids += (id > 1 ? "," : "") + std::to_string(id);
-         e2e::Write(f.File("config_data"), R"({"config_version":0,"city_models":[{"id":1,"levels_ids":[)" + ids +
-                                               R"(]}],"levels_models":[)" + levels + "]}");
+         f.Write("config_data", R"({"config_version":0,"city_models":[{"id":1,"levels_ids":[)" + ids +
+                                    R"(]}],"levels_models":[)" +
+                                    Levels(30, R"(,"time_limit_config":[5],"time_capacity":30,"base_ropes_models":[]})") +
+                                    "]}");
        }},
       {"an unreadable file of cats",
        [](const DataFolder& f) {
-         e2e::Write(f.File("cat_data"), R"({"cats":[]})");
+         f.Write("cat_data", R"({"cats":[]})");
          std::filesystem::permissions(f.File("cat_data"), std::filesystem::perms::none);
        }},
       {"a FIFO as the resources file", [](const DataFolder& f) { ::mkfifo(f.File("resources_data").c_str(), 0644); }},
@@ -89,11 +98,11 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
        [](const DataFolder& f) { std::filesystem::create_symlink(f.dir / "gone.txt", f.File("boosters_data")); }},
       {"stars and slots at the end of int",
        [](const DataFolder& f) {
-         e2e::Write(f.File("core_data"),
-                    R"({"level_progress":[{"level_id":1,"stars":2147483647,"got_cat":0},{"level_id":2,"stars":3,)"
-                    R"("got_cat":0}],"max_level":3,"active_level":3,"free_stars":2147483647,"active_city_id":1,)"
-                    R"("opened_city":1})");
-         e2e::Write(f.File("haven_data"), R"({"level":1,"cats_saved_on_level":2147483647,"add_slots":2147483647})");
+         f.Write("core_data",
+                 R"({"level_progress":[{"level_id":1,"stars":2147483647,"got_cat":0},{"level_id":2,"stars":3,)"
+                 R"("got_cat":0}],"max_level":3,"active_level":3,"free_stars":2147483647,"active_city_id":1,)"
+                 R"("opened_city":1})");
+         f.Write("haven_data", R"({"level":1,"cats_saved_on_level":2147483647,"add_slots":2147483647})");
        }},
   };
   for (const Case& c : cases) {
@@ -103,7 +112,8 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
     c.make(folder);
     {
       kp_test::PermissionsApply asForAPlayer;  // only start-up reads the files
-      Launch game(folder, 1);
+      Launch game(folder);
+      game.StartBot(1);
       game.Start();
     }
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 3) << "the player's progress was lost";
@@ -150,12 +160,6 @@ class ConfigServer {
   std::thread thread_;
   int port_ = 0;
 };
-
-std::string Levels(int count, const std::string& level) {
-  std::string out;
-  for (int id = 1; id <= count; ++id) out += (id > 1 ? "," : "") + std::string(R"({"id":)") + std::to_string(id) + level;
-  return out;
-}
 
 // The configuration answers that bricked installs: each is refused, nothing is
 // written, and the same install plays on, online and then offline.
@@ -211,17 +215,9 @@ TEST(HostileBackend, UnplayableConfigurationsAreRefusedAndTheGamePlaysOn) {
     backend.Serve(c.answer);
     DataFolder folder("hostile-backend");
     SeedPlayerAtLevelThree(folder);
-    std::vector<std::string> lines;
-    int token = 0;
-    engine::Log::messageReceived.Subscribe(&lines, &token, [&](const std::string& m, const std::string&, engine::LogType) {
-      lines.push_back(m);
-    });
-    auto said = [&] {
-      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(c.logged) == 0; });
-    };
-    PlayOnAndRelaunch(folder, 4, said);
-    engine::Log::messageReceived.Unsubscribe(&lines, &token);
-    EXPECT_EQ(e2e::Read(folder.File("config_data")), "") << "the answer was written to the device";
+    kp_test::LogLines log;
+    PlayOnAndRelaunch(folder, 4, [&] { return log.Begins(c.logged); });
+    EXPECT_EQ(folder.Read("config_data"), "") << "the answer was written to the device";
   }
 }
 

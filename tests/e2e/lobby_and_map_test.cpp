@@ -4,8 +4,6 @@
 // popup's sound, restart and map buttons, and plays the level.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
@@ -20,35 +18,18 @@
 
 namespace {
 
-// A launch with the player's hands: taps where the player would.
-struct Launch : test::Launch {
-  using test::Launch::Launch;
-  bool Up(const char* layer) {
-    return Layer(layer)->activeSelf() && !r.scene().root().Find("Splash")->activeSelf();
-  }
-  // Until the layer is up and settled (laid out, the splash gone).
-  bool WaitFor(const char* layer) {
-    const bool up = r.RunUntil([&] { return Up(layer); }, 10);
-    r.Advance(0.2);
-    return up;
-  }
-  void Tap(const engine::GameObject& o) {
-    const auto c = o.transform().WorldCorners();
-    r.Tap((c[0] + c[2]) * 0.5f);
-    r.Step();
-  }
-};
+using test::Launch;
 
 TEST(ReturningPlayer, FromTheLobbyThroughTheMapToLevelSixAndThePausePopup) {
-  const auto dir = test::FreshDataDir("kp-e2e-lobby");
+  const test::DataFolder folder("lobby");
   {
-    Launch first(dir);
+    Launch first(folder);
     first.StartBot(5);
     ASSERT_EQ(first.FinishBot(600), 0);
     ASSERT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 6);
   }
   {
-    Launch next(dir);
+    Launch next(folder);
     ASSERT_TRUE(next.WaitFor("LobbyLayer")) << "past level 4 a launch opens the lobby";
     auto* lobby = next.Layer("LobbyLayer")->GetComponent<LobbyController>();
     auto cards = lobby->citiesScrollContentArea->GetComponentsInChildren<CityCardController>(false);
@@ -97,7 +78,6 @@ TEST(ReturningPlayer, FromTheLobbyThroughTheMapToLevelSixAndThePausePopup) {
     EXPECT_TRUE(UserCoreProgressContainer::Instance().GetLevelProgressById(6));
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 7);
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

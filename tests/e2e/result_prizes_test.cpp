@@ -3,7 +3,6 @@
 // The stored resources end up as the shipped ones plus every prize won.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <map>
 
 #include "engine/object/scene.h"
@@ -23,21 +22,17 @@
 namespace {
 
 struct BotRun : ::testing::Test {
-  std::filesystem::path dir = test::FreshDataDir("kp-e2e-prizes");
-  std::unique_ptr<test::Launch> game = std::make_unique<test::Launch>(dir);
+  test::DataFolder folder{"prizes"};
+  std::unique_ptr<test::Launch> game = std::make_unique<test::Launch>(folder);
   engine::HeadlessRunner* runner = &game->r;
 
-  ~BotRun() override {
-    game.reset();
-    std::filesystem::remove_all(dir);
-  }
-
   void StartBot(int levels) { game->StartBot(levels); }
+  // The bot plays `levels` levels; the run stops where the bot asks to quit.
   void Play(int levels) {
     StartBot(levels);
-    ASSERT_TRUE(runner->RunUntil([&] { return runner->runtime().quitRequested().has_value(); }, 900))
-        << "the bot did not finish";
-    EXPECT_EQ(*runner->runtime().quitRequested(), 0);
+    const int code = game->RunBot(900);
+    ASSERT_NE(code, -1) << "the bot did not finish";
+    EXPECT_EQ(code, 0);
   }
   static std::map<int, int> Resources() {
     std::map<int, int> r;

@@ -4,19 +4,21 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "e2e_fixture.h"
+#include "launch.h"
 #include "game/app/ScreenManager.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserModels.h"
 
 namespace {
 
 TEST(SessionKill, AKillAfterTheSecondLevelKeepsBothLevelsAndTheNextLaunchGoesOn) {
-  e2e::DataFolder folder("kill");
+  const test::DataFolder folder("kill");
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    e2e::Launch game(folder, 2);
-    const bool played = game.PlayToTheEnd();
+    test::Launch game(folder);
+    game.StartBot(2);
+    const bool played = game.RunBot(240) == 0;
     ::kill(::getpid(), played ? SIGKILL : SIGTERM);  // the bot is done: killed as the system would
     _exit(1);
   }
@@ -24,15 +26,15 @@ TEST(SessionKill, AKillAfterTheSecondLevelKeepsBothLevelsAndTheNextLaunchGoesOn)
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the bot did not finish its two levels";
 
-  auto progress = folder.Progress();
+  auto progress = folder.Record<UserCoreProgressModel>("core_data");
   ASSERT_TRUE(progress) << "nothing was saved before the kill";
   EXPECT_EQ(progress->max_level, 3);
   ASSERT_EQ(progress->level_progress.size(), 2u);
   EXPECT_EQ(progress->level_progress[1]->level_id, 2);
 
-  e2e::Launch next(folder, 1);
-  ASSERT_TRUE(next.runner->RunUntil(
-      [&] { return next.runner->scene().root().Find("Layers/CoreGameLayer")->activeSelf(); }, 10));
+  test::Launch next(folder);
+  next.StartBot(1);
+  ASSERT_TRUE(next.r.RunUntil([&] { return next.Layer("CoreGameLayer")->activeSelf(); }, 10));
   EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 3);
 }
 

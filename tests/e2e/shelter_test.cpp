@@ -6,10 +6,6 @@
 // cat file.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
@@ -28,48 +24,31 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 // The same returning player's files: levels 1 to 3 won, a cat that has had
 // every need met waiting in the shelter.
-void SeedReturningPlayer(const fs::path& dir, int maxLevel) {
-  test::WriteFile(dir / "DeviceData" / "user_data.txt",
-                  R"({"tutorial_completed":true,"is_first_run":false,"is_comics_active":false,"is_policy_accepted":true,"resource_given":true})");
+void SeedReturningPlayer(const test::DataFolder& folder, int maxLevel) {
+  folder.Write("user_data",
+               R"({"tutorial_completed":true,"is_first_run":false,"is_comics_active":false,"is_policy_accepted":true,"resource_given":true})");
   std::string progress = R"({"level_progress":[)";
   for (int level = 1; level < maxLevel; ++level)
     progress += std::string(level > 1 ? "," : "") + R"({"level_id":)" + std::to_string(level) + R"(,"stars":3,"got_cat":1})";
   progress += R"(],"max_level":)" + std::to_string(maxLevel) + R"(,"active_level":)" + std::to_string(maxLevel) +
               R"(,"free_stars":0})";
-  test::WriteFile(dir / "DeviceData" / "core_data.txt", progress);
-  test::WriteFile(dir / "DeviceData" / "cat_data.txt",
-                  R"({"cats":[{"cat_id":1,"cat_uniq_id":1,"user_cat_satisfied_requirements_models":[)"
-                  R"({"resource_id":1,"resource_count":1},{"resource_id":2,"resource_count":1},{"resource_id":3,"resource_count":1}],)"
-                  R"("haven_slot_id":0,"catSaved":false,"shelterSlotId":1,"isNew":false}]})");
+  folder.Write("core_data", progress);
+  folder.Write("cat_data",
+               R"({"cats":[{"cat_id":1,"cat_uniq_id":1,"user_cat_satisfied_requirements_models":[)"
+               R"({"resource_id":1,"resource_count":1},{"resource_id":2,"resource_count":1},{"resource_id":3,"resource_count":1}],)"
+               R"("haven_slot_id":0,"catSaved":false,"shelterSlotId":1,"isNew":false}]})");
 }
 
-struct Player : test::Launch {
-  using test::Launch::Launch;
-  bool Settled(const char* layer) {
-    return r.RunUntil([&] { return Layer(layer)->activeSelf() && !r.scene().root().Find("Splash")->activeSelf(); }, 15);
-  }
-  void Tap(const engine::GameObject* o) {
-    ASSERT_NE(o, nullptr);
-    const auto c = o->transform().WorldCorners();
-    r.Tap((c[0] + c[2]) * 0.5f);
-    r.Step();
-  }
-};
-
 TEST(ShelterFlow, AReturningPlayerGivesAReadyCatAwayFromTheLobbyAndItIsGoneAfterARelaunch) {
-  const fs::path dir = test::FreshDataDir("kp-e2e-shelter-lobby");
-  SeedReturningPlayer(dir, 6);
+  const test::DataFolder folder("shelter-lobby");
+  SeedReturningPlayer(folder, 6);
   {
-    Player p(dir);
-    ASSERT_TRUE(p.Settled("LobbyLayer"));
-    p.r.Advance(0.5);
+    test::Launch p(folder);
+    ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
     p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
-    ASSERT_TRUE(p.Settled("ShelterLayer")) << "the lobby's shelter button opens the shelter";
-    p.r.Advance(0.5);
+    ASSERT_TRUE(p.WaitFor("ShelterLayer", 0.5)) << "the lobby's shelter button opens the shelter";
     auto* list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
     ASSERT_NE(list, nullptr);
     const int starsBefore = UserCoreProgressContainer::Instance().GetStarsCount();
@@ -94,27 +73,26 @@ TEST(ShelterFlow, AReturningPlayerGivesAReadyCatAwayFromTheLobbyAndItIsGoneAfter
     list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
     ASSERT_NE(list, nullptr);
     p.Tap(list->backButton.get());
-    ASSERT_TRUE(p.Settled("MapLayer"));
+    ASSERT_TRUE(p.WaitFor("MapLayer", 0));
     p.r.runtime().NotifyQuit();
   }
-  auto cats = JsonMapper::Read<CatsModel>(test::ReadFile(dir / "DeviceData" / "cat_data.txt"));
-  ASSERT_TRUE(cats && cats.value());
-  EXPECT_TRUE((*cats.value()).cats.empty()) << test::ReadFile(dir / "DeviceData" / "cat_data.txt");
+  auto cats = folder.Record<CatsModel>("cat_data");
+  ASSERT_TRUE(cats);
+  EXPECT_TRUE(cats->cats.empty()) << folder.Read("cat_data");
   {
-    test::Launch next(dir);
+    test::Launch next(folder);
     next.r.Step();
     EXPECT_FALSE(UserCatsContainer::Instance().GetCatByUniqId(1)) << "gone after a relaunch";
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), 5 + 3 * 5);
   }
-  fs::remove_all(dir);
 }
 
 TEST(ShelterFlow, AReadyCatGoesToAFamilyFromTheResultScreenAndIsGoneAfterARelaunch) {
-  const fs::path dir = test::FreshDataDir("kp-e2e-shelter");
+  const test::DataFolder folder("shelter");
   // A returning player on level 4 with a cat fed, brushed and cured.
-  SeedReturningPlayer(dir, 4);
+  SeedReturningPlayer(folder, 4);
   {
-    test::Launch play(dir);
+    test::Launch play(folder);
     auto& r = play.r;
     play.StartBot(2);
     // The bot wins level 4, takes the result screen's shelter button and
@@ -129,27 +107,26 @@ TEST(ShelterFlow, AReadyCatGoesToAFamilyFromTheResultScreenAndIsGoneAfterARelaun
     ASSERT_TRUE(r.RunUntil([&] { return !play.Layer("ShelterLayer")->activeSelf(); }, 60)) << "the bot stays in the shelter";
     r.runtime().NotifyQuit();
   }
-  auto cats = JsonMapper::Read<CatsModel>(test::ReadFile(dir / "DeviceData" / "cat_data.txt"));
-  ASSERT_TRUE(cats && cats.value());
+  auto cats = folder.Record<CatsModel>("cat_data");
+  ASSERT_TRUE(cats);
   // The cat won on level 4 was fed, brushed, cured and given away too: the
   // second cat of the shelter's first level (capacity 2) raised it to level 2.
-  EXPECT_TRUE((*cats.value()).cats.empty()) << test::ReadFile(dir / "DeviceData" / "cat_data.txt");
-  auto haven = JsonMapper::Read<UserHavenModel>(test::ReadFile(dir / "DeviceData" / "haven_data.txt"));
-  ASSERT_TRUE(haven && haven.value());
-  EXPECT_EQ((*haven.value()).level, 2);
-  EXPECT_EQ((*haven.value()).cats_saved_on_level, 0);
-  auto core = JsonMapper::Read<UserCoreProgressModel>(test::ReadFile(dir / "DeviceData" / "core_data.txt"));
-  ASSERT_TRUE(core && core.value());
-  EXPECT_EQ((*core.value()).free_stars, 5 + 5 + 10) << "two families and the level-up";
+  EXPECT_TRUE(cats->cats.empty()) << folder.Read("cat_data");
+  auto haven = folder.Record<UserHavenModel>("haven_data");
+  ASSERT_TRUE(haven);
+  EXPECT_EQ(haven->level, 2);
+  EXPECT_EQ(haven->cats_saved_on_level, 0);
+  auto core = folder.Record<UserCoreProgressModel>("core_data");
+  ASSERT_TRUE(core);
+  EXPECT_EQ(core->free_stars, 5 + 5 + 10) << "two families and the level-up";
 
   {
-    test::Launch next(dir);
+    test::Launch next(folder);
     next.r.Step();
     EXPECT_FALSE(UserCatsContainer::Instance().GetCatByUniqId(1)) << "gone after a relaunch";
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), 20 + 3 * 4);
     EXPECT_EQ(UserHavenContainer::Instance().GetLevel(), 2);
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // option, fresh or with progress.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
@@ -17,10 +15,9 @@ namespace {
 
 // The bot's run of one launch, with what the analytics double recorded.
 struct BotRun : test::Launch {
-  BotRun(const std::filesystem::path& dir, int levels, int startLevel = 0) : Launch(dir) {
+  BotRun(const test::DataFolder& folder, int levels, int startLevel = 0) : Launch(folder) {
     StartBot(levels, 0.2f, startLevel);
   }
-  int Finish(double timeout) { return FinishBot(timeout); }
   const std::vector<engine::RecordingAnalytics::Event>& Events() {
     static const std::vector<engine::RecordingAnalytics::Event> none;
     auto* rec = dynamic_cast<engine::RecordingAnalytics*>(engine::Services::Current().analytics.get());
@@ -45,10 +42,10 @@ struct BotRun : test::Launch {
 };
 
 TEST(Tutorials, AFreshPlayerIsTaughtOnLevelsOneAndFourAndFinishesTheFirstFive) {
-  auto dir = test::FreshDataDir("kp-e2e-tutorials");
+  const test::DataFolder folder("tutorials");
   {
-    BotRun run(dir, 5);
-    EXPECT_EQ(run.Finish(400), 0) << "the bot finishes levels 1 to 5";
+    BotRun run(folder, 5);
+    EXPECT_EQ(run.FinishBot(400), 0) << "the bot finishes levels 1 to 5";
     auto& progress = UserCoreProgressContainer::Instance();
     for (int level = 1; level <= 5; ++level) EXPECT_TRUE(progress.GetLevelProgressById(level)) << level;
     EXPECT_EQ(progress.GetLevelProgressById(4)->stars, 3);
@@ -57,23 +54,21 @@ TEST(Tutorials, AFreshPlayerIsTaughtOnLevelsOneAndFourAndFinishesTheFirstFive) {
     EXPECT_TRUE(run.Sent("new_users", "new_users_time_booster_tutorial_loaded"));
     EXPECT_TRUE(run.SentForLevel(4, "progress_timer_used")) << "level 4's booster was used";
   }
-  std::filesystem::remove_all(dir);
 }
 
 TEST(StartLevel, OpensLevel148AtOnceForAFreshPlayerAndForOneWithProgress) {
-  auto dir = test::FreshDataDir("kp-e2e-start-level");
+  const test::DataFolder folder("start-level");
   for (int launch = 1; launch <= 2; ++launch) {
     // First a fresh player (the policy first), then the same player again,
     // whose start-up would open the lobby.
-    BotRun run(dir, 1, 148);
-    EXPECT_EQ(run.Finish(300), 0) << "launch " << launch;
+    BotRun run(folder, 1, 148);
+    EXPECT_EQ(run.FinishBot(300), 0) << "launch " << launch;
     EXPECT_TRUE(run.SentForLevel(148, "progress_level_completed")) << "launch " << launch;
     EXPECT_FALSE(run.SentForLevel(1, "progress_level_loaded")) << "no other level on the way";
     auto& progress = UserCoreProgressContainer::Instance();
     EXPECT_EQ(progress.GetMaxLevel(), 149);
     EXPECT_EQ(progress.GetActiveCityId(), progress.GetCityIdByLevelId(148));
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -30,7 +30,6 @@ void Record() {
   }
   recording = true;
 }
-void Stop() { recording = false; }
 int Fsyncs() { return fsyncs; }
 std::vector<std::string> Renamed() {
   std::lock_guard lock(renamedMutex);

@@ -14,7 +14,6 @@
 namespace kp_test::FileCalls {
 
 void Record();                       // clears the log and starts noting calls
-void Stop();
 int Fsyncs();                        // fsync calls since Record()
 std::vector<std::string> Renamed();  // new names of the renames since Record()
 // The process ends (_exit(0)) at the nth fsync from now, before it runs.

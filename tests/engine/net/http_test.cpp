@@ -1,11 +1,8 @@
 #include "engine/net/http.h"
+#include "support/silent_listener.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -379,14 +376,8 @@ TEST(HttpLimits, AnAnswerOfTheLimitIsTakenOneByteMoreIsCutOff) {
 
 TEST(HttpLimits, AServerThatNeverAnswersOrTricklesIsCutOff) {
   // Takes the connection (the kernel does) and never says a word.
-  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(silent, 4), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+  const kp_test::SilentListener silent(4);
+  ASSERT_NE(silent.port(), 0);
 
   std::atomic<bool> stop{false};
   LocalServer trickle([&](httplib::Server& s) {
@@ -402,7 +393,7 @@ TEST(HttpLimits, AServerThatNeverAnswersOrTricklesIsCutOff) {
   engine::HttpLimits limits = SmallLimits();
   auto client = engine::MakeCurlHttpClient(limits);
   const HttpResponse silence =
-      Fetch(*client, HttpRequest::Get("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/config"));
+      Fetch(*client, HttpRequest::Get(silent.Url("/config")));
   EXPECT_EQ(silence.status, 0);
   EXPECT_NE(silence.error.find("Timeout was reached"), std::string::npos) << silence.error;
 
@@ -411,7 +402,6 @@ TEST(HttpLimits, AServerThatNeverAnswersOrTricklesIsCutOff) {
   const HttpResponse slow = Fetch(*patient, HttpRequest::Get(trickle.Url("/trickle")));
   EXPECT_NE(slow.error.find("too slow"), std::string::npos) << slow.error;
   stop = true;
-  ::close(silent);
 }
 
 }  // namespace

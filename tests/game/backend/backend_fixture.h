@@ -1,20 +1,18 @@
 #pragma once
 // Shared by the storage, loading and request tests: a temporary data folder and
 // assets root with small shipped defaults, a loopback backend with scripted
-// answers, and a frame pump that keeps game time still while a request is on
-// the wire (so answers arrive at a fixed point of game time on any machine).
+// answers, and the frame pump of support/pump.h.
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <nlohmann/json.hpp>
 #include <stdlib.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -27,28 +25,41 @@
 #include "engine/runtime.h"
 #include "engine/services/analytics.h"
 #include "engine/services/services.h"
+#include "support/files.h"
+#include "support/pump.h"
 
 namespace kp_test {
 
 // --- shipped defaults of the fixture ---------------------------------------
 
+// A playable configuration: `levels` levels (1 to N) of two cats and one rope,
+// in cities of up to 30; nothing else.
+inline nlohmann::ordered_json PlayableConfig(int levels, int version = 0) {
+  using Json = nlohmann::ordered_json;
+  Json levelModels = Json::array(), cities = Json::array();
+  for (int id = 1; id <= levels; ++id) {
+    levelModels.push_back({{"id", id},
+                           {"time_limit_config", {40, 20, 0}},
+                           {"time_capacity", 60},
+                           {"base_cats_spheres_models", {{{"position", {100, 500}}}, {{"position", {300, 500}}}}},
+                           {"base_ropes_models", {{{"from_to", {0, 1}}}}}});
+    if ((id - 1) % 30 == 0) cities.push_back({{"id", static_cast<int>(cities.size()) + 1}, {"levels_ids", Json::array()}});
+    cities.back()["levels_ids"].push_back(id);
+  }
+  return {{"config_version", version}, {"city_models", cities}, {"levels_models", levelModels}};
+}
+
 // The smallest configuration the game accepts: levels 1 to 5 in one city.
 inline std::string SmallConfig(int version = 1) {
-  std::string levels;
-  for (int id = 1; id <= 5; ++id) {
-    if (id > 1) levels += ',';
-    levels += R"({"id":)" + std::to_string(id) +
-              R"(,"time_limit_config":[40,20,0],"time_capacity":60,)"
-              R"("base_cats_spheres_models":[{"position":[100,200]},{"position":[300,400]}],)"
-              R"("base_ropes_models":[{"from_to":[0,1]}]})";
-  }
-  return R"({"config_version":)" + std::to_string(version) +
-         R"(,"resources_models":[{"id":1,"title":1,"ads_price":0}],)"
-         R"("boosters_models":[{"id":1,"limit":3,"title":"cut","ads_price":1}],)"
-         R"("city_models":[{"id":1,"title":"A","need_stars":0,"levels_ids":[1,2,3,4,5]}],)"
-         R"("haven_models":[{"level":1,"level_capacity":2,"background_id":1,"slots_count":3,"prize_models":[]}],)"
-         R"("cats_models":[{"cat_id":1,"cat_requirements_models":[],"add_points":5}],)"
-         R"("levels_models":[)" + levels + "]}";
+  auto config = PlayableConfig(5, version);
+  config["city_models"][0]["title"] = "A";
+  config["city_models"][0]["need_stars"] = 0;
+  config["resources_models"] = nlohmann::ordered_json::parse(R"([{"id":1,"title":1,"ads_price":0}])");
+  config["boosters_models"] = nlohmann::ordered_json::parse(R"([{"id":1,"limit":3,"title":"cut","ads_price":1}])");
+  config["haven_models"] = nlohmann::ordered_json::parse(
+      R"([{"level":1,"level_capacity":2,"background_id":1,"slots_count":3,"prize_models":[]}])");
+  config["cats_models"] = nlohmann::ordered_json::parse(R"([{"cat_id":1,"cat_requirements_models":[],"add_points":5}])");
+  return config.dump();
 }
 inline const std::string kDefaultConfig = SmallConfig();
 inline const std::string kDefaultUser =
@@ -71,17 +82,6 @@ inline const std::vector<std::pair<std::string, std::string>>& Defaults() {
 inline const std::vector<std::string> kPlayerFiles{"user_data",  "core_data",      "cat_data",
                                                    "haven_data", "resources_data", "boosters_data"};
 inline const std::string kSalt = "k7Qm2xRv9Lp";
-
-inline std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-inline void WriteAll(const std::filesystem::path& p, const std::string& text) {
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary | std::ios::trunc) << text;
-}
 
 // A temporary data folder and assets root (settings.json and DataDefaults/*.txt).
 class GameFolders {
@@ -214,26 +214,5 @@ class TimedHttp final : public engine::HttpClient {
  private:
   std::shared_ptr<engine::HttpClient> inner_;
 };
-
-// Runs frames until `done` holds or `gameSeconds` of game time have passed.
-// While a request is in flight the frames are 0 s long (with a short real
-// pause), so network latency costs no game time. The real-time cap only keeps a
-// broken test from hanging.
-inline bool Pump(engine::HeadlessRunner& runner, const std::function<bool()>& done, double gameSeconds) {
-  const double end = runner.time() + gameSeconds;
-  const auto wallCap = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > wallCap) return false;
-    const auto& http = runner.runtime().services().http;
-    if (http && http->InFlight() > 0) {
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-      runner.Step(0);
-    } else {
-      if (runner.time() >= end) return false;
-      runner.Step(1.0 / 60);
-    }
-  }
-  return true;
-}
 
 }  // namespace kp_test

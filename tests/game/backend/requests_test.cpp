@@ -1,14 +1,11 @@
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "backend_fixture.h"
+#include "support/silent_listener.h"
 #include "engine/services/push.h"
 #include "game/backend/BackendRequests.h"
 #include "game/backend/BackendWorker.h"
@@ -189,16 +186,10 @@ TEST_F(Requests, EveryReportedPushTokenIsPostedAndTheDeviceJoinsTopicAll) {
 // A backend that takes the connection and never answers: each attempt ends at
 // the client's time limit like any failed one, and the 2 s retries go on.
 TEST(RequestLimits, AnAttemptCutOffByTheTimeLimitIsRetriedEveryTwoSeconds) {
-  const int silent = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(::bind(silent, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  ASSERT_EQ(::listen(silent, 16), 0);
-  socklen_t len = sizeof addr;
-  ::getsockname(silent, reinterpret_cast<sockaddr*>(&addr), &len);
+  const kp_test::SilentListener silent(16);
+  ASSERT_NE(silent.port(), 0);
 
-  kp_test::GameFolders folders("http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)));
+  kp_test::GameFolders folders(silent.Url());
   auto opt = folders.Options();
   engine::HttpLimits limits;
   limits.totalSeconds = 0.3;
@@ -216,7 +207,6 @@ TEST(RequestLimits, AnAttemptCutOffByTheTimeLimitIsRetriedEveryTwoSeconds) {
   ASSERT_GE(http->starts.size(), 3u);
   EXPECT_NEAR(http->starts[1] - http->starts[0], 2.0, 0.05);
   EXPECT_NEAR(http->starts[2] - http->starts[0], 4.0, 0.05);
-  ::close(silent);
 }
 
 }  // namespace

@@ -2,11 +2,10 @@
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
+#include "../backend/backend_fixture.h"
 #include "engine/res/assets.h"
 #include "game/data/DataChecks.h"
 #include "game/data/JsonMapper.h"
@@ -15,30 +14,9 @@ namespace {
 
 // A playable configuration: `levels` levels of two cats and one rope, in cities of 30.
 ConfigDataModel Playable(int levels) {
-  ConfigDataModel c;
-  for (int id = 1; id <= levels; ++id) {
-    auto level = std::make_shared<LevelModel>();
-    level->id = id;
-    level->time_capacity = 60;
-    level->time_limit_config = {40, 20, 0};
-    for (int x : {100, 300}) {
-      auto cat = std::make_shared<BaseCatSphereModel>();
-      cat->position = {x, 500};
-      level->base_cats_spheres_models.push_back(cat);
-    }
-    auto rope = std::make_shared<BaseRopeModel>();
-    rope->from_to = {0, 1};
-    level->base_ropes_models.push_back(rope);
-    c.levels_models.push_back(level);
-    if ((id - 1) % 30 == 0) {
-      auto city = std::make_shared<CityModel>();
-      city->id = static_cast<int>(c.city_models.size()) + 1;
-      city->levels_ids.clear();
-      c.city_models.push_back(city);
-    }
-    c.city_models.back()->levels_ids.push_back(id);
-  }
-  return c;
+  auto config = JsonMapper::Read<ConfigDataModel>(kp_test::PlayableConfig(levels).dump());
+  EXPECT_TRUE(config && config.value());
+  return config && config.value() ? *config.value() : ConfigDataModel{};
 }
 
 LevelModel& Level(ConfigDataModel& c, int id) { return *c.levels_models[static_cast<std::size_t>(id - 1)]; }
@@ -58,11 +36,10 @@ void AddRopes(LevelModel& level, int count) {
 }
 
 TEST(DataChecks, TheShippedConfigurationCanBePlayedByANewPlayer) {
-  std::ifstream in(std::filesystem::path(engine::AssetsRoot()) / "Resources/DataDefaults/config_data.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  ASSERT_LE(text.str().size(), DataChecks::kMaxConfigTextBytes);
-  auto config = JsonMapper::Read<ConfigDataModel>(text.str());
+  const std::string text =
+      kp_test::ReadAll(std::filesystem::path(engine::AssetsRoot()) / "Resources/DataDefaults/config_data.txt");
+  ASSERT_LE(text.size(), DataChecks::kMaxConfigTextBytes);
+  auto config = JsonMapper::Read<ConfigDataModel>(text);
   ASSERT_TRUE(config && config.value());
   EXPECT_EQ(DataChecks::FindConfigFault(*config.value()), "");
   EXPECT_EQ(DataChecks::FindProgressFault(*config.value(), UserCoreProgressModel{}), "");

@@ -19,6 +19,7 @@
 #include "engine/core/log.h"
 #include "support/file_access.h"
 #include "support/file_calls.h"
+#include "support/log_lines.h"
 #include "engine/object/type_info.h"
 #include "game/backend/register.h"
 #include "game/data/ConfigLevelsContainer.h"
@@ -50,25 +51,6 @@ struct LoadedTexts {
   }
 };
 
-// Warnings and errors of the log, as they are written.
-struct LogLines {
-  std::vector<std::string> lines;
-  int token = 0;
-  LogLines() {
-    engine::Log::messageReceived.Subscribe(this, &token, [this](const std::string& m, const std::string&, engine::LogType t) {
-      if (t == engine::LogType::Warning || t == engine::LogType::Error) lines.push_back(m);
-    });
-  }
-  ~LogLines() { engine::Log::messageReceived.Unsubscribe(this, &token); }
-  LogLines(const LogLines&) = delete;
-  LogLines& operator=(const LogLines&) = delete;
-  bool Has(const std::string& part) const {
-    for (const auto& l : lines)
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
-};
-
 mode_t TypeOf(const std::filesystem::path& p) {
   struct stat st {};
   return ::lstat(p.c_str(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
@@ -78,7 +60,7 @@ struct DeviceStorage : ::testing::Test {
   GameFolders folders;
   engine::HeadlessRunner runner{folders.Options()};
   LoadedTexts loaded;
-  LogLines log;
+  kp_test::LogLines log{kp_test::WarningsAndErrors};
   engine::GameObject* startScreen = nullptr;
   CurDeviceWorker* worker = nullptr;
 
@@ -386,21 +368,24 @@ TEST(DeviceStorageEntries, WhatIsNotARegularFileIsSetAsideNeverOpenedOrFollowed)
     folders.Write("cat_data", R"({"cats":[]})");
     c.make(folders, outside);
 
-    // A FIFO that the game opened would hold start-up for good: a watchdog opens
-    // its other end after a while, so the test fails instead of hanging.
+    // A FIFO that the game opened would hold start-up for good: a hang guard
+    // opens its other end if start-up has not finished in 30 s, so the test
+    // fails instead of hanging.
     std::atomic<bool> started{false}, hung{false};
-    std::thread watchdog([&] {
-      for (int i = 0; i < 500 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-      if (started) return;
-      hung = true;
-      const int fd = ::open(folders.File("user_data").c_str(), O_WRONLY | O_NONBLOCK);
-      if (fd >= 0) ::close(fd);
-    });
+    std::thread watchdog;
+    if (c.type == S_IFIFO)
+      watchdog = std::thread([&] {
+        for (int i = 0; i < 3000 && !started; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (started) return;
+        hung = true;
+        const int fd = ::open(folders.File("user_data").c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+      });
     engine::HeadlessRunner runner{folders.Options()};
     auto* worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
     runner.Step();
     started = true;
-    watchdog.join();
+    if (watchdog.joinable()) watchdog.join();
     EXPECT_FALSE(hung) << "start-up waited on the FIFO";
 
     EXPECT_FALSE(UserContainer::Instance().IsPolicyAccepted()) << "the outside file was read";

@@ -7,6 +7,7 @@
 
 #include "../backend/backend_fixture.h"
 #include "engine/core/log.h"
+#include "support/log_lines.h"
 #include "game/app/GameEventsManager.h"
 #include "game/backend/BackendRequests.h"
 #include "game/backend/BackendWorkerEventManager.h"
@@ -21,25 +22,15 @@ namespace {
 using kp_test::Answer;
 using Json = nlohmann::ordered_json;
 
-// A playable configuration of `levels` levels (1 to N, in cities of up to 30).
+// A playable configuration of `levels` levels (1 to N, in cities of up to 30)
+// with one of each other kind.
 Json Config(int version, int levels) {
-  Json levelModels = Json::array(), cities = Json::array();
-  for (int id = 1; id <= levels; ++id) {
-    levelModels.push_back({{"id", id},
-                           {"time_limit_config", {40, 20, 0}},
-                           {"time_capacity", 60},
-                           {"base_cats_spheres_models", {{{"position", {10, 20}}}, {{"position", {30, 40}}}}},
-                           {"base_ropes_models", {{{"from_to", {0, 1}}}}}});
-    if ((id - 1) % 30 == 0) cities.push_back({{"id", static_cast<int>(cities.size()) + 1}, {"levels_ids", Json::array()}});
-    cities.back()["levels_ids"].push_back(id);
-  }
-  return {{"config_version", version},
-          {"resources_models", {{{"id", 1}}}},
-          {"boosters_models", {{{"id", 1}}, {{"id", 2}}}},
-          {"city_models", cities},
-          {"haven_models", {{{"level", 1}}}},
-          {"cats_models", {{{"cat_id", 1}}}},
-          {"levels_models", levelModels}};
+  Json config = kp_test::PlayableConfig(levels, version);
+  config["resources_models"] = {{{"id", 1}}};
+  config["boosters_models"] = {{{"id", 1}}, {{"id", 2}}};
+  config["haven_models"] = {{{"level", 1}}};
+  config["cats_models"] = {{{"cat_id", 1}}};
+  return config;
 }
 
 std::size_t StoredLevels() { return ConfigLevelsContainer::Instance().GetModels().size(); }
@@ -52,6 +43,15 @@ std::size_t LevelsIn(const std::string& text) {
 std::string Progress(int maxLevel) {
   return R"({"level_progress":[],"max_level":)" + std::to_string(maxLevel) + R"(,"active_level":)" +
          std::to_string(maxLevel > 1 ? maxLevel - 1 : 1) + R"(,"free_stars":0,"active_city_id":1,"opened_city":1})";
+}
+
+// A new start of device storage on the files as they are (the old one, if
+// any, goes first), run for one frame.
+void RestartStorage(engine::HeadlessRunner& runner, engine::GameObject*& storage) {
+  if (storage) runner.scene().DestroyImmediate(storage);
+  storage = &runner.scene().CreateObject("Storage");
+  storage->AddComponent<CurDeviceWorker>();
+  runner.Step();
 }
 
 struct Loading : ::testing::Test {
@@ -71,13 +71,6 @@ struct Loading : ::testing::Test {
     storage = &runner.scene().CreateObject("Storage");
     storage->AddComponent<CurDeviceWorker>();
     runner.scene().CreateObject("Backend").AddComponent<BackendRequests>();
-    runner.Step();
-  }
-  // A new start of device storage on the files as they are.
-  void Restart() {
-    if (storage) runner.scene().DestroyImmediate(storage);
-    storage = &runner.scene().CreateObject("Storage");
-    storage->AddComponent<CurDeviceWorker>();
     runner.Step();
   }
   bool WaitFinished(int count) {
@@ -123,7 +116,7 @@ TEST_F(Loading, ANewerAnswerIsAppliedAndTheStoresAreSavedEitherWay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     folders.Write("config_data", c.deviceFile);
-    Restart();
+    RestartStorage(runner, storage);
     ASSERT_EQ(StoredLevels(), c.levelsAtStart);
     Refresh({200, Config(c.answerVersion, 7).dump()});
     const std::size_t expected = c.applied ? 7 : c.levelsAtStart;
@@ -140,7 +133,7 @@ TEST_F(Loading, ANewerAnswerIsAppliedAndTheStoresAreSavedEitherWay) {
 
   // The device copy is read once, at start-up: one replaced later is not read again.
   folders.Write("config_data", savedCopy);
-  Restart();
+  RestartStorage(runner, storage);
   folders.Write("config_data", Config(5, 9).dump());
   Refresh({200, Config(4, 7).dump()});
   EXPECT_EQ(StoredLevels(), 7u) << "compared with the version read at start-up, 0";
@@ -153,7 +146,7 @@ TEST_F(Loading, AnswersThatCannotBeUsedAreNeitherAppliedNorWritten) {
   // The player has opened level 7 of a configuration of 6.
   folders.Write("config_data", Config(0, 6).dump());
   folders.Write("core_data", Progress(7));
-  Restart();
+  RestartStorage(runner, storage);
   const std::string deviceCopy = folders.Read("config_data");
 
   auto broken = [](const std::function<void(Json&)>& edit) {
@@ -226,25 +219,21 @@ TEST_F(Loading, EachFailedAttemptAndTheFinalAnswerRaiseLoadingFinished) {
 }
 
 TEST_F(Loading, WithoutABackendTheFirstFailureIsAWarningAndTheRepeatsOneLineAMinute) {
-  std::vector<std::pair<engine::LogType, std::string>> lines;
-  int token = 0;
-  engine::Log::messageReceived.Subscribe(this, &token, [&](const std::string& m, const std::string&, engine::LogType t) {
-    if (m.find("configuration request") != std::string::npos) lines.emplace_back(t, m);
-  });
+  kp_test::LogLines log(
+      [](const std::string& m, engine::LogType) { return m.find("configuration request") != std::string::npos; });
   StartGame({{503, ""}});
   kp_test::Pump(runner, [] { return false; }, 125);
-  engine::Log::messageReceived.Unsubscribe(this, &token);
 
   // The 2 s retries go on: an attempt at 0, 2, ..., 124 s.
   EXPECT_EQ(backend.Requests().size(), 63u);
   EXPECT_EQ(finished, 63);
-  ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[0].first, engine::LogType::Warning);
-  EXPECT_EQ(lines[0].second, "The configuration request failed: HTTP/1.1 503 Service Unavailable (retrying every 2 s)");
+  ASSERT_EQ(log.lines.size(), 3u);
+  EXPECT_EQ(log.types[0], engine::LogType::Warning);
+  EXPECT_EQ(log.lines[0], "The configuration request failed: HTTP/1.1 503 Service Unavailable (retrying every 2 s)");
   // A summary at the first failure 60 s after the first, that is at 60 s and at 120 s.
   for (int i : {1, 2}) {
-    EXPECT_EQ(lines[i].first, engine::LogType::Log);
-    EXPECT_EQ(lines[i].second,
+    EXPECT_EQ(log.types[i], engine::LogType::Log);
+    EXPECT_EQ(log.lines[i],
               "The configuration request still fails: 30 more failed attempts in the last minute, the last: "
               "HTTP/1.1 503 Service Unavailable");
   }
@@ -257,12 +246,6 @@ struct StartUpConfig : ::testing::Test {
   engine::GameObject* storage = nullptr;
 
   StartUpConfig() { folders.SetDefault("config_data", Config(1, 10).dump()); }
-  void Start() {
-    if (storage) runner.scene().DestroyImmediate(storage);
-    storage = &runner.scene().CreateObject("Storage");
-    storage->AddComponent<CurDeviceWorker>();
-    runner.Step();
-  }
 };
 
 TEST_F(StartUpConfig, ADeviceCopyThatCannotBePlayedIsSetAsideForTheShippedDefault) {
@@ -290,7 +273,7 @@ TEST_F(StartUpConfig, ADeviceCopyThatCannotBePlayedIsSetAsideForTheShippedDefaul
     std::filesystem::remove(folders.File("config_data", ".txt.bad"));
     folders.Write("config_data", c.device);
     folders.Write("core_data", Progress(c.maxLevel));
-    Start();
+    RestartStorage(runner, storage);
     EXPECT_EQ(StoredLevels(), c.levels);
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), c.maxLevelAfter);
     EXPECT_EQ(folders.Exists("config_data", ".txt.bad"), c.setAside);
