@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,16 @@ struct SmallTarget {
     return o;
   }
 };
+
+// A picture stretched over the whole screen, as a background is.
+engine::GameObject& Background(engine::HeadlessRunner& runner, std::shared_ptr<engine::Sprite> sprite) {
+  engine::GameObject& bg = runner.scene().CreateObject("Background");
+  bg.transform().anchorMin = {0, 0};
+  bg.transform().anchorMax = {1, 1};
+  bg.transform().sizeDelta = {0, 0};
+  bg.AddComponent<engine::Image>()->sprite = std::move(sprite);
+  return bg;
+}
 
 TEST(Redraw, AFrameThatChangesNothingIsNotDrawnAgain) {
   SmallTarget t;
@@ -183,11 +194,7 @@ TEST(Pictures, APictureMadeInBandsIsThePictureMadeWhole) {
   sdl::SdlRenderer renderer(target.renderer());
   auto sprite = engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_1");
   ASSERT_TRUE(sprite);
-  engine::GameObject& bg = runner.scene().CreateObject("Background");
-  bg.transform().anchorMin = {0, 0};
-  bg.transform().anchorMax = {1, 1};
-  bg.transform().sizeDelta = {0, 0};
-  bg.AddComponent<engine::Image>()->sprite = sprite;
+  Background(runner, sprite);
   renderer.Render(runner.scene());
   target.Flush();
   SDL_Surface* whole = IMG_Load(sprite->file().c_str());
@@ -247,11 +254,7 @@ TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) 
   o.spriteCacheBytes = 1;  // no texture stays once it is not drawn
   SmallTarget t(o);
   auto& [target, runner, renderer] = t;
-  engine::GameObject& bg = runner.scene().CreateObject("Background");
-  bg.transform().anchorMin = {0, 0};
-  bg.transform().anchorMax = {1, 1};
-  bg.transform().sizeDelta = {0, 0};
-  bg.AddComponent<engine::Image>()->sprite = engine::Resources::Load<engine::Sprite>("Sprites/UI/policy_bg");
+  engine::GameObject& bg = Background(runner, engine::Resources::Load<engine::Sprite>("Sprites/UI/policy_bg"));
   renderer.Render(runner.scene());
   renderer.FinishPictures();
   renderer.Render(runner.scene());

@@ -25,12 +25,7 @@ struct PanelGame : test::Game {
   GameObject* Find(const std::string& path) { return scene().root().Find(path); }
   GameObject* Screen() { return Find("DebugPanel/Screen"); }
   DebugController* debug() { return Screen()->GetComponent<DebugController>(); }
-  void Key(engine::Key k) {
-    runner->runtime().input().QueueKey(k, true);
-    runner->Step();
-    runner->runtime().input().QueueKey(k, false);
-    runner->Step();
-  }
+  void Key(engine::Key k) { PressKey(k); }
   void TapOn(const std::string& path) {
     GameObject* o = Find(path);
     ASSERT_TRUE(o && o->activeInHierarchy()) << path;

@@ -56,8 +56,7 @@ TEST(Lobby, ASwipeTurnsToTheNextCardExactlyOnePageOn) {
   EXPECT_FLOAT_EQ(content->transform().anchoredPosition.x, -2 * 720.0f);
   // City 3's card now fills the screen: its locked face takes the tap.
   auto cards = content->GetComponentsInChildren<CityCardController>(false);
-  const auto corners = cards[2]->transform().WorldCorners();
-  EXPECT_FLOAT_EQ((corners[0].x + corners[2].x) / 2, 360);
+  EXPECT_FLOAT_EQ(BotContext::CentreOf(cards[2]->gameObject()).x, 360);
 }
 
 TEST(Lobby, TextsAndTheShelterButtonWhichSwitchesOnceHoweverOftenTheLobbyWasShown) {
@@ -69,7 +68,7 @@ TEST(Lobby, TextsAndTheShelterButtonWhichSwitchesOnceHoweverOftenTheLobbyWasShow
   EXPECT_EQ(lobby->starsCounter->text, "16");
   EXPECT_EQ(lobby->curCatCounter->text, std::to_string(UserCatsContainer::Instance().GetCatsCount()));
   EXPECT_EQ(lobby->maxCatCounter->text, std::to_string(UserCatsContainer::SlotsCount()));
-  EXPECT_EQ(g.CountEvents(R"(lobby {"lobby_opened":1})"), 3);
+  EXPECT_EQ(test::Count(R"(lobby {"lobby_opened":1})"), 3);
   EXPECT_EQ(lobby->shelterButton->onClick.ListenerCount(), 1u);
   g.TakeEvents();
   g.Tap(lobby->shelterButton);
@@ -77,8 +76,8 @@ TEST(Lobby, TextsAndTheShelterButtonWhichSwitchesOnceHoweverOftenTheLobbyWasShow
   g.PastSplash();
   EXPECT_TRUE(g.Visible("ShelterLayer"));
   EXPECT_FALSE(g.Visible("LobbyLayer"));
-  EXPECT_EQ(g.CountEvents("lobby_haven_clicked"), 1);
-  EXPECT_EQ(g.CountEvents("haven_users_entered_1_times"), 1);
+  EXPECT_EQ(test::Count("lobby_haven_clicked"), 1);
+  EXPECT_EQ(test::Count("haven_users_entered_1_times"), 1);
 }
 
 TEST(Lobby, TheCardsPlayButtonOpensTheMapOfItsCity) {
@@ -96,12 +95,11 @@ TEST(Lobby, TheCardsPlayButtonOpensTheMapOfItsCity) {
                                           R"(map {"city_id_2":{"map_play_clicked":1}})"};
   ASSERT_GE(events.size(), expected.size());
   EXPECT_EQ(std::vector<std::string>(events.begin(), events.begin() + 3), expected);
-  EXPECT_EQ(g.CountEvents("new_users_map_opened"), 0) << "past level 5 the player is no longer new";
+  EXPECT_EQ(test::Count("new_users_map_opened"), 0) << "past level 5 the player is no longer new";
 }
 
 TEST(EventsTriggers, SendsItsLoadEventsOnceAndItsClickEventsOncePerPress) {
   engine::HeadlessRunner r{engine::Runtime::Options{}};
-  auto& analytics = static_cast<engine::RecordingAnalytics&>(*r.runtime().services().analytics);
   engine::GameObject& o = r.scene().CreateObject("Button");
   o.AddComponent<engine::Image>();
   auto* button = o.AddComponent<engine::Button>();
@@ -117,9 +115,7 @@ TEST(EventsTriggers, SendsItsLoadEventsOnceAndItsClickEventsOncePerPress) {
     o.SetActive(true);
   }
   button->Press();
-  std::vector<std::string> sent;
-  for (const auto& e : analytics.events) sent.push_back(e.name + " " + e.params.ToJson());
-  EXPECT_EQ(sent, (std::vector<std::string>{R"(lobby {"a":1})", R"(map {"b":1})", R"(lobby {"c":1})"}));
+  EXPECT_EQ(test::Events(), (std::vector<std::string>{R"(lobby {"a":1})", R"(map {"b":1})", R"(lobby {"c":1})"}));
 }
 
 }  // namespace

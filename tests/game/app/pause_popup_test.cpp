@@ -25,12 +25,7 @@ struct Round : test::Screens {
   }
   void Pause() { Tap(round->timerPauseButton->gameObject()); }
   bool TimerPaused() { return TimerLogicHandler::Instance && TimerLogicHandler::Instance->IsTimerPaused(); }
-  void PressBack() {
-    engine::Input::Get().QueueKey(engine::Key::Escape, true);
-    runner->Step();
-    engine::Input::Get().QueueKey(engine::Key::Escape, false);
-    runner->Step();
-  }
+  void PressBack() { PressKey(engine::Key::Escape); }
 };
 
 TEST(PausePopup, TheMapButtonOnlyPastLevelFour) {
@@ -65,8 +60,8 @@ TEST(PausePopup, PausedTwiceThenTheMapButtonSwitchesOnceAndCountsOnce) {
   EXPECT_TRUE(g.Visible("MapLayer"));
   EXPECT_FALSE(g.Visible("CoreGameLayer"));
   EXPECT_FALSE(g.popup->gameObject().activeSelf()) << "closed behind the splash";
-  EXPECT_EQ(g.CountEvents("progress_map_from_pause"), 1);
-  EXPECT_EQ(g.CountEvents("progress_pause_opened"), 2);
+  EXPECT_EQ(test::Count("progress_map_from_pause"), 1);
+  EXPECT_EQ(test::Count("progress_pause_opened"), 2);
 }
 
 TEST(PausePopup, RestartHidesTheRoundAtOnceAndBringsItBackAQuarterSecondLaterWithoutThePopup) {
@@ -82,8 +77,8 @@ TEST(PausePopup, RestartHidesTheRoundAtOnceAndBringsItBackAQuarterSecondLaterWit
   EXPECT_TRUE(g.Visible("CoreGameLayer"));
   EXPECT_FALSE(g.popup->gameObject().activeSelf());
   EXPECT_TRUE(g.round->countdownRunning()) << "the round starts again from its beginning";
-  EXPECT_EQ(g.CountEvents("progress_level_rerun_from_pause"), 1);
-  EXPECT_EQ(g.CountEvents("progress_pause_opened"), 1) << "the popup was not shown again on the way";
+  EXPECT_EQ(test::Count("progress_level_rerun_from_pause"), 1);
+  EXPECT_EQ(test::Count("progress_pause_opened"), 1) << "the popup was not shown again on the way";
 }
 
 TEST(PausePopup, TheSoundButtonChangesThePopupAndEveryShownSoundButtonTogether) {
@@ -122,7 +117,7 @@ TEST(BackKey, DoesWhatTheScreensBackOrPauseButtonDoes) {
     g.PressBack();
     EXPECT_FALSE(g.popup->IsShown());
     EXPECT_FALSE(g.TimerPaused());
-    EXPECT_EQ(g.CountEvents("progress_pause_opened"), 1);
+    EXPECT_EQ(test::Count("progress_pause_opened"), 1);
   }
   {  // the map: to the lobby
     test::Screens g;

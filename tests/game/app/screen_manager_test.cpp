@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner.h"
-#include "engine/services/analytics.h"
 #include "game/app/GameTypes.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "support/analytics.h"
 #include "support/recorder.h"
 
 namespace {
@@ -60,9 +60,6 @@ struct ScreenLayers : ::testing::Test {
     for (int i = 0; i < 9; ++i)
       if (layer[i]->activeSelf()) out.push_back(i);
     return out;
-  }
-  engine::RecordingAnalytics& analytics() {
-    return static_cast<engine::RecordingAnalytics&>(*runner.runtime().services().analytics);
   }
 };
 
@@ -165,10 +162,8 @@ TEST_F(ScreenLayers, EveryShowingOfTheShelterCountsOneEntry) {
   Request(SM::LAYER_NAME_CAT_SHELTER, true, 0.5f);
   runner.Advance(1);
   EXPECT_EQ(UserContainer::Instance().GetHavenEnterCount(), 2);
-  std::vector<std::string> sent;
-  for (auto& e : analytics().events) sent.push_back(e.name + " " + e.params.ToJson());
-  EXPECT_EQ(sent, (std::vector<std::string>{R"(haven_users {"haven_users_entered_1_times":1})",
-                                            R"(haven_users {"haven_users_entered_2_times":1})"}));
+  EXPECT_EQ(test::Events(), (std::vector<std::string>{R"(haven_users {"haven_users_entered_1_times":1})",
+                                                      R"(haven_users {"haven_users_entered_2_times":1})"}));
 }
 
 TEST_F(ScreenLayers, ReturnShowsTheLayerLastAskedToHide) {

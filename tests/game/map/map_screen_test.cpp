@@ -68,12 +68,12 @@ TEST(MapMarkers, StylesOfTheFirstCityForAGivenProgress) {
   // Level 8 is above the highest: its marker does nothing; level 7 starts its round.
   g.Tap(*Marker(map, 7));
   EXPECT_TRUE(g.Visible("MapLayer"));
-  EXPECT_EQ(g.CountEvents("map_level_"), 0);
+  EXPECT_EQ(test::Count("map_level_"), 0);
   g.Tap(*Marker(map, 6));
   EXPECT_FALSE(g.Visible("MapLayer"));
   EXPECT_TRUE(g.Visible("CoreGameLayer"));
   EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 7);
-  EXPECT_EQ(g.CountEvents(R"(map {"map_level_7_started":1})"), 1) << "the marker's own event, besides the round's";
+  EXPECT_EQ(test::Count(R"(map {"map_level_7_started":1})"), 1) << "the marker's own event, besides the round's";
 }
 
 TEST(MapMarkers, OtherCitiesAreShiftedAndACityWithoutTheHighestLevelOpensAtItsStart) {
@@ -182,8 +182,7 @@ TEST(MapScroll, TheFirstRunGlidesFromTheRightEndToTheCurrentLevelInItsDuration) 
   // Level 45 in city 2: the target, P[15], lies well inside the content (no edge clamping).
   test::SetStanding(test::Standing().Stars(std::vector<int>(44, 3)).MaxLevel(45).ActiveLevel(45).OpenedCity(2).ActiveCity(2));
   UserCoreProgressContainer::Instance().SetCurCityId(2);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, true));
+  g.ShowLayer(ScreenManager::LAYER_NAME_MAP);
   auto* map = g.Layer("MapLayer")->GetComponent<MapScreen>();
   auto* scroller = map->ScrollObject->GetComponent<MapScroller>();
   const Vec2 start{720 - (2300 + 720), 0}, end{360 - MapScreen::coords[15].x - 720, 0};
@@ -262,7 +261,7 @@ TEST(MapButtons, OnePressOneSwitchAndOneEventHoweverOftenTheMapWasShown) {
     g.runner->Advance(2);
     EXPECT_TRUE(g.Visible(c.layer)) << c.button;
     EXPECT_FALSE(g.Visible("MapLayer")) << c.button;
-    EXPECT_EQ(g.CountEvents(c.event), 1) << c.button;
+    EXPECT_EQ(test::Count(c.event), 1) << c.button;
   }
 }
 

@@ -1,18 +1,18 @@
 #pragma once
 // The shipped scene with the lobby, map and pause screens at hand: a player's
 // progress set as one record, the screens opened through the layer requests,
-// taps at the centre of scene objects, and the analytics sent.
+// taps at the centre of scene objects, and the analytics sent since a mark.
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "engine/services/analytics.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/MapScreen.h"
 #include "../round/game_fixture.h"
+#include "support/analytics.h"
 
 namespace test {
 
@@ -71,28 +71,17 @@ inline void SetCities(const std::vector<int>& needStars) {
 struct Screens : Game {
   Screens() { UserContainer::Instance().UnsetFirstRun(); }
 
-  engine::RecordingAnalytics& analytics() {
-    return static_cast<engine::RecordingAnalytics&>(*runner->runtime().services().analytics);
-  }
   // Events sent since the last call, as "name {params}".
   std::vector<std::string> TakeEvents() {
-    std::vector<std::string> out;
-    auto& events = analytics().events;
-    for (std::size_t i = seen_; i < events.size(); ++i) out.push_back(events[i].name + " " + events[i].params.ToJson());
-    seen_ = events.size();
+    std::vector<std::string> all = Events();
+    std::vector<std::string> out(all.begin() + static_cast<std::ptrdiff_t>(std::min(seen_, all.size())), all.end());
+    seen_ = all.size();
     return out;
-  }
-  int CountEvents(const std::string& needle) {
-    int n = 0;
-    for (const auto& e : analytics().events)
-      if ((e.name + " " + e.params.ToJson()).find(needle) != std::string::npos) ++n;
-    return n;
   }
 
   // Leaves the loading screen for `layer`, at once.
   void Open(int layer) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
+    ShowLayer(layer);
     runner->Step();
   }
   MapScreen* OpenMap(int city = 1) {
@@ -108,20 +97,15 @@ struct Screens : Game {
   }
   void ReshowMap() { Reshow(ScreenManager::LAYER_NAME_MAP); }
 
+  // A tap at the object's centre, and the frame after it.
   void Tap(const engine::GameObject& o) {
-    const auto c = o.transform().WorldCorners();
-    runner->Tap((c[0] + c[2]) * 0.5f);
+    TapOn(o);
     runner->Step();
   }
   template <class C>
   void Tap(const engine::Ref<C>& c) {
     ASSERT_TRUE(c) << "nothing to tap";
     Tap(c->gameObject());
-  }
-  bool Shown(const engine::GameObject* o) const { return o && o->activeInHierarchy(); }
-  template <class C>
-  bool Shown(const engine::Ref<C>& c) const {
-    return c && c->gameObject().activeInHierarchy();
   }
   bool Visible(const char* layer) { return Layer(layer)->activeSelf(); }
   bool SplashUp() { return scene().root().Find("Splash")->activeSelf(); }

@@ -11,7 +11,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/services/analytics.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/app/ScreenManager.h"
@@ -20,6 +19,7 @@
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
 #include "../round/game_fixture.h"
+#include "support/analytics.h"
 #include "support/layer_requests.h"
 
 namespace test {
@@ -68,8 +68,7 @@ struct ResultGame : Game {
     VS::activeScenario = state;
     VS::roundStars = r.stars;
     VS::gotCatFromCore = r.gotCat;
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_VICTORY, ScreenManagerParamsModel(0, true));
+    ShowLayer(ScreenManager::LAYER_NAME_VICTORY);
     requests.Take();
     started = runner->runtime().frameTime();
     return *Screen();
@@ -92,12 +91,7 @@ struct ResultGame : Game {
     while (Elapsed() < secondsAfterStart - 1e-9) runner->Step(kDt);
   }
 
-  static engine::Vec2 Centre(const engine::GameObject& o) {
-    const auto c = o.transform().WorldCorners();
-    return (c[0] + c[2]) * 0.5f;
-  }
-  // A tap through the pointer path at the object's centre.
-  void TapOn(const engine::GameObject& o) { runner->Tap(Centre(o)); }
+  // A tap through the pointer path at a point of the screen.
   void TapAt(engine::Vec2 p) { runner->Tap(p); }
   // Taps the rewards window's take button.
   void TakeRewards() {
@@ -106,16 +100,8 @@ struct ResultGame : Game {
     TapOn(*take);
   }
 
-  static bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
-
-  engine::RecordingAnalytics& analytics() {
-    return static_cast<engine::RecordingAnalytics&>(*runner->runtime().services().analytics);
-  }
-  int Sent(const std::string& name) {
-    int n = 0;
-    for (const auto& e : analytics().events) n += e.params.ToJson().find("\"" + name + "\"") != std::string::npos;
-    return n;
-  }
+  // Events that carry the statistic `name`, whatever their group.
+  static int Sent(const std::string& name) { return Count("\"" + name + "\""); }
 
   double started = 0;
 };

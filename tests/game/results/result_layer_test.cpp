@@ -1,39 +1,34 @@
-// The result layer on the headless engine: which screen starts, what it
-// credits, and where its buttons lead (checked as the layer requests raised).
+// The result layer on a bare headless scene: which screen starts, the flags
+// it takes and clears, the gift boosters it credits, and that buttons bound
+// anew at every showing still switch once; and the shelter statistic.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/runner.h"
-#include "engine/services/analytics.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/app/GameTypes.h"
-#include "game/app/ScreenManagerEventManager.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/data/UserResourcesContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
+#include "game/stats/Events.h"
 #include "../data/fixtures.h"
+#include "support/analytics.h"
 #include "support/layer_requests.h"
 
 namespace {
 
 using C = VictoryScreen_SceneController;
-
-using test::LayerRequests;
-
 using Log = std::vector<std::string>;
-const Log kToMap{"hide 3 +0.75", "show 1 +0.75", "splash"};
-const Log kToNextLevel{"hide 3 +0.00", "show 2 +0.00"};
 
 std::shared_ptr<PrizeModel> Prize(const std::string& type, int id, int count) {
   return std::make_shared<PrizeModel>(PrizeModel{type, id, count});
@@ -44,25 +39,23 @@ std::shared_ptr<PrizeModel> Prize(const std::string& type, int id, int count) {
 // so only the controller's choice keeps the other seven from starting.
 struct ResultLayer : ::testing::Test {
   engine::HeadlessRunner runner;
-  LayerRequests requests;
+  test::LayerRequests requests;
   engine::GameObject* layer = nullptr;
   C* controller = nullptr;
-  std::map<int, VictoryScreen_Base*> screens;  // by state
 
   ResultLayer() {
     RegisterGameTypes();
     layer = &runner.scene().CreateObject("VictoryLayer");
     layer->SetActive(false);
     controller = layer->AddComponent<C>();
-    AddScreen<VictoryScreen_3stars>("3stars", &C::canvas3stars, C::State3stars);
-    AddScreen<VictoryScreen_3starsTutorial>("3starsTutorial", &C::canvas3starsTutorial, C::State3starsTutorial);
-    AddScreen<VictoryScreen_3starsNoSpace>("3starsNoSpace", &C::canvas3starsNoSpace, C::State3starsNoSpace);
-    AddScreen<VictoryScreen_2stars>("2stars", &C::canvas2stars, C::State2stars);
-    AddScreen<VictoryScreen_1star>("1star", &C::canvas1star, C::State1star);
-    AddScreen<VictoryScreen_2starsNoRewards>("2starsNoRewards", &C::canvas2starsNoRewards, C::State2starsNoRewards);
-    AddScreen<VictoryScreen_3starsNoRewards>("3starsNoRewards", &C::canvas3starsNoRewards, C::State3starsNoRewards);
-    AddScreen<VictoryScreen_3starsNoCatInHaven>("3starsNoCatInHaven", &C::canvas3starsNoCatInHaven,
-                                                C::State3starsNoCatInHaven);
+    AddScreen<VictoryScreen_3stars>("3stars", &C::canvas3stars);
+    AddScreen<VictoryScreen_3starsTutorial>("3starsTutorial", &C::canvas3starsTutorial);
+    AddScreen<VictoryScreen_3starsNoSpace>("3starsNoSpace", &C::canvas3starsNoSpace);
+    AddScreen<VictoryScreen_2stars>("2stars", &C::canvas2stars);
+    AddScreen<VictoryScreen_1star>("1star", &C::canvas1star);
+    AddScreen<VictoryScreen_2starsNoRewards>("2starsNoRewards", &C::canvas2starsNoRewards);
+    AddScreen<VictoryScreen_3starsNoRewards>("3starsNoRewards", &C::canvas3starsNoRewards);
+    AddScreen<VictoryScreen_3starsNoCatInHaven>("3starsNoCatInHaven", &C::canvas3starsNoCatInHaven);
     // City 1 holds levels 1..30, city 2 levels 31..60.
     std::vector<int> first, second;
     for (int i = 1; i <= 30; ++i) first.push_back(i), second.push_back(30 + i);
@@ -70,7 +63,7 @@ struct ResultLayer : ::testing::Test {
   }
 
   template <class Screen>
-  void AddScreen(const std::string& name, engine::Ref<engine::GameObject> C::*field, C::States state) {
+  void AddScreen(const std::string& name, engine::Ref<engine::GameObject> C::*field) {
     engine::GameObject& root = runner.scene().CreateObject(name, layer);
     auto* screen = root.AddComponent<Screen>();
     auto button = [&](const char* n) {
@@ -86,7 +79,6 @@ struct ResultLayer : ::testing::Test {
     screen->shelter = button("Shelter");
     screen->scoreText = runner.scene().CreateObject("Score", &root).AddComponent<engine::Text>();
     controller->*field = &root;
-    screens[state] = screen;
   }
 
   void Progress(int activeLevel, int maxLevel, int activeCity = 1, int openedCity = 1, bool rerun = false) {
@@ -105,26 +97,18 @@ struct ResultLayer : ::testing::Test {
     layer->SetActive(true);
   }
   void Hide() { layer->SetActive(false); }
-
-  VictoryScreen_Base& Screen(C::States state) { return *screens.at(state); }
-  static bool Shown(const engine::Ref<engine::GameObject>& o) { return o && o->activeInHierarchy(); }
-  static void Press(const engine::Ref<engine::GameObject>& o) {
-    ASSERT_TRUE(Shown(o)) << o->name() << " is not shown";
-    o->GetComponent<engine::Button>()->Press();
+  // Clicks the button as many times as asked, straight on the button (no
+  // pointer, no splash in the way).
+  static void Press(const engine::Ref<engine::GameObject>& o, int times = 1) {
+    ASSERT_TRUE(o && o->activeInHierarchy()) << o->name() << " is not shown";
+    for (int i = 0; i < times; ++i) o->GetComponent<engine::Button>()->Press();
   }
+
   std::vector<std::string> ShownRoots() const {
     std::vector<std::string> out;
     for (std::size_t i = 0; i < layer->childCount(); ++i)
       if (layer->GetChild(i)->activeSelf()) out.push_back(layer->GetChild(i)->name());
     return out;
-  }
-  engine::RecordingAnalytics& analytics() {
-    return static_cast<engine::RecordingAnalytics&>(*runner.runtime().services().analytics);
-  }
-  int Sent(const std::string& name) {
-    int n = 0;
-    for (const auto& e : analytics().events) n += e.params.ToJson().find("\"" + name + "\"") != std::string::npos;
-    return n;
   }
 };
 
@@ -144,7 +128,7 @@ TEST_F(ResultLayer, EachStateShowsItsOwnScreenAndNoOther) {
     EXPECT_EQ(ShownRoots(), roots);
     Hide();
   }
-  EXPECT_EQ(Sent("result_scene_opened"), 11);
+  EXPECT_EQ(test::Sent(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_OPENED), 11);
   EXPECT_EQ(controller->canvases.size(), 8u);
 }
 
@@ -176,6 +160,49 @@ TEST_F(ResultLayer, GiftBoostersAreCreditedEachTimeAResultScreenStarts) {
   Show(C::State1star);
   EXPECT_EQ(boosters.GetBoostersCountById(1), 2);
   EXPECT_EQ(boosters.GetBoostersCountById(2), 4);
+}
+
+TEST_F(ResultLayer, ButtonsLeadToTheirLayersOnceEvenAfterManyShowings) {
+  UserCatsContainer::Instance().SetModels({fixtures::Cat(1, 1)});
+  struct Case {
+    engine::Ref<engine::GameObject> VictoryScreen_Base::*button;
+    const char* name;
+    Log requests;
+    std::vector<std::pair<std::string, std::string>> events;  // group, name
+    int activeAfter;
+  };
+  const Case cases[] = {
+      {&VictoryScreen_Base::playButton, "Play", {"hide 3 +0.00", "show 2 +0.00"},
+       {{Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED}}, 13},
+      {&VictoryScreen_Base::mapButton, "Map", {"hide 3 +0.75", "show 1 +0.75", "splash"},
+       {{Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_MAP_OPENED},
+        {Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_MAP_BUTTON_CLICKED}}, 12},
+      {&VictoryScreen_Base::reloadButton, "Reload", {"hide 3 +0.75", "show 2 +0.75", "splash"},
+       {{Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_REPLAY_CLICKED}}, 12},
+      {&VictoryScreen_Base::shelter, "Shelter", {"hide 3 +0.75", "show 4 +0.75", "splash"},
+       {{Events::GROUP_NEW_USERS, Events::NEW_USERS_VICTORY_SCREEN_TO_CAT_SHELTER}}, 12},
+  };
+  VictoryScreen_Base* screen = layer->Find("1star")->GetComponent<VictoryScreen_Base>();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Progress(12, 13);
+    // Three showings bind the buttons three times; pressed twice, a button
+    // still makes one switch and sends its events once.
+    for (int i = 0; i < 3; ++i) {
+      Show(C::State1star);
+      if (i < 2) Hide();
+    }
+    runner.Advance(3);
+    Press(screen->nextButton);
+    runner.Advance(0.5);
+    requests.Take();
+    for (const auto& [group, name] : c.events) EXPECT_EQ(test::Sent(group, name), 0) << name << " before the press";
+    Press(screen->*c.button, 2);
+    EXPECT_EQ(requests.Take(), c.requests);
+    for (const auto& [group, name] : c.events) EXPECT_EQ(test::Sent(group, name), 1) << name;
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), c.activeAfter);
+    Hide();
+  }
 }
 
 TEST(ShelterStatistic, FullOnceTheWaitingCatsReachTheLevelCapacity) {

@@ -241,25 +241,42 @@ TEST(ResultEndings, PlayGoesToTheMapAtTheEndOfACityWhoseSuccessorIsClosed) {
   }
 }
 
-TEST(ResultEndings, TheFinishingButtonsLeadToTheirLayers) {
+TEST(ResultEndings, TheFinishingButtonsLeadToTheirLayersOnceEvenAfterManyShowings) {
   struct Case {
     const char* button;
     test::Requests requests;
+    std::vector<std::string> events;  // each sent once
+    int activeAfter;
   };
-  for (const Case& c : {Case{"Play", test::kToNextLevel}, Case{"Reload", test::kReplay}, Case{"Map", test::kToMap},
-                        Case{"Shelter", test::kToShelter}}) {
+  const Case cases[] = {
+      {"Play", test::kToNextLevel, {"between_levels_play_next_clicked"}, 10},
+      {"Reload", test::kReplay, {"between_levels_replay_clicked"}, 9},
+      {"Map", test::kToMap, {"between_levels_map_opened", "result_scene_map_button_clicked"}, 9},
+      {"Shelter", test::kToShelter, {"new_users_victory_screen_to_cat_shelter"}, 9},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.button);
     ResultGame game;
+    // Each showing binds the buttons again; the third still leads one way once.
+    for (int i = 0; i < 2; ++i) {
+      game.ShowResult(VS::State1star, {9, 10});
+      game.HideResult();
+    }
     game.ShowResult(VS::State1star, {9, 10});
     PlayToEnd(game);
+    EXPECT_EQ(game.Sent("between_levels_screen_opened"), 1);
     // Held weakly: the next-level switch destroys the result screen at once.
     engine::Ref<engine::GameObject> button(game.Screen()->gameObject().Find(c.button));
     ASSERT_TRUE(button);
+    for (const std::string& e : c.events) EXPECT_EQ(game.Sent(e), 0) << e << " before the press";
     game.TapOn(*button);
     EXPECT_EQ(game.requests.Take(), c.requests);
+    for (const std::string& e : c.events) EXPECT_EQ(game.Sent(e), 1) << e;
+    EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), c.activeAfter);
     // The screen is on its way out: another press makes no second switch.
     if (button && button->activeInHierarchy()) game.TapOn(*button);
     EXPECT_TRUE(game.requests.Take().empty());
+    for (const std::string& e : c.events) EXPECT_EQ(game.Sent(e), 1) << e << " after a second press";
   }
 }
 
@@ -304,37 +321,50 @@ TEST(ResultSkip, ATapJumpsToTheFinalStateAndLaterStepsChangeNothing) {
 // --- prizes ------------------------------------------------------------------------------
 
 TEST(ResultPrizes, TheTakeButtonCreditsThePrizesOnceAndTheyFlyIntoThePanel) {
-  ResultGame game;
-  // Level 9 pays one food and one hairbrush.
-  const int food = Resource(1), brush = Resource(2);
-  VictoryScreen_Base& s = game.ShowResult(VS::State2stars, {9, 10});
-  game.RunTo(3.5);
-  EXPECT_EQ(Resource(1), food);
-  game.TakeRewards();
-  game.TakeRewards();
-  // Credited all at once as the drops set off, 0.25 s after the take.
-  game.runner->Advance(0.2);
-  EXPECT_EQ(Resource(1), food);
-  game.runner->Advance(0.1);
-  EXPECT_EQ(Resource(1), food + 1);
-  EXPECT_EQ(Resource(2), brush + 1);
-  EXPECT_TRUE(VS::rewardsGiven);
-  EXPECT_EQ(game.Sent("result_scene_take_button_clicked"), 1);
-  // The panel shows the old counts until both drops have landed, then the new ones.
-  engine::GameObject* foodCount = s.resourcesPanel->Find("ResourceFood/CountBg/Count");
-  auto& count = *foodCount->GetComponent<engine::Text>();
-  EXPECT_EQ(count.text, S(food));
-  ASSERT_EQ(s.resourceDropWrapper->childCount(), 2u);
-  game.runner->RunUntil([&] { return s.dropsReady == 2; }, 3);
-  EXPECT_EQ(count.text, S(food));
-  game.runner->Advance(0.15);
-  EXPECT_EQ(count.text, S(food + 1));
-  // The screen clears a second after the counts are written.
-  game.runner->Advance(0.8);
-  EXPECT_TRUE(ResultGame::Shown(s.resourcesPanel));
-  game.runner->Advance(0.3);
-  EXPECT_EQ(game.Sent("between_levels_screen_opened"), 1);
-  EXPECT_EQ(Resource(1), food + 1);
+  // Level 9 pays one food and one hairbrush. A level prize is a resource
+  // whatever its type says: typed as a booster, the hairbrush (id 2) is still
+  // a hairbrush, and the time booster (also id 2) is left as it was.
+  for (const char* brushType : {"resources", "boosters"}) {
+    SCOPED_TRACE(std::string("the hairbrush typed ") + brushType);
+    ResultGame game;
+    auto& prizes = ConfigLevelsContainer::Instance().GetLevelConfigById(9)->prizes_models;
+    ASSERT_EQ(prizes.size(), 2u);
+    ASSERT_EQ(prizes[1]->entity_type + " " + S(prizes[1]->entity_id) + " " + S(prizes[1]->count), "resources 2 1");
+    prizes[1] = std::make_shared<PrizeModel>(PrizeModel{brushType, 2, 1});
+    const int food = Resource(1), brush = Resource(2);
+    VictoryScreen_Base& s = game.ShowResult(VS::State2stars, {9, 10});
+    const int timeBoosters = TimeBoosters();
+    game.RunTo(3.5);
+    EXPECT_EQ(Resource(1), food);
+    game.TakeRewards();
+    game.TakeRewards();
+    // Credited all at once as the drops set off, 0.25 s after the take.
+    game.runner->Advance(0.2);
+    EXPECT_EQ(Resource(1), food);
+    game.runner->Advance(0.1);
+    EXPECT_EQ(Resource(1), food + 1);
+    EXPECT_EQ(Resource(2), brush + 1);
+    EXPECT_EQ(TimeBoosters(), timeBoosters);
+    EXPECT_TRUE(VS::rewardsGiven);
+    EXPECT_EQ(game.Sent("result_scene_take_button_clicked"), 1);
+    // The panel shows the old counts until both drops have landed, then the new ones.
+    engine::GameObject* foodCount = s.resourcesPanel->Find("ResourceFood/CountBg/Count");
+    auto& count = *foodCount->GetComponent<engine::Text>();
+    EXPECT_EQ(count.text, S(food));
+    ASSERT_EQ(s.resourceDropWrapper->childCount(), 2u);
+    game.runner->RunUntil([&] { return s.dropsReady == 2; }, 3);
+    EXPECT_EQ(count.text, S(food));
+    game.runner->Advance(0.15);
+    EXPECT_EQ(count.text, S(food + 1));
+    // The screen clears a second after the counts are written.
+    game.runner->Advance(0.8);
+    EXPECT_TRUE(ResultGame::Shown(s.resourcesPanel));
+    game.runner->Advance(0.3);
+    EXPECT_EQ(game.Sent("between_levels_screen_opened"), 1);
+    EXPECT_EQ(Resource(1), food + 1);
+    EXPECT_EQ(Resource(2), brush + 1);
+    EXPECT_EQ(TimeBoosters(), timeBoosters);
+  }
 }
 
 TEST(ResultPrizes, ASkipJustBeforeTheWindowOpensDoesNotOpenItTwice) {

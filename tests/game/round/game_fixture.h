@@ -1,15 +1,19 @@
 #pragma once
 // The shipped main scene, headless, with a fresh data folder: the stores are
 // filled from the shipped defaults at the first frame, then a test opens the
-// round it wants through the screen-layer requests.
+// round it wants through the screen-layer requests, and is played as a
+// player would: taps at the centre of what is shown, touches, keys.
 #include <filesystem>
 #include <memory>
+#include <type_traits>
 
+#include "engine/input/input.h"
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/services/ads.h"
 #include "game/app/GameTypes.h"
+#include "game/app/bot/BotContext.h"
 #include "game/app/bot/LevelSolutions.h"
 #include "game/app/ScreenManager.h"
 #include "game/app/ScreenManagerEventManager.h"
@@ -47,6 +51,39 @@ struct Game {
   engine::Scene& scene() { return runner->scene(); }
   engine::GameObject* Layer(const char* name) { return scene().root().Find(std::string("Layers/") + name); }
 
+  // Leaves the loading screen for the screen layer `layer`, at once (the
+  // layer starts in the next frame).
+  void ShowLayer(int layer) {
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
+  }
+
+  // A tap through the pointer path at the centre of the object's rectangle.
+  void TapOn(const engine::GameObject& o) { runner->Tap(BotContext::CentreOf(o)); }
+  // A touch at `at` held down for `frames` frames, then lifted.
+  void Touch(engine::Vec2 at, int frames = 1) {
+    runner->PointerDown(at);
+    for (int i = 0; i < frames; ++i) runner->Step();
+    runner->PointerUp(at);
+  }
+  // A key pressed in one frame and released in the next.
+  void PressKey(engine::Key k) {
+    runner->runtime().input().QueueKey(k, true);
+    runner->Step();
+    runner->runtime().input().QueueKey(k, false);
+    runner->Step();
+  }
+
+  // Whether an object, or the object of a component, is shown.
+  static bool Shown(const engine::GameObject* o) { return o && o->activeInHierarchy(); }
+  template <class C>
+  static bool Shown(const engine::Ref<C>& c) {
+    if constexpr (std::is_same_v<C, engine::GameObject>)
+      return c && c->activeInHierarchy();
+    else
+      return c && c->gameObject().activeInHierarchy();
+  }
+
   // Opens the round of `level` at once (the loading screen is left behind).
   CoreGameController* OpenRound(int level, int maxLevel = 0) {
     auto& progress = UserCoreProgressContainer::Instance();
@@ -56,8 +93,7 @@ struct Game {
       progress.UpdateMaxLevel(false);
     }
     progress.SetNewActiveLevel(level);
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+    ShowLayer(ScreenManager::LAYER_NAME_CORE_GAME);
     const char* layer = level == 1 ? "TutorialCoreLayer" : level == 4 ? "TutorialTimerLayer" : "CoreGameLayer";
     return Layer(layer)->GetComponent<CoreGameController>();
   }
@@ -70,9 +106,7 @@ struct Game {
     runner->Step();
     runner->Tap({360, 640});
     runner->RunUntil([&] { return tutorial->readyToUse; }, 5);
-    runner->PointerDown({360, 640});
-    runner->Step();
-    runner->PointerUp({360, 640});
+    Touch({360, 640});
     runner->RunUntil([&] { return !tutorial->TutorialShown(); }, 5);
   }
 

@@ -15,6 +15,7 @@
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game_fixture.h"
+#include "support/analytics.h"
 
 namespace {
 
@@ -157,10 +158,7 @@ struct TimerTutorialGame : test::Game {
   void TapCard() { runner->Tap({360, 640}); }
   // A touch that lasts a few frames, as a finger does.
   void Touch(Vec2 at) {
-    runner->PointerDown(at);
-    runner->Step();
-    runner->Step();
-    runner->PointerUp(at);
+    Game::Touch(at, 2);
     runner->Step();
   }
   bool ReachStep3() { return runner->RunUntil([&] { return tutorial->readyToUse; }, 6); }
@@ -325,13 +323,8 @@ TEST(Tutorials, EachSendsItsOwnLoadedEvent) {
     g.OpenRound(c.level);
     auto* rec = dynamic_cast<engine::RecordingAnalytics*>(engine::Services::Current().analytics.get());
     ASSERT_TRUE(rec);
-    auto sent = [&](const std::pair<std::string, std::string>& e) {
-      for (const auto& r : rec->events)
-        if (r.name == e.first && r.params.Get(e.second)) return true;
-      return false;
-    };
-    for (const auto& e : c.sent) EXPECT_TRUE(sent(e)) << c.level << " " << e.second;
-    for (const auto& e : c.notSent) EXPECT_FALSE(sent(e)) << c.level << " " << e.second;
+    for (const auto& e : c.sent) EXPECT_GT(test::Sent(e.first, e.second), 0) << c.level << " " << e.second;
+    for (const auto& e : c.notSent) EXPECT_EQ(test::Sent(e.first, e.second), 0) << c.level << " " << e.second;
     rec->events.clear();
   }
 }

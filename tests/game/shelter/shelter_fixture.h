@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/analytics.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -23,6 +22,7 @@
 #include "game/shelter/Shelter_CatScreen.h"
 #include "game/shelter/Shelter_SceneController.h"
 #include "../round/game_fixture.h"
+#include "support/analytics.h"
 
 namespace test {
 
@@ -82,14 +82,12 @@ struct ShelterGame : Game {
   }
 
   void Open() {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CAT_SHELTER, ScreenManagerParamsModel(0, true));
+    ShowLayer(ScreenManager::LAYER_NAME_CAT_SHELTER);
     runner->Step();
   }
 
   engine::GameObject* S(const std::string& path) { return scene().root().Find("Layers/ShelterLayer/" + path); }
   engine::GameObject* P(const std::string& path) { return S(kPage + path); }
-  static bool Shown(engine::GameObject* o) { return o && o->activeInHierarchy(); }
   static std::string TextOf(engine::GameObject* o) {
     auto* t = o ? o->GetComponentInChildren<engine::Text>(true) : nullptr;
     return t ? t->text : "<none>";
@@ -97,10 +95,10 @@ struct ShelterGame : Game {
   States State() { return Shelter_SceneController::ActiveState(); }
 
   // A tap at the object's centre, through the pointer path.
+  using Game::TapOn;
   void TapOn(engine::GameObject* o) {
     ASSERT_TRUE(o) << "nothing to tap";
-    const auto c = o->transform().WorldCorners();
-    runner->Tap((c[0] + c[2]) * 0.5f);
+    TapOn(*o);
   }
   void TapPath(const std::string& path) { TapOn(S(path)); }
 
@@ -116,16 +114,6 @@ struct ShelterGame : Game {
     runner->Step();
   }
   int Held(int id) { return UserResourcesContainer::Instance().GetResourceCountById(id); }
-
-  // Analytics events of a group and name sent so far.
-  int Sent(const std::string& group, const std::string& name) {
-    auto* rec = dynamic_cast<engine::RecordingAnalytics*>(engine::Services::Current().analytics.get());
-    int n = 0;
-    if (rec)
-      for (const auto& e : rec->events)
-        if (e.name == group && e.params.Get(name)) ++n;
-    return n;
-  }
 };
 
 }  // namespace test

@@ -38,7 +38,7 @@ struct ReadyCat : ShelterGame {
     ASSERT_EQ(State(), States::giveAwayCat);
   }
   engine::SkeletonAnimation* Leaves() { return S("GiveAway/Leafs")->GetComponent<engine::SkeletonAnimation>(); }
-  int Families() { return Sent(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_OPENED); }
+  int Families() { return test::Sent(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_OPENED); }
 };
 
 TEST(ShelterGiveaway, ATapAtTheFirstFrameGoesStraightToTheFamily) {
@@ -77,9 +77,7 @@ TEST(ShelterGiveaway, TheLeavesLeadToTheFamilyAndALateTapChangesNothing) {
   // animator's way that come after it find the family already entered.
   g.runner->Advance(0.2);
   EXPECT_EQ(g.State(), States::giveAwayCat);
-  g.runner->PointerDown({360, 640});
-  g.runner->Step();
-  g.runner->PointerUp({360, 640});
+  g.Touch({360, 640});
   EXPECT_EQ(g.State(), States::family);
   g.runner->Advance(1);
   EXPECT_EQ(g.Families(), 1);
@@ -113,9 +111,7 @@ TEST(ShelterLevelUp, TheLastCatOfALevelRaisesTheShelterAndTheTakeButtonLeadsToTh
   for (const Case& c : {Case{5, false}, Case{6, true}}) {  // level 6 holds 7 cats
     ReadyCat g(UserHavenModel{6, c.savedBefore, 0});
     g.FindHome();
-    g.runner->PointerDown({360, 640});
-    g.runner->Step();
-    g.runner->PointerUp({360, 640});
+    g.Touch({360, 640});
     EXPECT_EQ(UserHavenContainer::Instance().GetLevel(), c.levelsUp ? 7 : 6) << c.savedBefore;
     EXPECT_EQ(UserHavenContainer::Instance().GetCatsSavedOnLevel(), c.levelsUp ? 0 : 6);
     EXPECT_EQ(Shelter_CatScreen::showLevelUp > 0, c.levelsUp);
@@ -140,9 +136,7 @@ struct LevelUp : ReadyCat {
     rope = Boosters(1);
     time = Boosters(2);
     FindHome();
-    runner->PointerDown({360, 640});
-    runner->Step();
-    runner->PointerUp({360, 640});
+    Touch({360, 640});
     runner->Step();
   }
   void TakeFamilyPrize() { TapPath("Family/TakeButton"); }
@@ -175,7 +169,7 @@ TEST(ShelterLevelUp, ThePopupOpensAfterTheFillListsTheNewLevelsPrizesAndCountsTe
               engine::Resources::Load<engine::Sprite>(expected[i].first));
     EXPECT_EQ(ShelterGame::TextOf(prizes->GetChild(i)->Find("Count")), expected[i].second);
   }
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_SCREEN_OPENED), 1);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_SCREEN_OPENED), 1);
   EXPECT_EQ(Stars(), g.stars + 15) << "shown, not credited again";
 
   // Ten stars fly into the score; then the star shows the new level.
@@ -196,7 +190,7 @@ TEST(ShelterLevelUp, ThePopupOpensAfterTheFillListsTheNewLevelsPrizesAndCountsTe
   g.TapPath("PrepareCat/LevelUpPopup/TakeButton");
   EXPECT_EQ(g.State(), States::catsList);
   EXPECT_FALSE(ShelterGame::Shown(g.Popup()));
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_REWARDS_TAKEN), 1);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_REWARDS_TAKEN), 1);
   EXPECT_EQ(Stars(), g.stars + 15);
 }
 

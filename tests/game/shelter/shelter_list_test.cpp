@@ -141,11 +141,7 @@ TEST(ShelterList, TheFirstSlotTapLocksTheListUntilItIsShownAgain) {
   auto ready = g.AddCat(2, {2, 1});
   g.Open();
   // Two taps on two slots within one frame open the first one's page only.
-  auto centre = [](engine::GameObject* o) {
-    const auto c = o->transform().WorldCorners();
-    return (c[0] + c[2]) * 0.5f;
-  };
-  const engine::Vec2 a = centre(g.Slots()[0]), b = centre(g.Slots()[1]);
+  const engine::Vec2 a = BotContext::CentreOf(*g.Slots()[0]), b = BotContext::CentreOf(*g.Slots()[1]);
   engine::Input& input = engine::Input::Get();
   input.QueueDown(1, a);
   input.QueueUp(1, a);
@@ -166,7 +162,7 @@ TEST(ShelterList, TheFirstSlotTapLocksTheListUntilItIsShownAgain) {
   g.TapOn(g.Slots()[1]->Find("FindHomeButton"));
   EXPECT_EQ(g.State(), States::prepareCat);
   EXPECT_EQ(Shelter_SceneController::activeCatData, ready);
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED), 1);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED), 1);
 
   // Shown again, the list takes a slot tap again.
   Shelter_SceneController::Instance->SetSceneState(States::catsList);
@@ -188,7 +184,7 @@ TEST(ShelterList, SetSceneStateOfTheShownListDrawsItAnew) {
   EXPECT_EQ(g.Slots().size(), 6u);
   EXPECT_NE(g.Slots()[0], first);
   EXPECT_EQ(g.Slots()[1]->name(), "Slot");
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED), 2);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED), 2);
 }
 
 TEST(ShelterList, TheBackActionOnTheListOnlyClearsTheGivenAwayCats) {
@@ -228,7 +224,7 @@ TEST(ShelterList, WaysOutOfTheList) {
       EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 9);
     }
     plays += std::string(c.button) == "CatsList/PlayButton";
-    EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_PLAY), plays);
+    EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_PLAY), plays);
   }
 }
 

@@ -1,7 +1,7 @@
 // The preparation page on the shipped scene: resource presses, the press that
 // completes a cat, the empty form, the not-enough popup, the first-time
 // tutorial, the cat's animations and the drag icon.
-#include <map>
+#include <string>
 #include <vector>
 
 #include "engine/anim/skeleton_animation.h"
@@ -9,20 +9,20 @@
 #include "game/shelter/Shelter_CatPage.h"
 #include "game/stats/Events.h"
 #include "shelter_fixture.h"
+#include "support/layer_requests.h"
 
 namespace {
 
 using test::ShelterGame;
 using test::States;
 
-struct LayerShows {
-  std::map<int, int> shows;
-  LayerShows() { ScreenManagerEventManager::OnScreenLayerUpdate.Subscribe(this, &LayerShows::On); }
-  ~LayerShows() { ScreenManagerEventManager::OnScreenLayerUpdate.Unsubscribe(this, &LayerShows::On); }
-  LayerShows(const LayerShows&) = delete;
-  LayerShows& operator=(const LayerShows&) = delete;
-  void On(int layer, ScreenManagerParamsModel p) { shows[layer] += p.isActive; }
-};
+// How many times the log asked to show the screen layer `layer`.
+int Shows(const std::vector<std::string>& log, int layer) {
+  const std::string show = "show " + std::to_string(layer) + " ";
+  int n = 0;
+  for (const std::string& line : log) n += line.rfind(show, 0) == 0;
+  return n;
+}
 
 float Alpha(engine::GameObject* o) { return o->GetComponent<engine::Image>()->color.a; }
 
@@ -62,7 +62,7 @@ TEST(ShelterPage, AResourcePressSpendsOneUnitOnTheCatUntilTheNeedIsMet) {
   g.TapOn(food);
   EXPECT_EQ(g.Held(1), 1);
   EXPECT_EQ(UserCatsContainer::Instance().GetCatRequirement(g.cat->cat_uniq_id, 1), 1);
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_RESOURCE_1_USED), 2);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_RESOURCE_1_USED), 2);
 
   // None left: the popup, and nothing changes.
   g.TapOn(g.P("ResourcesPanel/Pill"));
@@ -73,7 +73,7 @@ TEST(ShelterPage, AResourcePressSpendsOneUnitOnTheCatUntilTheNeedIsMet) {
             engine::Resources::Load<engine::Sprite>("Sprites/Requirements/Atlas_Requirements_id-3"));
   EXPECT_EQ(g.Held(3), 0);
   EXPECT_EQ(UserCatsContainer::Instance().GetCatRequirement(g.cat->cat_uniq_id, 3), 0);
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD), 1);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD), 1);
   g.TapPath("PrepareCat/NotEnoughPopup/CloseButton");
   EXPECT_FALSE(ShelterGame::Shown(g.S("PrepareCat/NotEnoughPopup")));
   EXPECT_FALSE(ShelterGame::Shown(g.S("PrepareCat/PopupOverlay")));
@@ -99,7 +99,7 @@ TEST(ShelterPage, ThePressThatMeetsTheLastNeedOffersTheFindHomeButton) {
   EXPECT_TRUE(ShelterGame::Shown(g.P("ResourcesPanel")));
   EXPECT_FALSE(ShelterGame::Shown(g.P("FindButtonWrapper")));
   g.TapOn(g.P("ResourcesPanel/Pill"));
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 1);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 1);
   EXPECT_FALSE(ShelterGame::Shown(g.P("ResourcesPanel")));
   EXPECT_FALSE(ShelterGame::Shown(g.P("ResourcesTooltip")));
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindButtonWrapper")));
@@ -111,7 +111,7 @@ TEST(ShelterPage, ThePressThatMeetsTheLastNeedOffersTheFindHomeButton) {
   EXPECT_TRUE(ShelterGame::Shown(g.Slots()[0]->Find("FindHomeButton")));
   g.OpenSlot(0);
   g.runner->Step();
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 2);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 2);
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindButtonWrapper")));
 }
 
@@ -131,14 +131,14 @@ TEST(ShelterPage, AnEmptySlotOpensTheEmptyForm) {
 
 TEST(ShelterPage, TheNotEnoughPopupsPlayButtonActsOncePerPressHoweverOftenItWasShown) {
   FoodAndPill g;
-  LayerShows layers;
+  test::LayerRequests layers;
   for (int i = 0; i < 3; ++i) {
     g.TapOn(g.P("ResourcesPanel/Pill"));
     if (i < 2) g.TapPath("PrepareCat/NotEnoughPopup/CloseButton");
   }
   g.TapPath("PrepareCat/NotEnoughPopup/PlayButton");
-  EXPECT_EQ(g.Sent(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_PLAY), 1);
-  EXPECT_EQ(layers.shows[ScreenManager::LAYER_NAME_MAP], 1);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_PLAY), 1);
+  EXPECT_EQ(Shows(layers.Take(), ScreenManager::LAYER_NAME_MAP), 1);
   EXPECT_TRUE(g.Layer("MapLayer")->activeSelf());
   EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
 }
@@ -155,7 +155,7 @@ TEST(ShelterPage, TheTutorialGuidesTheFirstThreePressesThenEnds) {
   g.runner->Step();
   EXPECT_TRUE(ShelterGame::Shown(g.S("PrepareCat/TutorialShadow")));
   EXPECT_FALSE(ShelterGame::Shown(g.S("PrepareCat/BackButton")));
-  EXPECT_EQ(g.Sent(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED), 1);
+  EXPECT_EQ(test::Sent(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED), 1);
 
   const char* presses[] = {"Food", "Hairbrush", "Pill"};
   const char* cloud[] = {"Расчеши\nменя", "Вылечи\nменя"};
@@ -202,8 +202,7 @@ TEST(ShelterPage, DraggingAResourceMovesItsIconAndSpendsNothing) {
   FoodAndPill g;
   engine::GameObject* food = g.P("ResourcesPanel/Food");
   engine::GameObject* icon = food->Find("DragIcon");
-  const auto c = food->transform().WorldCorners();
-  const engine::Vec2 from = (c[0] + c[2]) * 0.5f, to = from + engine::Vec2{-120, 300};
+  const engine::Vec2 from = BotContext::CentreOf(*food), to = from + engine::Vec2{-120, 300};
   g.runner->PointerDown(from);
   g.runner->Step();
   for (int i = 1; i <= 4; ++i) {
