@@ -617,11 +617,9 @@ void SpriteCache::Inflate(Entry& e, Raster& r) {
     }
     if (!ok) DropTexture(r);
   } else {
-    // One buffer kept for every unpack: a raster is megabytes, too much to
-    // allocate and free each time.
     const int pitch = r.size.w * 4;
-    unpacked_.resize(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(r.size.h));
-    ok = Unpack(*r.packed, r.size, unpacked_.data(), pitch) && Upload(e, r, unpacked_.data(), pitch);
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(r.size.h));
+    ok = Unpack(*r.packed, r.size, px.data(), pitch) && Upload(e, r, px.data(), pitch);
   }
   if (!ok) {
     engine::Log::Warning("Sprite " + e.path + ": its kept picture cannot be unpacked");

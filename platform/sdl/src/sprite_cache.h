@@ -143,7 +143,6 @@ class SpriteCache {
   Options options_;
   std::uint64_t frame_ = 0;
   std::size_t textureBytes_ = 0, resident_ = 0;
-  std::vector<std::uint8_t> unpacked_;  // Inflate's raster for a texture that cannot be written in place
   std::unordered_map<std::uint32_t, std::unique_ptr<Entry>> entries_;
   bool warming_ = true;
   std::chrono::steady_clock::time_point started_;
