@@ -337,6 +337,7 @@ struct BackendServer::Impl {
   std::thread io;
   std::vector<std::thread> workers;
   std::atomic<bool> stopping{false};
+  std::atomic<std::uint64_t> wakeups{0};
   int port = 0;
 
   std::mutex jobsMutex;
@@ -595,6 +596,7 @@ struct BackendServer::Impl {
       }
       const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(soonest - SteadyClock::now()).count();
       ::poll(fds.data(), fds.size(), static_cast<int>(std::clamp<long long>(wait + 1, 0, 1000)));
+      wakeups.fetch_add(1, std::memory_order_relaxed);
       if (stopping) break;
 
       if (fds[1].revents) {
@@ -733,6 +735,8 @@ int BackendServer::Start(const std::string& host, int port) { return impl_->Star
 void BackendServer::Stop() { impl_->Stop(); }
 
 int BackendServer::port() const { return impl_->port; }
+
+std::uint64_t BackendServer::connectionThreadWakeups() const { return impl_->wakeups.load(std::memory_order_relaxed); }
 
 const char* BackendServer::databaseKind() const { return impl_->store->kind(); }
 

@@ -82,6 +82,10 @@ class BackendServer {
   void Stop();
   int port() const;  // the bound port, 0 when not running
   const char* databaseKind() const;  // "sqlite" or "postgresql"
+  // How often the connection thread has woken from its wait: it wakes for
+  // traffic, deadlines and about once a second, so a count that races ahead
+  // of the traffic is a busy loop.
+  std::uint64_t connectionThreadWakeups() const;
 
   // The whole answer the server sends to a connection that delivered these
   // bytes at once (what a worker does, after the request's limits are checked).

@@ -10,20 +10,21 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
-#include <functional>
-#include <thread>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -609,12 +610,6 @@ TEST(BackendStartup, RefusesWhatItCannotServe) {
   fs::remove_all(dir);
 }
 
-}  // namespace
-
-#include <sys/resource.h>
-#include <time.h>
-
-namespace {
 
 // One statement on its own connection; the first row's first value ("" when none).
 std::string PgValue(const std::string& uri, const std::string& sql) {
@@ -693,6 +688,8 @@ TEST(BackendServerDescriptors, AConnectionWithNoDescriptorLeftWaitsWithoutSpinni
   ASSERT_GT(port, 0);
   const int client = ::socket(AF_INET, SOCK_STREAM, 0);  // made while there are descriptors
   ASSERT_GE(client, 0);
+  timeval guard{30, 0};  // only so that a broken server cannot hang the test
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
 
   rlimit saved{};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
@@ -708,24 +705,20 @@ TEST(BackendServerDescriptors, AConnectionWithNoDescriptorLeftWaitsWithoutSpinni
   addr.sin_port = htons(static_cast<std::uint16_t>(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   const bool connected = ::connect(client, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  // The process's processor time over a second: a thread spinning on poll takes all of it.
-  auto cpu = [] {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-  };
-  const double before = cpu();
+  // A second of waiting: a thread spinning on the readable listener wakes
+  // hundreds of thousands of times; one that leaves it alone, a few.
+  const std::uint64_t before = server.connectionThreadWakeups();
   std::this_thread::sleep_for(std::chrono::seconds(1));
-  const double used = cpu() - before;
+  const std::uint64_t wakeups = server.connectionThreadWakeups() - before;
 
   for (int fd : taken) ::close(fd);
   ::setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(exhausted, EMFILE);
   ASSERT_TRUE(connected);
-  EXPECT_LT(used, 0.25);
+  EXPECT_LT(wakeups, 50u);
   const std::string request = "GET /v1/health HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n";
   ::send(client, request.data(), request.size(), MSG_NOSIGNAL);
-  const std::string answer = ReadAnswer(client, 10);
+  const std::string answer = ReadFirstAnswer(client);
   ::close(client);
   EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << answer;
   fs::remove_all(dir);
