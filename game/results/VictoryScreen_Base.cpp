@@ -47,7 +47,6 @@ constexpr float kArcRadius = 300;
 constexpr float kPawFadeIn = 1.5f;
 constexpr float kPawFadeOut = 0.6f;
 
-void Stat(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
 void Sfx(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
 
 UserCoreProgressContainer& Progress() { return UserCoreProgressContainer::Instance(); }
@@ -419,7 +418,7 @@ void VictoryScreen_Base::SetActivePaw() {
   if (engine::GameObject* paw = MakePaw()) {
     // CheckBoosters read the same level's gift.
     const bool gift = boosters.has_value();
-    if (gift) Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
+    if (gift) StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
     SetSprite(paw, gift ? pawOnCatSprite : pawOnSprite);
     SetPawPosition(*paw, activeIndex);
     SetPawScale(*paw, activeIndex);
@@ -473,7 +472,7 @@ void VictoryScreen_Base::TakeRewards() {
   // One take per screen: the prizes are credited once.
   if (rewardsTaken || clearing) return;
   rewardsTaken = true;
-  Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_TAKE_BUTTON_CLICKED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_TAKE_BUTTON_CLICKED);
   Trigger(rewardsWrapper, "HideRewards");
   Invoke("ResourcesPanelAnim", 0.25f);
 }
@@ -602,7 +601,7 @@ void VictoryScreen_Base::HidePanelTitleArcAndStars() {
 }
 
 void VictoryScreen_Base::ClearResultCard() {
-  Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
   // Only where a next button stood in for the rewards window (a level without prizes).
   Trigger(nextButton, "FadeOut");
   Trigger(nextButtonText, "FadeOut");
@@ -610,7 +609,7 @@ void VictoryScreen_Base::ClearResultCard() {
 }
 
 void VictoryScreen_Base::StartNextLevel() {
-  Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
   ScreenManagerToCoreGame(Progress().GetMaxLevel());
 }
 
@@ -694,7 +693,7 @@ void VictoryScreen_Base::IncreaseCapacity() {
 }
 
 void VictoryScreen_Base::ScreenManagerToCoreGame(int activeLevel) {
-  Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
   // Set first: the screen manager resolves the round layer by the active level.
   Progress().SetNewActiveLevel(activeLevel);
   SwitchLayers(ScreenManager::LAYER_NAME_VICTORY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);

@@ -11,16 +11,10 @@
 #include "game/stats/Events.h"
 #include "game/stats/StatisticIncrement.h"
 
-namespace {
-
-void Stat(const std::string& group, const std::string& name) { StatisticIncrement::Instance().Increment(group, name, 1); }
-
-}  // namespace
-
 void VictoryScreen_SceneController::OnEnable() {
   if (!Instance) Instance = this;
   isRerun = UserCoreProgressContainer::Instance().GetLastRunIsRerun();
-  Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_OPENED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_OPENED);
   canvases = {canvas3starsNoCatInHaven, canvas3starsNoRewards, canvas3starsTutorial, canvas3starsNoSpace,
               canvas3stars,             canvas2starsNoRewards, canvas2stars,         canvas1star};
   SetActiveCanvas();
@@ -48,12 +42,13 @@ std::optional<RecordList<PrizeModel>> VictoryScreen_SceneController::GetRewards(
   auto prizes =
       ConfigLevelsContainer::Instance().GetPrizesByLevel(UserCoreProgressContainer::Instance().GetActiveLevel());
   if (!prizes) return prizes;
+  auto& stats = StatisticIncrement::Instance();
   for (const auto& prize : *prizes) {
     if (!prize) continue;
     switch (prize->entity_id) {
-      case 1: Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_RESOURCE_1_DROPPED); break;
-      case 2: Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_RESOURCE_2_DROPPED); break;
-      case 3: Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_RESOURCE_3_DROPPED); break;
+      case 1: stats.Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_RESOURCE_1_DROPPED); break;
+      case 2: stats.Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_RESOURCE_2_DROPPED); break;
+      case 3: stats.Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_RESOURCE_3_DROPPED); break;
       default: break;
     }
   }
@@ -84,9 +79,9 @@ void VictoryScreen_SceneController::SetActiveCanvas() {
 void VictoryScreen_SceneController::SendHavenStat() {
   auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
   const bool notFull = UserCatsContainer::Instance().GetCatsCount() < haven->level_capacity;
-  Stat(Events::GROUP_BETWEEN_LEVELS,
+  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS,
        notFull ? Events::BETWEEN_LEVELS_HAVEN_OPENED_NOT_FULL : Events::BETWEEN_LEVELS_HAVEN_OPENED_FULL);
-  Stat(Events::GROUP_NEW_USERS, Events::NEW_USERS_VICTORY_SCREEN_TO_CAT_SHELTER);
+  StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_VICTORY_SCREEN_TO_CAT_SHELTER);
 }
 
 void VictoryScreen_SceneController::ScreenManagerToCatShelter() {
@@ -95,12 +90,12 @@ void VictoryScreen_SceneController::ScreenManagerToCatShelter() {
 }
 
 void VictoryScreen_SceneController::ScreenManagerWorkToMap() {
-  Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_MAP_OPENED);
-  Stat(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_MAP_BUTTON_CLICKED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_MAP_OPENED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_MAP_BUTTON_CLICKED);
   SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_MAP);
 }
 
 void VictoryScreen_SceneController::ScreenManagerReplayCurLevel() {
-  Stat(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_REPLAY_CLICKED);
+  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_REPLAY_CLICKED);
   SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_CORE_GAME);
 }
