@@ -386,3 +386,37 @@ TEST(Contacts, TreeGivesTheSameContactsAsAllPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A look between steps (FindOverlaps) at a collider that then goes back where
+// the last step saw it leaves the next step testing its real shape.
+TEST(Contacts, ALookBetweenStepsLeavesTheNextStepExact) {
+  for (auto mode : {engine::Physics2D::BroadPhase::AllPairs, engine::Physics2D::BroadPhase::Tree}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Board b;
+    b.physics().SetBroadPhase(mode);
+    b.Circle("A", {100, 100}, 50);
+    GameObject& o = b.Circle("B", {300, 100}, 50);
+    GameObject& c = b.Circle("C", {700, 1200}, 50);
+    EXPECT_EQ(b.FixedStep(), Log{});
+    std::vector<engine::ContactPair> seen;
+
+    o.transform().SetPosition({180, 100});
+    b.physics().FindOverlaps(mode, seen);
+    EXPECT_EQ(seen.size(), 1u);
+    o.transform().SetPosition({300, 100});
+    EXPECT_EQ(b.FixedStep(), Log{}) << "B is back apart from A";
+
+    o.transform().SetPosition({500, 100});
+    b.physics().FindOverlaps(mode, seen);
+    o.transform().SetPosition({300, 100});
+    c.transform().SetPosition({500, 100});
+    EXPECT_EQ(b.FixedStep(), Log{}) << "C meets where B was looked at, not B";
+
+    o.transform().SetPosition({180, 100});
+    EXPECT_EQ(b.FixedStep(), (Log{"A+B", "B+A"}));
+  }
+}
+
+}  // namespace
