@@ -420,3 +420,34 @@ TEST(Contacts, ALookBetweenStepsLeavesTheNextStepExact) {
 }
 
 }  // namespace
+
+namespace {
+
+// The one-pair test the board uses answers as the step does, for every pair
+// of a seeded field of circles, turned boxes and empty shapes, near and far.
+TEST(Contacts, ShapesOverlapAgreesWithTheStepOnEveryPair) {
+  Board b;
+  std::mt19937 rng(20240612);
+  std::uniform_real_distribution<float> x(0, 720), y(0, 1280), unit(0, 1);
+  std::vector<Collider2D*> shapes;
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "S" + std::to_string(i);
+    GameObject& o = i % 3 == 0 ? b.Circle(name, {x(rng), y(rng)}, i % 15 == 0 ? 0 : 5 + 45 * unit(rng))
+                               : b.Box(name, {x(rng), y(rng)}, {20 + 180 * unit(rng), i % 20 == 1 ? 0 : 4 + 40 * unit(rng)},
+                                       360 * unit(rng));
+    o.GetComponent<Probe>()->logStay = false;
+    shapes.push_back(o.GetComponent<Collider2D>());
+  }
+  std::vector<engine::ContactPair> reference;
+  b.physics().FindOverlaps(engine::Physics2D::BroadPhase::AllPairs, reference);
+  ASSERT_GT(reference.size(), 50u);
+  std::vector<engine::ContactPair> pairs;
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    for (std::size_t j = i + 1; j < shapes.size(); ++j)
+      if (engine::ShapesOverlap(shapes[i]->WorldShape(), shapes[j]->WorldShape()))
+        pairs.push_back({std::min(shapes[i]->id(), shapes[j]->id()), std::max(shapes[i]->id(), shapes[j]->id())});
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_EQ(pairs, reference);
+}
+
+}  // namespace
