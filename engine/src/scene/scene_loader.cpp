@@ -220,43 +220,51 @@ class Session {
     }
   }
 
+  // Where a path of an included file leads: the object reached after its
+  // first `count` names ("." stays put), or the nested include the walk met
+  // on the way (its file holds the rest of the path, from part `next`); no
+  // object when a name does not resolve.
+  struct Spot {
+    json* node;
+    std::size_t next;
+  };
+  Spot Walk(json& body, const std::vector<std::string>& parts, std::size_t count) {
+    json* node = &body;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (parts[i] == ".") continue;
+      if (node->contains("include")) return {node, i};
+      node = FindChild(*node, parts[i]);
+      if (!node) return {nullptr, i};
+    }
+    return {node, count};
+  }
+
   void PatchAt(json& body, const std::string& path, const json& patch, const std::string& at) {
     if (!patch.is_object()) throw SceneLoadError(at + ": the override of \"" + path + "\" must be an object");
     const auto parts = SplitPath(path);
-    json* node = &body;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (parts[i] == ".") continue;
-      if (node->contains("include")) {
-        // The path goes on inside a nested include: the edit travels with it.
-        json edit = json::object();
-        edit["overrides"] = json::object({{Join(parts, i), patch}});
-        MergeEdits(*node, edit);
-        return;
-      }
-      node = FindChild(*node, parts[i]);
-      if (!node) throw SceneLoadError(at + ": override path \"" + path + "\" does not resolve");
+    const Spot spot = Walk(body, parts, parts.size());
+    if (!spot.node) throw SceneLoadError(at + ": override path \"" + path + "\" does not resolve");
+    if (spot.next < parts.size()) {
+      // The path goes on inside a nested include: the edit travels with it.
+      MergeEdits(*spot.node, json::object({{"overrides", json::object({{Join(parts, spot.next), patch}})}}));
+      return;
     }
-    PatchNode(*node, patch, at, path);
+    PatchNode(*spot.node, patch, at, path);
   }
 
   void RemoveAt(json& body, const std::string& path, const std::string& at) {
     const auto parts = SplitPath(path);
     if (parts.empty()) throw SceneLoadError(at + ": the included object itself cannot be removed");
-    json* node = &body;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-      if (node->contains("include")) {
-        MergeEdits(*node, json::object({{"remove", json::array({Join(parts, i)})}}));
-        return;
-      }
-      node = FindChild(*node, parts[i]);
-      if (!node) throw SceneLoadError(at + ": removed path \"" + path + "\" does not resolve");
-    }
-    if (node->contains("include")) {
-      MergeEdits(*node, json::object({{"remove", json::array({parts.back()})}}));
+    const Spot spot = Walk(body, parts, parts.size() - 1);
+    if (!spot.node) throw SceneLoadError(at + ": removed path \"" + path + "\" does not resolve");
+    json& parent = *spot.node;
+    if (parent.contains("include")) {
+      // The object is in a nested include's file: the removal travels with it.
+      MergeEdits(parent, json::object({{"remove", json::array({Join(parts, spot.next)})}}));
       return;
     }
-    auto ch = node->find("children");
-    if (ch != node->end() && ch->is_array())
+    auto ch = parent.find("children");
+    if (ch != parent.end() && ch->is_array())
       for (auto c = ch->begin(); c != ch->end(); ++c)
         if (c->is_object() && NodeName(*c) == parts.back()) {
           ch->erase(c);
