@@ -1,6 +1,9 @@
 #include "engine/runtime.h"
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
+#include <limits>
 
 #include "engine/audio/audio_device.h"
 #include "engine/core/log.h"
@@ -145,6 +148,12 @@ void Runtime::Frame(double dt) {
   renderer_->Render(*scene_);
   scheduler_->RunEndOfFrame();
   scene_->ProcessDestroyQueue();
+}
+
+void Runtime::KeepAwake(double seconds) {
+  // Just past the asked-for moment: a frame exactly at it is still awake.
+  const double through = time_ + std::max(0.0, seconds);
+  awakeUntil_ = std::max(awakeUntil_, std::nextafter(through, std::numeric_limits<double>::infinity()));
 }
 
 void Runtime::NotifyPause(bool paused) {

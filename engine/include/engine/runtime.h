@@ -75,8 +75,11 @@ class Runtime {
   // about to move something the comparison cannot foresee (motion driven by
   // its own Update with no timed wait) keeps the window awake with
   // engine::Screen::KeepAwake(seconds).
-  void KeepAwake(double seconds) { awakeUntil_ = std::max(awakeUntil_, time_ + std::max(0.0, seconds)); }
-  // Game time until which the window must not rest.
+  // The window stays awake through the frame at time + seconds (0: through
+  // this frame), so the first frame that may rest is a later one.
+  void KeepAwake(double seconds);
+  // Game time until which the window must not rest: it may rest after a
+  // frame whose time is at or past it.
   double awakeUntil() const { return awakeUntil_; }
 
   // Application notices, sent to every active behaviour.

@@ -33,8 +33,18 @@ bool Input::GetMouseButtonDown(int button) const { return button == 0 && mouseDo
 bool Input::GetMouseButtonUp(int button) const { return button == 0 && mouseUpThisFrame_; }
 bool Input::GetKeyDown(Key key) const { return std::find(keysDown_.begin(), keysDown_.end(), key) != keysDown_.end(); }
 
+namespace {
+
+// The nearest active object from `start` up with an active, enabled
+// behaviour implementing I, and the first such behaviour's interface.
 template <class I>
-I* FindHandler(GameObject* start) {
+struct Handler {
+  I* handler = nullptr;
+  GameObject* object = nullptr;
+};
+
+template <class I>
+Handler<I> NearestHandler(GameObject* start) {
   for (GameObject* o = start; o; o = o->parent()) {
     if (!o->activeInHierarchy()) continue;
     I* found = nullptr;
@@ -43,23 +53,16 @@ I* FindHandler(GameObject* start) {
       Behaviour* b = c.AsBehaviour();
       if (b && b->isActiveAndEnabled()) found = h;
     });
-    if (found) return found;
+    if (found) return {found, o};
   }
-  return nullptr;
+  return {};
 }
 
+}  // namespace
+
 template <class I>
-static GameObject* HandlerObject(GameObject* start) {
-  for (GameObject* o = start; o; o = o->parent()) {
-    if (!o->activeInHierarchy()) continue;
-    bool found = false;
-    o->ForEachComponent<I>([&](I*, Component& c) {
-      Behaviour* b = c.AsBehaviour();
-      found = found || (b && b->isActiveAndEnabled());
-    });
-    if (found) return o;
-  }
-  return nullptr;
+I* FindHandler(GameObject* start) {
+  return NearestHandler<I>(start).handler;
 }
 
 GameObject* Input::Raycast(Scene& scene, Vec2 p) {
@@ -108,12 +111,13 @@ void Input::Down(Scene& scene, const Raw& r) {
   GameObject* hit = Raycast(scene, r.pos);
   e.hit = hit;
   e.eligibleForClick = true;
-  GameObject* press = HandlerObject<IPointerDownHandler>(hit);
-  if (!press) press = HandlerObject<IPointerClickHandler>(hit);
+  const auto down = NearestHandler<IPointerDownHandler>(hit);
+  GameObject* press = down.object;
+  if (!press) press = NearestHandler<IPointerClickHandler>(hit).object;
   e.pointerPress = press;
-  e.pointerDrag = HandlerObject<IDragHandler>(hit);
+  e.pointerDrag = NearestHandler<IDragHandler>(hit).object;
   Ref<GameObject> drag = e.pointerDrag;
-  if (auto* h = FindHandler<IPointerDownHandler>(hit)) h->OnPointerDown(pointers_[r.id]);
+  if (down.handler) down.handler->OnPointerDown(pointers_[r.id]);
   if (auto it = pointers_.find(r.id); it != pointers_.end() && drag)
     if (auto* h = FindHandler<IInitializePotentialDragHandler>(drag.get())) h->OnInitializePotentialDrag(it->second);
 }
@@ -160,9 +164,9 @@ void Input::Up(Scene& scene, const Raw& r) {
     if (auto* h = FindHandler<IPointerUpHandler>(press)) h->OnPointerUp(e);
   if (e.eligibleForClick) {
     GameObject* press = e.pointerPress.get();
-    GameObject* clickUnder = HandlerObject<IPointerClickHandler>(hit);
-    if (press && clickUnder == press)
-      if (auto* h = FindHandler<IPointerClickHandler>(press)) h->OnPointerClick(e);
+    // A click needs the release over the object the press went to.
+    const auto click = NearestHandler<IPointerClickHandler>(hit);
+    if (press && click.object == press) click.handler->OnPointerClick(e);
   }
   if (e.dragging)
     if (GameObject* d = e.pointerDrag.get())

@@ -123,6 +123,22 @@ void BuildShape(const WorldShape2D& w, StepShape& s, b2AABB& bounds) {
   }
 }
 
+// The box BuildShape gives a valid shape, read straight from the world shape
+// (empty for none), for rejecting far pairs before building anything.
+b2AABB ShapeBounds(const WorldShape2D& w) {
+  b2AABB b = EmptyBounds();
+  if (w.kind == WorldShape2D::Kind::Circle) {
+    b.lowerBound.Set(w.center.x - w.radius, w.center.y - w.radius);
+    b.upperBound.Set(w.center.x + w.radius, w.center.y + w.radius);
+  } else if (w.kind == WorldShape2D::Kind::Box) {
+    for (const Vec2& p : w.corners) {
+      b.lowerBound = b2Min(b.lowerBound, b2Vec2(p.x, p.y));
+      b.upperBound = b2Max(b.upperBound, b2Vec2(p.x, p.y));
+    }
+  }
+  return b;
+}
+
 bool Touch(const StepShape& p, const StepShape& q) {
   static const b2Transform kIdentity(b2Vec2(0, 0), b2Rot(0));
   return b2TestOverlap(p.shape(), 0, q.shape(), 0, kIdentity, kIdentity);
@@ -217,12 +233,15 @@ struct Physics2D::Impl {
 
   // Reads every collider's world shape. With `forStep`, marks what changed
   // since the last step and keeps the tree filed; otherwise (a look that
-  // sends nothing) only rebuilds the shapes.
+  // sends nothing) only rebuilds the shapes, and a collider whose shape is
+  // no longer the one the last step saw is tested again by the next step
+  // even if it is back where that step saw it.
   void Gather(bool forStep) {
     for (std::size_t i = 0; i < registry.size(); ++i) {
       Entry& e = registry[i];
       const WorldShape2D w = e.collider->WorldShape();
       if (!forStep) {
+        if (!(w == e.stepped)) e.known = false;
         BuildShape(w, e.shape, e.bounds);
         continue;
       }
@@ -250,6 +269,12 @@ struct Physics2D::Impl {
     }
   }
 
+  BroadPhase Resolve(BroadPhase m) const {
+    if (m != BroadPhase::Auto) return m;
+    return registry.size() > kTreeThreshold ? BroadPhase::Tree : BroadPhase::AllPairs;
+  }
+
+  // slotOfId for this step's registry (pairs give ids, the registry slots).
   void IndexIds() {
     if (slotOfId.size() < nextId) slotOfId.resize(nextId + nextId / 2);
     for (std::size_t i = 0; i < registry.size(); ++i) slotOfId[registry[i].id] = static_cast<std::uint32_t>(i);
@@ -290,7 +315,6 @@ struct Physics2D::Impl {
     for (std::size_t i = 0; i < n; ++i)
       if (registry[i].changed) FileProxy(i);
     IndexProxies();
-    IndexIds();
     auto unchanged = [&](std::uint64_t id) { return !registry[slotOfId[id]].changed; };
     out.clear();
     if (out.capacity() < contacts.size()) out.reserve(2 * contacts.size());
@@ -330,6 +354,8 @@ struct Physics2D::Impl {
 };
 
 bool ShapesOverlap(const WorldShape2D& a, const WorldShape2D& b) {
+  // Far apart: no shape needs building (a valid shape's box is the same).
+  if (!BoundsOverlap(ShapeBounds(a), ShapeBounds(b))) return false;
   StepShape p, q;
   b2AABB pb, qb;
   BuildShape(a, p, pb);
@@ -414,8 +440,7 @@ void Physics2D::FindOverlaps(BroadPhase mode, std::vector<ContactPair>& out) {
   auto& im = *impl_;
   out.clear();
   im.Gather(false);
-  if (mode == BroadPhase::Auto) mode = im.registry.size() > kTreeThreshold ? BroadPhase::Tree : BroadPhase::AllPairs;
-  if (mode == BroadPhase::Tree)
+  if (im.Resolve(mode) == BroadPhase::Tree)
     im.TreePairs(out);
   else
     im.AllPairs(out);
@@ -428,10 +453,9 @@ void Physics2D::Step() {
     return;
   }
   im.Gather(true);
-  BroadPhase mode = im.mode;
-  if (mode == BroadPhase::Auto) mode = im.registry.size() > kTreeThreshold ? BroadPhase::Tree : BroadPhase::AllPairs;
+  im.IndexIds();
   im.scratch.clear();
-  if (mode == BroadPhase::Tree) {
+  if (im.Resolve(im.mode) == BroadPhase::Tree) {
     im.IncrementalPairs(im.scratch);
   } else {
     // Every pair tested (the reference); the tree is kept filed for a later
@@ -448,7 +472,6 @@ void Physics2D::Step() {
   im.events.clear();
   const std::size_t most = before.size() + now.size();
   if (im.events.capacity() < most) im.events.reserve(most + most / 2);
-  im.IndexIds();
   auto add = [&im](const std::vector<ContactPair>& from, const std::vector<ContactPair>& against, EventKind kind,
                    bool wantShared) {
     std::size_t j = 0;

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -112,7 +113,7 @@ class Session {
     if (!j["include"].is_string()) throw SceneLoadError(file + ": " + parentPath + ": \"include\" must be an asset path");
     std::string inc = j["include"].get<std::string>();
     std::string incFile;
-    json body = Parse(ReadAsset(inc, incFile), incFile);
+    json body = IncludedFile(inc, incFile);  // a copy: the edits below are this instance's
     const std::string at = file + ": " + (parentPath.empty() ? inc : parentPath + " (" + inc + ")");
     // Per-instance edits change the included content before it is built, as
     // if they were written in the included file: their references are
@@ -120,7 +121,7 @@ class Session {
     json rootPatch = json::object();
     for (auto it = j.begin(); it != j.end(); ++it) {
       const std::string& k = it.key();
-      if (k == "tag" || k == "rect" || k == "components") {
+      if (k == "name" || k == "active" || k == "tag" || k == "rect" || k == "components") {
         rootPatch[k] = it.value();
       } else if (k == "overrides") {
         if (!it.value().is_object()) throw SceneLoadError(at + ": \"overrides\" must map paths to edits");
@@ -131,26 +132,19 @@ class Session {
           if (!path.is_string()) throw SceneLoadError(at + ": \"remove\" must be an array of paths");
           RemoveAt(body, path.get<std::string>(), at);
         }
-      } else if (k != "include" && k != "name" && k != "active" && k != "children") {
+      } else if (k != "include" && k != "children") {
         throw SceneLoadError(at + ": an include takes only \"name\", \"active\", \"tag\", \"rect\", \"components\", "
                              "\"children\", \"overrides\" and \"remove\", not \"" + k + "\"");
       }
     }
     if (!rootPatch.empty()) PatchNode(body, rootPatch, at, ".");
     auto obj = Build(body, incFile, nullptr, parentPath);
-    for (auto it = j.begin(); it != j.end(); ++it) {
-      if (it.key() == "name") {
-        obj->SetName(it.value().get<std::string>());
-      } else if (it.key() == "active") {
-        if (!it.value().is_boolean()) throw SceneLoadError(at + ": \"active\" must be true or false");
-        obj->SetActive(it.value().get<bool>());
-      } else if (it.key() == "children") {
-        // Extra children appended to the included object, from this file:
-        // their references are relative to this file's root.
-        if (!it.value().is_array()) throw SceneLoadError(file + ": " + parentPath + ": \"children\" must be an array");
-        const std::string where = parentPath.empty() ? obj->name() : parentPath + "/" + obj->name();
-        for (const json& cj : it.value()) obj->AdoptChildUnattached(Build(cj, file, includingRoot, where));
-      }
+    if (auto ch = j.find("children"); ch != j.end()) {
+      // Extra children appended to the included object, from this file:
+      // their references are relative to this file's root.
+      if (!ch->is_array()) throw SceneLoadError(at + ": \"children\" must be an array");
+      const std::string where = parentPath.empty() ? obj->name() : parentPath + "/" + obj->name();
+      for (const json& cj : *ch) obj->AdoptChildUnattached(Build(cj, file, includingRoot, where));
     }
     return obj;
   }
@@ -175,10 +169,22 @@ class Session {
     if (node.contains("name") && node["name"].is_string()) return node["name"].get<std::string>();
     if (node.contains("include") && node["include"].is_string()) {
       std::string f;
-      json inner = Parse(ReadAsset(node["include"].get<std::string>(), f), f);
-      return NodeName(inner);
+      return NodeName(IncludedFile(node["include"].get<std::string>(), f));
     }
     return "GameObject";
+  }
+
+  // An included file as parsed, read once per load however often it is
+  // included or looked into.
+  const json& IncludedFile(const std::string& assetPath, std::string& fileOut) {
+    auto it = included_.find(assetPath);
+    if (it == included_.end()) {
+      std::string file;
+      json body = Parse(ReadAsset(assetPath, file), file);
+      it = included_.emplace(assetPath, std::make_pair(std::move(file), std::move(body))).first;
+    }
+    fileOut = it->second.first;
+    return it->second.second;
   }
 
   json* FindChild(json& node, const std::string& name) {
@@ -214,43 +220,51 @@ class Session {
     }
   }
 
+  // Where a path of an included file leads: the object reached after its
+  // first `count` names ("." stays put), or the nested include the walk met
+  // on the way (its file holds the rest of the path, from part `next`); no
+  // object when a name does not resolve.
+  struct Spot {
+    json* node;
+    std::size_t next;
+  };
+  Spot Walk(json& body, const std::vector<std::string>& parts, std::size_t count) {
+    json* node = &body;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (parts[i] == ".") continue;
+      if (node->contains("include")) return {node, i};
+      node = FindChild(*node, parts[i]);
+      if (!node) return {nullptr, i};
+    }
+    return {node, count};
+  }
+
   void PatchAt(json& body, const std::string& path, const json& patch, const std::string& at) {
     if (!patch.is_object()) throw SceneLoadError(at + ": the override of \"" + path + "\" must be an object");
     const auto parts = SplitPath(path);
-    json* node = &body;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-      if (parts[i] == ".") continue;
-      if (node->contains("include")) {
-        // The path goes on inside a nested include: the edit travels with it.
-        json edit = json::object();
-        edit["overrides"] = json::object({{Join(parts, i), patch}});
-        MergeEdits(*node, edit);
-        return;
-      }
-      node = FindChild(*node, parts[i]);
-      if (!node) throw SceneLoadError(at + ": override path \"" + path + "\" does not resolve");
+    const Spot spot = Walk(body, parts, parts.size());
+    if (!spot.node) throw SceneLoadError(at + ": override path \"" + path + "\" does not resolve");
+    if (spot.next < parts.size()) {
+      // The path goes on inside a nested include: the edit travels with it.
+      MergeEdits(*spot.node, json::object({{"overrides", json::object({{Join(parts, spot.next), patch}})}}));
+      return;
     }
-    PatchNode(*node, patch, at, path);
+    PatchNode(*spot.node, patch, at, path);
   }
 
   void RemoveAt(json& body, const std::string& path, const std::string& at) {
     const auto parts = SplitPath(path);
     if (parts.empty()) throw SceneLoadError(at + ": the included object itself cannot be removed");
-    json* node = &body;
-    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-      if (node->contains("include")) {
-        MergeEdits(*node, json::object({{"remove", json::array({Join(parts, i)})}}));
-        return;
-      }
-      node = FindChild(*node, parts[i]);
-      if (!node) throw SceneLoadError(at + ": removed path \"" + path + "\" does not resolve");
-    }
-    if (node->contains("include")) {
-      MergeEdits(*node, json::object({{"remove", json::array({parts.back()})}}));
+    const Spot spot = Walk(body, parts, parts.size() - 1);
+    if (!spot.node) throw SceneLoadError(at + ": removed path \"" + path + "\" does not resolve");
+    json& parent = *spot.node;
+    if (parent.contains("include")) {
+      // The object is in a nested include's file: the removal travels with it.
+      MergeEdits(parent, json::object({{"remove", json::array({Join(parts, spot.next)})}}));
       return;
     }
-    auto ch = node->find("children");
-    if (ch != node->end() && ch->is_array())
+    auto ch = parent.find("children");
+    if (ch != parent.end() && ch->is_array())
       for (auto c = ch->begin(); c != ch->end(); ++c)
         if (c->is_object() && NodeName(*c) == parts.back()) {
           ch->erase(c);
@@ -269,12 +283,15 @@ class Session {
       const std::string& k = it.key();
       const json& v = it.value();
       if (k == "name" || k == "active" || k == "tag") {
+        if (k == "active" ? !v.is_boolean() : !v.is_string())
+          throw SceneLoadError(at + ": " + path + ": \"" + k + "\" must be " + (k == "active" ? "true or false" : "a string"));
         node[k] = v;
       } else if (k == "rect") {
         if (!v.is_object()) throw SceneLoadError(at + ": " + path + ": \"rect\" must be an object");
         if (!node.contains("rect") || !node["rect"].is_object()) node["rect"] = json::object();
-        // Named anchors set the size too; a later "size" must still win.
-        if (v.contains("anchors")) node["rect"].erase("size");
+        // Stretching anchors set the size too; a "size" of the same edit must
+        // still win, but one from the file must not undo the stretch.
+        if (v.contains("anchors") && v["anchors"] == "stretch") node["rect"].erase("size");
         for (auto r = v.begin(); r != v.end(); ++r) node["rect"][r.key()] = r.value();
       } else if (k == "children") {
         if (!v.is_array()) throw SceneLoadError(at + ": " + path + ": \"children\" must be an array");
@@ -291,21 +308,42 @@ class Session {
     }
   }
 
+  // An edit of an include's component entry that swaps the entry's type
+  // hands the swap on with this key: the entry may edit a component of the
+  // included file (which is then replaced) or add one of its own (which is
+  // then added as the new type).
+  static constexpr const char* kReplacesIfThere = " replaces if there";
+
   static void MergeComponent(json& list, const json& edit, bool onInclude, const std::string& at, const std::string& path) {
     if (!edit.is_object() || !edit.contains("type") || !edit["type"].is_string())
       throw SceneLoadError(at + ": " + path + ": a component needs a \"type\"");
     const std::string type = edit["type"].get<std::string>();
-    const std::string match = edit.contains("replaces") ? edit["replaces"].get<std::string>() : type;
+    if (edit.contains("replaces") && !edit["replaces"].is_string())
+      throw SceneLoadError(at + ": " + path + ": \"replaces\" must name a component type");
+    const bool ifThere = !edit.contains("replaces") && edit.contains(kReplacesIfThere);
+    const std::string match = edit.contains("replaces") ? edit["replaces"].get<std::string>()
+                              : ifThere                 ? edit[kReplacesIfThere].get<std::string>()
+                                                        : type;
     for (json& c : list) {
       if (!c.is_object() || c.value("type", std::string()) != match) continue;
+      // On an include the entry is itself an edit of the included file: a
+      // swap keeps naming the component it swaps there.
+      if (onInclude && match != type && !c.contains("replaces") && !c.contains(kReplacesIfThere))
+        c[kReplacesIfThere] = match;
       for (auto f = edit.begin(); f != edit.end(); ++f)
-        if (f.key() != "replaces") c[f.key()] = f.value();
+        if (f.key() != "replaces" && f.key() != kReplacesIfThere) c[f.key()] = f.value();
       return;
     }
     // Not in this file: an include hands it on to the file it includes, else
     // a component that replaces nothing is a mistake and a new one is added.
     if (edit.contains("replaces") && !onInclude)
       throw SceneLoadError(at + ": " + path + ": no component \"" + match + "\" to replace");
+    if (ifThere && !onInclude) {
+      json added = edit;
+      added.erase(kReplacesIfThere);
+      list.push_back(std::move(added));
+      return;
+    }
     list.push_back(edit);
   }
 
@@ -391,6 +429,7 @@ class Session {
 
   Scene& scene_;
   std::vector<Pending> pending_;
+  std::map<std::string, std::pair<std::string, json>> included_;  // asset path -> file, parsed body
   GameObject* absoluteBase_ = nullptr;
 };
 

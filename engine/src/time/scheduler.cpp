@@ -137,8 +137,8 @@ void Scheduler::ParkEndOfFrame(const std::shared_ptr<detail::Fiber>& f) {
 void Scheduler::ParkFixedStep(const std::shared_ptr<detail::Fiber>& f) {
   if (!f->stopped) fixed_.push_back(f);
 }
-void Scheduler::ParkUntil(const std::shared_ptr<detail::Fiber>& f, std::function<bool()> pred) {
-  if (!f->stopped) until_.push_back(Until{f, std::move(pred)});
+void Scheduler::ParkUntil(const std::shared_ptr<detail::Fiber>& f, std::function<bool()> pred, bool everyFrame) {
+  if (!f->stopped) until_.push_back(Until{f, std::move(pred), everyFrame});
 }
 void Scheduler::Wake(const std::shared_ptr<detail::Fiber>& f) {
   if (f && !f->finished) ready_.push_back(f);
@@ -202,6 +202,10 @@ void Scheduler::RunFixedStep(double fixedTime) {
 
 double Scheduler::NextDue() const {
   if (!nextFrame_.empty() || !endOfFrame_.empty() || !fixed_.empty() || !ready_.empty()) return now_;
+  // A running tween moves on with time even when its frame changed nothing
+  // on screen (a slow start), so it keeps the window awake.
+  for (const Until& u : until_)
+    if (u.everyFrame && !u.fiber->stopped) return now_;
   return timed_.empty() ? std::numeric_limits<double>::infinity() : timed_.top().due;
 }
 
@@ -278,6 +282,9 @@ void ParkNextFrame(PromiseBase& p) { p.fiber->scheduler->ParkNextFrame(p.fiber);
 void ParkEndOfFrame(PromiseBase& p) { p.fiber->scheduler->ParkEndOfFrame(p.fiber); }
 void ParkFixedStep(PromiseBase& p) { p.fiber->scheduler->ParkFixedStep(p.fiber); }
 void ParkUntil(PromiseBase& p, std::function<bool()> pred) { p.fiber->scheduler->ParkUntil(p.fiber, std::move(pred)); }
+void ParkEveryFrame(PromiseBase& p, std::function<bool()> step) {
+  p.fiber->scheduler->ParkUntil(p.fiber, std::move(step), true);
+}
 
 void FinishFiber(PromiseBase& p) noexcept {
   if (p.error) {

@@ -386,3 +386,68 @@ TEST(Contacts, TreeGivesTheSameContactsAsAllPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// A look between steps (FindOverlaps) at a collider that then goes back where
+// the last step saw it leaves the next step testing its real shape.
+TEST(Contacts, ALookBetweenStepsLeavesTheNextStepExact) {
+  for (auto mode : {engine::Physics2D::BroadPhase::AllPairs, engine::Physics2D::BroadPhase::Tree}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    Board b;
+    b.physics().SetBroadPhase(mode);
+    b.Circle("A", {100, 100}, 50);
+    GameObject& o = b.Circle("B", {300, 100}, 50);
+    GameObject& c = b.Circle("C", {700, 1200}, 50);
+    EXPECT_EQ(b.FixedStep(), Log{});
+    std::vector<engine::ContactPair> seen;
+
+    o.transform().SetPosition({180, 100});
+    b.physics().FindOverlaps(mode, seen);
+    EXPECT_EQ(seen.size(), 1u);
+    o.transform().SetPosition({300, 100});
+    EXPECT_EQ(b.FixedStep(), Log{}) << "B is back apart from A";
+
+    o.transform().SetPosition({500, 100});
+    b.physics().FindOverlaps(mode, seen);
+    o.transform().SetPosition({300, 100});
+    c.transform().SetPosition({500, 100});
+    EXPECT_EQ(b.FixedStep(), Log{}) << "C meets where B was looked at, not B";
+
+    o.transform().SetPosition({180, 100});
+    EXPECT_EQ(b.FixedStep(), (Log{"A+B", "B+A"}));
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The one-pair test the board uses answers as the step does, for every pair
+// of a seeded field of circles, turned boxes and empty shapes, near and far.
+TEST(Contacts, ShapesOverlapAgreesWithTheStepOnEveryPair) {
+  Board b;
+  std::mt19937 rng(20240612);
+  std::uniform_real_distribution<float> x(0, 720), y(0, 1280), unit(0, 1);
+  std::vector<Collider2D*> shapes;
+  for (int i = 0; i < 150; ++i) {
+    const std::string name = "S" + std::to_string(i);
+    GameObject& o = i % 3 == 0 ? b.Circle(name, {x(rng), y(rng)}, i % 15 == 0 ? 0 : 5 + 45 * unit(rng))
+                               : b.Box(name, {x(rng), y(rng)}, {20 + 180 * unit(rng), i % 20 == 1 ? 0 : 4 + 40 * unit(rng)},
+                                       360 * unit(rng));
+    o.GetComponent<Probe>()->logStay = false;
+    shapes.push_back(o.GetComponent<Collider2D>());
+  }
+  std::vector<engine::ContactPair> reference;
+  b.physics().FindOverlaps(engine::Physics2D::BroadPhase::AllPairs, reference);
+  ASSERT_GT(reference.size(), 50u);
+  std::vector<engine::ContactPair> pairs;
+  for (std::size_t i = 0; i < shapes.size(); ++i)
+    for (std::size_t j = i + 1; j < shapes.size(); ++j)
+      if (engine::ShapesOverlap(shapes[i]->WorldShape(), shapes[j]->WorldShape()))
+        pairs.push_back({std::min(shapes[i]->id(), shapes[j]->id()), std::max(shapes[i]->id(), shapes[j]->id())});
+  std::sort(pairs.begin(), pairs.end());
+  EXPECT_EQ(pairs, reference);
+}
+
+}  // namespace

@@ -8,9 +8,11 @@
 #include "engine/object/scene.h"
 #include "engine/render/draw_commands.h"
 #include "engine/render/sprite_uses.h"
+#include "engine/runtime.h"
 #include "engine/res/resources.h"
 #include "engine/runner.h"
 #include "engine/time/scheduler.h"
+#include "engine/time/tween.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
@@ -231,7 +233,26 @@ class Waiter : public engine::Behaviour {
   engine::Routine EveryFrame() {
     for (;;) co_await engine::NextFrame{};
   }
+  // A slow start whose first frames move nothing visible.
+  engine::Routine Fade(double seconds) {
+    auto fade = engine::Tween(seconds, [this](float p) { progress = p; }, engine::Ease::InQuint);
+    co_await fade;
+  }
+  float progress = -1;
 };
+
+// Keeps the window awake from its Update for `seconds` when asked to.
+class Shaker : public engine::Behaviour {
+  ENGINE_COMPONENT(Shaker)
+ public:
+  double keepFor = -1;
+  void Update() override {
+    if (keepFor >= 0) engine::Screen::KeepAwake(keepFor);
+    keepFor = -1;
+  }
+};
+
+bool MayRest(HeadlessRunner& r) { return r.runtime().frameTime() >= r.runtime().awakeUntil(); }
 
 TEST(IdleWindow, TheSchedulerTellsWhenItsNextTimedEventIsDue) {
   HeadlessRunner r;
@@ -247,6 +268,41 @@ TEST(IdleWindow, TheSchedulerTellsWhenItsNextTimedEventIsDue) {
   w->StopCoroutine(c);
   r.Step(0.25);
   EXPECT_DOUBLE_EQ(r.runtime().scheduler().NextDue(), 0.75);
+}
+
+TEST(IdleWindow, ARunningTweenIsDueEveryFrameUntilItEnds) {
+  HeadlessRunner r;
+  auto* w = r.scene().CreateObject("W").AddComponent<Waiter>();
+  r.Step(0.25);
+  w->StartCoroutine(w->Fade(0.5));
+  r.Step(0.125);
+  EXPECT_EQ(r.runtime().scheduler().NextDue(), 0.375) << "parked on its step, still running";
+  r.Step(0.25);
+  EXPECT_LT(w->progress, 1.0f);
+  EXPECT_EQ(r.runtime().scheduler().NextDue(), 0.625);
+  r.Step(0.125);
+  EXPECT_EQ(w->progress, 1.0f);
+  EXPECT_EQ(r.runtime().scheduler().NextDue(), std::numeric_limits<double>::infinity()) << "ended: nothing waits";
+}
+
+TEST(IdleWindow, KeepAwakeHoldsThroughTheFrameItNames) {
+  HeadlessRunner r;
+  auto* s = r.scene().CreateObject("S").AddComponent<Shaker>();
+  r.Step(0.25);
+  EXPECT_TRUE(MayRest(r));
+  s->keepFor = 0;
+  r.Step(0.25);
+  EXPECT_FALSE(MayRest(r)) << "0: this frame does not rest";
+  r.Step(0.25);
+  EXPECT_TRUE(MayRest(r));
+  s->keepFor = 0.5;
+  r.Step(0.25);  // asked at 1.0: awake through the frame at 1.5
+  r.Step(0.25);
+  EXPECT_FALSE(MayRest(r));
+  r.Step(0.25);
+  EXPECT_FALSE(MayRest(r)) << "the frame at 1.5 itself stays awake";
+  r.Step(0.25);
+  EXPECT_TRUE(MayRest(r));
 }
 
 TEST(SpriteUses, EveryLayerAndTemplateSpriteWithEachSizeItIsDrawnAt) {

@@ -220,6 +220,59 @@ TEST_F(SceneFiles, IncludesTakePerInstanceEdits) {
   EXPECT_EQ(fast->Find("Badge/Shine"), nullptr);
 }
 
+TEST_F(SceneFiles, IncludeRectEditsKeepTheSizeUnlessTheyStretch) {
+  Write("scenes/card.json", R"({"name": "Card", "children": [{"name": "Face", "rect": {"pos": [1, 2], "size": [80, 60]}}]})");
+  Write("scenes/main.json", R"({"objects": [
+      {"include": "scenes/card", "name": "Top", "overrides": {"Face": {"rect": {"anchors": "top"}}}},
+      {"include": "scenes/card", "name": "Full", "overrides": {"Face": {"rect": {"anchors": "stretch"}}}},
+      {"include": "scenes/card", "name": "Sized", "overrides": {"Face": {"rect": {"anchors": "stretch", "size": [-10, -10]}}}}]})");
+  HeadlessRunner r;
+  SceneLoader::LoadScene(r.scene(), "scenes/main");
+  const auto& top = r.scene().root().Find("Top/Face")->transform();
+  EXPECT_EQ(top.anchorMin, (engine::Vec2{0.5f, 1}));
+  EXPECT_EQ(top.sizeDelta, (engine::Vec2{80, 60})) << "a point anchor keeps the file's size";
+  EXPECT_EQ(top.anchoredPosition, (engine::Vec2{1, 2}));
+  const auto& full = r.scene().root().Find("Full/Face")->transform();
+  EXPECT_EQ(full.anchorMax, (engine::Vec2{1, 1}));
+  EXPECT_EQ(full.sizeDelta, (engine::Vec2{0, 0})) << "stretching drops the file's size";
+  EXPECT_EQ(r.scene().root().Find("Sized/Face")->transform().sizeDelta, (engine::Vec2{-10, -10}));
+}
+
+TEST_F(SceneFiles, AnIncludeOfAnIncludeSwapsTheInnerComponent) {
+  // A variant file edits the shared screen; instances of the variant swap
+  // its behaviour for a derived one and say only what differs.
+  Write("scenes/screen.json", R"({"name": "Screen",
+      "components": [{"type": "Wiring", "speed": 1, "title": "base", "child": "Stars/Star3"}],
+      "children": [{"name": "Stars", "children": [{"name": "Star1"}, {"name": "Star3"}]}, {"name": "Title"}]})");
+  Write("scenes/variant.json", R"({"include": "scenes/screen",
+      "components": [{"type": "Wiring", "title": "variant"}],
+      "overrides": {"Title": {"components": [{"type": "Wiring", "speed": 4}]}},
+      "remove": ["Stars/Star1"]})");
+  Write("scenes/main.json", R"({"objects": [
+      {"include": "scenes/variant", "name": "Fast",
+       "components": [{"type": "FastWiring", "replaces": "Wiring", "boost": 3}],
+       "overrides": {"Title": {"components": [{"type": "FastWiring", "replaces": "Wiring", "boost": 5}]}}}]})");
+  HeadlessRunner r;
+  SceneLoader::LoadScene(r.scene(), "scenes/main");
+  GameObject* fast = r.scene().root().Find("Fast");
+  ASSERT_NE(fast, nullptr);
+  EXPECT_EQ(fast->GetComponents<Wiring>().size(), 1u) << "the inner file's behaviour is swapped, not joined";
+  auto* fw = fast->GetComponent<FastWiring>();
+  ASSERT_NE(fw, nullptr);
+  EXPECT_EQ(fw->title, "variant");
+  EXPECT_FLOAT_EQ(fw->speed, 1);
+  EXPECT_EQ(fw->boost, 3);
+  EXPECT_EQ(fw->child.get(), fast->Find("Stars/Star3"));
+  EXPECT_EQ(fast->Find("Stars/Star1"), nullptr);
+  // A component the variant adds is added as the swapped type.
+  GameObject* title = fast->Find("Title");
+  ASSERT_EQ(title->GetComponents<Wiring>().size(), 1u);
+  auto* tw = title->GetComponent<FastWiring>();
+  ASSERT_NE(tw, nullptr);
+  EXPECT_FLOAT_EQ(tw->speed, 4);
+  EXPECT_EQ(tw->boost, 5);
+}
+
 TEST_F(SceneFiles, IncludeEditsThatMissAreErrors) {
   Write("scenes/screen.json", R"({"name": "Screen", "components": [{"type": "Wiring"}],
                                   "children": [{"name": "Title"}]})");
@@ -235,6 +288,9 @@ TEST_F(SceneFiles, IncludeEditsThatMissAreErrors) {
       {R"("overrides": {"Title": {"colour": 1}})", "an override takes"},
       {R"("components": [{"type": "Wiring", "sped": 1}])", "Wiring has no field \"sped\""},
       {R"("colour": 1)", "an include takes only"},
+      {R"("components": [{"type": "FastWiring", "replaces": 7}])", "\"replaces\" must name a component type"},
+      {R"("active": "no")", "\"active\" must be true or false"},
+      {R"("name": "Inst", "children": [{"name": "Extra", "colour": 1}])", "Inst/Extra: unknown key \"colour\""},
   };
   for (const Case& c : cases) {
     HeadlessRunner r;

@@ -59,6 +59,10 @@ void ParkNextFrame(PromiseBase& promise);
 void ParkEndOfFrame(PromiseBase& promise);
 void ParkFixedStep(PromiseBase& promise);
 void ParkUntil(PromiseBase& promise, std::function<bool()> predicate);
+// Like ParkUntil for a step that moves something every frame (a tween): the
+// scheduler counts it as due every frame, so an idle window does not sleep
+// through it.
+void ParkEveryFrame(PromiseBase& promise, std::function<bool()> step);
 void FinishFiber(PromiseBase& promise) noexcept;
 
 struct FinalAwaiter {

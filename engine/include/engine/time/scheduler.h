@@ -64,10 +64,10 @@ class Scheduler {
   double LogicalTime() const { return logical_; }
   double now() const { return now_; }
   // Game time of the next moment something is due: now when a routine waits
-  // for the next frame, the end of the frame or a fixed step; the earliest
-  // timed wait or scheduled call otherwise; infinity when nothing waits on
-  // time. (WaitUntil conditions are checked whenever a frame runs.) An idle
-  // window sleeps until then.
+  // for the next frame, the end of the frame or a fixed step, or while a
+  // tween runs; the earliest timed wait or scheduled call otherwise; infinity
+  // when nothing waits on time. (WaitUntil conditions are checked whenever a
+  // frame runs.) An idle window sleeps until then.
   double NextDue() const;
   std::size_t LiveFibers() const { return live_; }
 
@@ -76,7 +76,8 @@ class Scheduler {
   void ParkNextFrame(const std::shared_ptr<detail::Fiber>& f);
   void ParkEndOfFrame(const std::shared_ptr<detail::Fiber>& f);
   void ParkFixedStep(const std::shared_ptr<detail::Fiber>& f);
-  void ParkUntil(const std::shared_ptr<detail::Fiber>& f, std::function<bool()> pred);
+  // everyFrame: the condition is a time-driven step (a tween), due every frame.
+  void ParkUntil(const std::shared_ptr<detail::Fiber>& f, std::function<bool()> pred, bool everyFrame = false);
   void Wake(const std::shared_ptr<detail::Fiber>& f);
   void Finish(const std::shared_ptr<detail::Fiber>& f);
   std::shared_ptr<detail::Fiber> Adopt(std::coroutine_handle<> h, detail::PromiseBase& promise);
@@ -97,6 +98,7 @@ class Scheduler {
   struct Until {
     std::shared_ptr<detail::Fiber> fiber;
     std::function<bool()> pred;
+    bool everyFrame = false;
   };
 
   void RunBatch(std::vector<std::shared_ptr<detail::Fiber>>& batch);

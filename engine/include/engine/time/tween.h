@@ -22,18 +22,8 @@ namespace engine {
 namespace Ease {
 using Function = float (*)(float);
 inline float Linear(float x) { return x; }
-inline float InQuad(float x) { return x * x; }
-inline float OutQuad(float x) { return 1 - (1 - x) * (1 - x); }
 inline float InOutQuad(float x) { return x < 0.5f ? 2 * x * x : 1 - 2 * (1 - x) * (1 - x); }
-inline float InCubic(float x) { return x * x * x; }
-inline float OutCubic(float x) { return 1 - (1 - x) * (1 - x) * (1 - x); }
 inline float InQuint(float x) { return x * x * x * x * x; }
-inline float OutQuint(float x) { return 1 - InQuint(1 - x); }
-// Overshoots a little past 1 and settles: pop-ins.
-inline float OutBack(float x) {
-  const float c = 1.70158f, y = x - 1;
-  return 1 + (c + 1) * y * y * y + c * y * y;
-}
 }  // namespace Ease
 
 class Tween {
@@ -45,7 +35,7 @@ class Tween {
   bool await_ready();
   template <class P>
   void await_suspend(std::coroutine_handle<P> h) {
-    detail::ParkUntil(h.promise(), [s = state_] { return Step(*s); });
+    detail::ParkEveryFrame(h.promise(), [s = state_] { return Step(*s); });
   }
   void await_resume() const noexcept {}
 
