@@ -490,6 +490,27 @@ TEST_F(DeviceStorage, ASecondDamagedCopyIsKeptBesideTheFirst) {
   EXPECT_TRUE(log.Has("set aside as user_data.txt.bad.2, the shipped default is used"));
 }
 
+// A run that ended in the shelter (quit, or killed) after a cat was given away
+// stored it still; the next start lets it go, so it holds no slot that a won
+// level's cat needs.
+TEST_F(DeviceStorage, ACatGivenAwayInARunThatEndedInTheShelterIsGoneAtTheNextStart) {
+  CatsModel stored;
+  stored.cats = {std::make_shared<CatModel>(), std::make_shared<CatModel>()};
+  stored.cats[0]->cat_uniq_id = 1;
+  stored.cats[0]->haven_slot_id = 0;
+  stored.cats[1]->cat_uniq_id = 2;
+  stored.cats[1]->haven_slot_id = 1;
+  stored.cats[1]->catSaved = true;
+  folders.Write("cat_data", JsonMapper::Write(stored));
+  StartGame();
+  auto& cats = UserCatsContainer::Instance();
+  EXPECT_NE(cats.GetCatByUniqId(1), nullptr);
+  EXPECT_EQ(cats.GetCatByUniqId(2), nullptr);
+  auto won = std::make_shared<CatModel>();
+  ASSERT_TRUE(cats.AddNewCatModel(won));
+  EXPECT_EQ(won->haven_slot_id, 1);
+}
+
 TEST_F(DeviceStorage, AFileThatExistsButCannotBeReadIsSetAsideNotOverwritten) {
   // Five levels of progress the game may not read.
   const std::string progress =
