@@ -618,6 +618,7 @@ TEST_F(DeviceStorage, AWriteKilledMidwayLeavesEveryFileWhole) {
   const std::string catsPath = CurDeviceWorker::GetFileFullPath("cat_data");
   runner.runtime().NotifyPause(true);
   CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorker::WaitForSaves();  // nothing of this process's writer left to race the child's
 
   for (int round = 0; round < 6; ++round) {
     const pid_t child = fork();
