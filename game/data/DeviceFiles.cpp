@@ -218,9 +218,11 @@ std::vector<long> CopyNumbers(int dir, const std::string& name) {
 
 // A rename that never replaces what is at the new name.
 int RenameNoReplace(int dir, const std::string& from, const std::string& to) {
+#if defined(RENAME_NOREPLACE)
   if (::renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
   if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without RENAME_NOREPLACE: look first (the folder is ours alone).
+#endif
+  // A system or file system without RENAME_NOREPLACE: look first (the folder is ours alone).
   struct stat st {};
   if (::fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return EEXIST;
   return ::renameat(dir, from.c_str(), dir, to.c_str()) == 0 ? 0 : errno;
