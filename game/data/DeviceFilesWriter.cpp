@@ -6,12 +6,12 @@
 namespace DeviceFiles {
 
 FileSet Merge(FileSet older, FileSet newer) {
-  for (auto& [name, text] : newer) {
-    auto same = std::find_if(older.begin(), older.end(), [&](const auto& file) { return file.first == name; });
+  for (auto& file : newer) {
+    auto same = std::find_if(older.begin(), older.end(), [&](const auto& old) { return old.first == file.first; });
     if (same != older.end())
-      same->second = std::move(text);
+      same->second = std::move(file.second);
     else
-      older.emplace_back(std::move(name), std::move(text));
+      older.push_back(std::move(file));
   }
   return older;
 }
