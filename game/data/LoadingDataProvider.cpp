@@ -136,10 +136,6 @@ void LoadingDataProvider::StartDataDistributing(const std::string& configData, c
   UserContainer::Instance().SetUserModel(std::make_shared<UserModel>(std::move(user)));
   UserCoreProgressContainer::Instance().SetUserModel(core);
   UserCatsContainer::Instance().SetModels(cats.cats);
-  // Cats given away leave when the shelter is left; a run that ended in the
-  // shelter (quit or killed there) left them stored, holding slots a won
-  // level's cat would need. They are gone at the next start.
-  UserCatsContainer::Instance().RemoveSavedCats();
   UserHavenContainer::Instance().SetModel(haven);
   UserResourcesContainer::Instance().SetModels(resources.resources);
   UserBoostersContainer::Instance().SetModels(boosters.boosters);

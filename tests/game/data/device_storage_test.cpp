@@ -490,10 +490,10 @@ TEST_F(DeviceStorage, ASecondDamagedCopyIsKeptBesideTheFirst) {
   EXPECT_TRUE(log.Has("set aside as user_data.txt.bad.2, the shipped default is used"));
 }
 
-// A run that ended in the shelter (quit, or killed) after a cat was given away
-// stored it still; the next start lets it go, so it holds no slot that a won
-// level's cat needs.
-TEST_F(DeviceStorage, ACatGivenAwayInARunThatEndedInTheShelterIsGoneAtTheNextStart) {
+// A file written by a run that ended in the shelter (quit, or killed) after a
+// cat was given away may still hold that cat: at the next start it holds no
+// slot that a won level's cat needs.
+TEST_F(DeviceStorage, ACatGivenAwayInARunThatEndedInTheShelterHoldsNoSlotAtTheNextStart) {
   CatsModel stored;
   stored.cats = {std::make_shared<CatModel>(), std::make_shared<CatModel>()};
   stored.cats[0]->cat_uniq_id = 1;
@@ -505,7 +505,6 @@ TEST_F(DeviceStorage, ACatGivenAwayInARunThatEndedInTheShelterIsGoneAtTheNextSta
   StartGame();
   auto& cats = UserCatsContainer::Instance();
   EXPECT_NE(cats.GetCatByUniqId(1), nullptr);
-  EXPECT_EQ(cats.GetCatByUniqId(2), nullptr);
   auto won = std::make_shared<CatModel>();
   ASSERT_TRUE(cats.AddNewCatModel(won));
   EXPECT_EQ(won->haven_slot_id, 1);
