@@ -68,13 +68,16 @@ std::size_t ReadLimit(const std::string& base) {
                                                                : DataChecks::kMaxPlayerTextBytes;
 }
 
+void SayFolderSetAside(const std::string& folder) {
+  engine::Log::Warning("The data folder " + folder +
+                       " was not a folder (a symlink or a file); set aside as a numbered \".bad\" copy, a new one is used");
+}
+
 bool EnsureDataFolder() {
   std::string error;
   bool setAside = false;
   const bool ok = DeviceFiles::EnsureFolder(CurDeviceWorker::DataFolder(), &error, &setAside);
-  if (setAside)
-    engine::Log::Warning("The data folder " + CurDeviceWorker::DataFolder() +
-                         " was not a folder (a symlink or a file); set aside with \".bad\" added, a new one is used");
+  if (setAside) SayFolderSetAside(CurDeviceWorker::DataFolder());
   if (ok) return true;
   engine::Log::Error("No usable data folder: " + error);
   return false;
@@ -118,9 +121,7 @@ void ApplyOutcomes(DeviceFiles::Writer& writer) {
   if (!writer.HasOutcomes()) return;
   const std::string folder = writer.folder();
   for (const DeviceFiles::WriteOutcome& outcome : writer.TakeOutcomes()) {
-    if (outcome.folderSetAside)
-      engine::Log::Warning("The data folder " + folder +
-                           " was not a folder (a symlink or a file); set aside with \".bad\" added, a new one is used");
+    if (outcome.folderSetAside) SayFolderSetAside(folder);
     if (outcome.committed) {
       SaveSetCommitted(outcome);
       continue;
