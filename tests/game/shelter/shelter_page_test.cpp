@@ -144,6 +144,18 @@ TEST(ShelterPage, TheNotEnoughPopupsPlayButtonActsOncePerPressHoweverOftenItWasS
   EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
 }
 
+// The back key closes the not-enough popup, as its close button does, and
+// leaves the page under it as it was.
+TEST(ShelterPage, TheBackKeyClosesTheNotEnoughPopup) {
+  FoodAndPill g;
+  g.TapOn(g.P("ResourcesPanel/Pill"));
+  ASSERT_TRUE(ShelterGame::Shown(g.S("PrepareCat/NotEnoughPopup")));
+  g.PressKey(engine::Key::Escape);
+  EXPECT_FALSE(ShelterGame::Shown(g.S("PrepareCat/NotEnoughPopup")));
+  EXPECT_EQ(g.State(), States::prepareCat) << "only the popup closed";
+  EXPECT_TRUE(g.Layer("ShelterLayer")->activeSelf());
+}
+
 TEST(ShelterPage, TheTutorialGuidesTheFirstThreePressesThenEnds) {
   ShelterGame g(9, false);
   g.AddCat(1);  // one food, one hairbrush, one pill
