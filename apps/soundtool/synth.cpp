@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "engine/core/splitmix.h"
 
@@ -238,8 +239,8 @@ class Mixer {
 
 void AddTrack(Mixer& mix, const Track& track, const Clip& clip) {
   const double beat = 60.0 / clip.tempo;
-  const double end = clip.duration;
-  double t = 0;
+  double t = track.startBeat * beat;
+  const double end = track.spanBeats > 0 ? t + track.spanBeats * beat : clip.duration;
   do {
     for (const Note& n : track.notes) {
       if (t >= end - 1e-9) return;
@@ -278,10 +279,23 @@ Pcm Render(const Clip& clip) {
     for (std::size_t i = 0; i < fade; ++i) x[x.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
   }
 
-  double peak = 0;
-  for (double s : x) peak = std::max(peak, std::abs(s));
+  double peak = 0, sum = 0;
+  for (double s : x) {
+    peak = std::max(peak, std::abs(s));
+    sum += s * s;
+  }
   if (!(peak > 1e-9)) throw RecipeError(clip.name + ": the recipe renders silence");
-  const double scale = std::pow(10.0, clip.peakDb / 20.0) / peak;
+  double scale = std::pow(10.0, clip.peakDb / 20.0) / peak;
+  if (clip.kind == Kind::Music) {  // every piece of music equally loud: levelled by RMS, not by peak
+    scale = std::pow(10.0, clip.rmsDb / 20.0) / std::sqrt(sum / static_cast<double>(x.size()));
+    double peakDb = 20.0 * std::log10(peak * scale);
+    if (peakDb > clip.maxPeakDb) {
+      std::ostringstream msg;
+      msg << clip.name << ": at rms_db " << clip.rmsDb << " its peak would be " << peakDb << " dBFS (at most "
+          << clip.maxPeakDb << "): soften the loudest part or lower rms_db";
+      throw RecipeError(msg.str());
+    }
+  }
 
   Pcm pcm;
   pcm.sampleRate = clip.sampleRate;
