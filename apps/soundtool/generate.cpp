@@ -1,5 +1,6 @@
 #include "generate.h"
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -30,6 +31,14 @@ std::vector<ClipReport> Generate(const std::string& recipes, const std::filesyst
   for (const Clip& clip : book.clips) rendered.push_back(Render(clip));
 
   std::filesystem::create_directories(outDir);
+  // A clip that left the recipes leaves the folder too, so nothing stale is shipped.
+  for (const auto& entry : std::filesystem::directory_iterator(outDir)) {
+    const std::filesystem::path& file = entry.path();
+    if (file.extension() != ".wav") continue;
+    const bool known = std::any_of(book.clips.begin(), book.clips.end(),
+                                   [&](const Clip& c) { return file.stem() == c.name; });
+    if (!known) std::filesystem::remove(file);
+  }
   std::vector<ClipReport> report;
   for (std::size_t i = 0; i < rendered.size(); ++i) {
     const Clip& clip = book.clips[i];

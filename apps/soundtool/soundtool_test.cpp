@@ -165,6 +165,8 @@ std::vector<std::int16_t> RenderDoc(const nlohmann::json& doc) {
 
 TEST(SoundTool, EveryGameSoundIsALevelledWavOfItsLength) {
   TempDir dir("shipped");
+  fs::create_directories(dir.path);
+  std::ofstream(dir.path / "core_theme.wav") << "a clip the recipes no longer name";
   soundtool::Generate(KP_SOUND_RECIPES, dir.path);
   nlohmann::json recipes = nlohmann::json::parse(ReadFile(KP_SOUND_RECIPES));
 
@@ -172,7 +174,7 @@ TEST(SoundTool, EveryGameSoundIsALevelledWavOfItsLength) {
   for (const auto& e : fs::directory_iterator(dir.path)) written.insert(e.path().filename().string());
   std::set<std::string> expected;
   for (const auto& [name, kind] : GameSounds()) expected.insert(name + ".wav");
-  EXPECT_EQ(written, expected) << "exactly one file per sound of the game";
+  EXPECT_EQ(written, expected) << "exactly one file per sound of the game, nothing stale";
 
   for (const auto& [name, kind] : GameSounds()) {
     SCOPED_TRACE(name);
