@@ -62,10 +62,14 @@ class Svf {
  public:
   Svf(FilterType type, double q) : type_(type), k_(1.0 / q) {}
   double Process(double x, double cutoff, double rate) {
-    double g = std::tan(std::numbers::pi * std::min(cutoff, rate * 0.49) / rate);
-    double a1 = 1.0 / (1.0 + g * (g + k_));
-    double a2 = g * a1;
-    double a3 = g * a2;
+    if (cutoff != cutoff_) {  // most filters hold their cutoff: the coefficients are worked out again only when it moves
+      cutoff_ = cutoff;
+      double g = std::tan(std::numbers::pi * std::min(cutoff, rate * 0.49) / rate);
+      a1_ = 1.0 / (1.0 + g * (g + k_));
+      a2_ = g * a1_;
+      a3_ = g * a2_;
+    }
+    const double a1 = a1_, a2 = a2_, a3 = a3_;
     double v3 = x - ic2_;
     double v1 = a1 * ic1_ + a2 * v3;
     double v2 = ic2_ + a2 * ic1_ + a3 * v3;
@@ -83,6 +87,7 @@ class Svf {
   FilterType type_;
   double k_;
   double ic1_ = 0, ic2_ = 0;
+  double cutoff_ = -1, a1_ = 0, a2_ = 0, a3_ = 0;
 };
 
 // Karplus-Strong string: a noise burst circulating in a tuned, slightly lossy delay line.
