@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "game/data/UserModels.h"
 #include "launch.h"
 #include "game/data/ConfigLevelsContainer.h"
+#include "game/data/DeviceFiles.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "support/file_access.h"
@@ -96,6 +98,20 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
       {"a FIFO as the resources file", [](const DataFolder& f) { ::mkfifo(f.File("resources_data").c_str(), 0644); }},
       {"a dangling symlink as the boosters file",
        [](const DataFolder& f) { std::filesystem::create_symlink(f.dir / "gone.txt", f.File("boosters_data")); }},
+      {"a FIFO as the commit record of a save",
+       [](const DataFolder& f) { ::mkfifo((f.dir / "DeviceData" / DeviceFiles::kCommitRecordName).c_str(), 0644); }},
+      {"a whole commit record naming a file outside the folder",
+       [](const DataFolder& f) {
+         char hash[17];
+         auto hex = [&](const std::string& text) {
+           std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(DeviceFiles::ContentHash(text)));
+           return std::string(hash);
+         };
+         kp_test::WriteAll(f.dir / "gone.txt.tmp", "{}");
+         std::string record = "knotty-paws save set\n../gone.txt 2 " + hex("{}") + "\n";
+         record += "end 1 " + hex(record) + "\n";
+         kp_test::WriteAll(f.dir / "DeviceData" / DeviceFiles::kCommitRecordName, record);
+       }},
       {"stars and slots at the end of int",
        [](const DataFolder& f) {
          f.Write("core_data",
@@ -120,6 +136,7 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
     EXPECT_NE(ConfigLevelsContainer::Instance().GetLevelConfigById(3), nullptr);
     PlayOnAndRelaunch(folder, 4);
     EXPECT_FALSE(std::filesystem::exists(folder.dir / "gone.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "DeviceData" / DeviceFiles::kCommitRecordName));
   }
 }
 

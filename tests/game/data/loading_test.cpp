@@ -74,7 +74,9 @@ struct Loading : ::testing::Test {
     runner.Step();
   }
   bool WaitFinished(int count) {
-    return kp_test::Pump(runner, [&] { return finished >= count; }, 30);
+    const bool done = kp_test::Pump(runner, [&] { return finished >= count; }, 30);
+    CurDeviceWorker::WaitForSaves();  // the configuration file is written by the save writer
+    return done;
   }
   // One more refresh, answered with `answer`.
   void Refresh(const Answer& answer) {
