@@ -12,6 +12,7 @@
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
+#include "game/data/SaturatingMath.h"
 #include "game/results/PrizeManager.h"
 #include "game/shelter/Shelter_CatListScreen.h"
 #include "game/shelter/Shelter_CatPage.h"
@@ -247,7 +248,7 @@ void Shelter_CatScreen::ClearStars() {
 }
 
 void Shelter_CatScreen::UpdateScore() {
-  ++score;
+  score = SaturatingMath::Add(score, 1);
   if (scoreValue) scoreValue->text = std::to_string(score);
   if (scoreStar) scoreStar->SetTrigger("Pulse");
   shelter::Sound(CatsConfig::Sound::ADD_POINTS);
