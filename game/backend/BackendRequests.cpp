@@ -77,7 +77,7 @@ void BackendRequests::Post(const std::string& url, const BackendParams& postData
 
 engine::Task<> BackendRequests::Repeat(std::string url, bool post, BackendParams postData,
                                        BackendQueryAnswer onSuccess, BackendQueryAnswer onError) {
-  for (int failures = 1;; ++failures) {
+  for (int failures = 1;; failures = std::min(failures + 1, 64)) {  // past 64 the wait is a minute anyway
     BackendRequests* front = Instance();
     if (!front) co_return;  // no front to run on: the request ends quietly
     auto attempt = post ? front->PostRequest(url, postData, onSuccess, onError)
