@@ -212,7 +212,8 @@ std::vector<engine::GameObject*> WaysOn(engine::GameObject& shelter, const std::
 // Whatever the player's files hold, every screen of the shelter offers a
 // button a finger can reach that leads on, and following them (the least
 // tapped first, a back or play button before others) leads out of the
-// shelter — on the first visit of a run and on the next, from the map.
+// shelter — on the first visit of a run and on the next, from where the way
+// out led.
 TEST(ShelterFlow, FromEveryStoredStateEveryShelterScreenOffersAWayOut) {
   const ShelterState states[] = {
       {"tutorial to do, no cat", false, 1, 0, false, 2},
@@ -242,9 +243,15 @@ TEST(ShelterFlow, FromEveryStoredStateEveryShelterScreenOffersAWayOut) {
     std::string path;
     std::map<engine::GameObject*, int> taps;
     for (int visit = 1; visit <= 2; ++visit) {
-      if (visit == 2) {  // again, from the map, in the same run
-        if (!p.WaitFor("MapLayer", 0.5)) break;
-        p.Tap(&p.Layer("MapLayer")->GetComponentInChildren<MapScreen>(false)->ShelterBtn->gameObject());
+      if (visit == 2) {  // again, from the lobby or the map the way out led to, in the same run
+        p.r.RunUntil([&] { return p.Up("LobbyLayer") || p.Up("MapLayer") || p.Up("CoreGameLayer"); }, 15);
+        p.r.Advance(0.5);
+        if (p.Up("LobbyLayer"))
+          p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
+        else if (p.Up("MapLayer"))
+          p.Tap(&p.Layer("MapLayer")->GetComponentInChildren<MapScreen>(false)->ShelterBtn->gameObject());
+        else
+          break;  // into a round
         ASSERT_TRUE(p.WaitFor("ShelterLayer", 1.5));
         path += "| again: ";
         taps.clear();
