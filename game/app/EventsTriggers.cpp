@@ -2,7 +2,7 @@
 
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/StatisticIncrement.h"
 
 namespace {
 void SendAll(const std::vector<Events>& events) {

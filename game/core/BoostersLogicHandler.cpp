@@ -7,16 +7,15 @@
 #include "engine/object/scene.h"
 #include "engine/services/ads.h"
 #include "engine/services/services.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/CoreGameController.h"
 #include "game/core/DragNDropTriggers.h"
 #include "game/core/RopeHandler.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/AdsService.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 using engine::GameObject;
@@ -81,7 +80,7 @@ void BoostersLogicHandler::OnBoosterChanged(int id, int count) {
 // --- the cut booster -----------------------------------------------------------
 
 void BoostersLogicHandler::OnBoosterPointerDown(GameObject* boosterCutRope) {
-  if (!IsBooster(boosterCutRope) || CoreGameController::gameFinished) return;
+  if (!IsBooster(boosterCutRope) || RoundFinished()) return;
   if (Count(kCut) <= 0 && CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(BoosterAd(kCut));
 }
 
@@ -206,7 +205,7 @@ void BoostersLogicHandler::ShowTooltip() {
 // --- the time booster ----------------------------------------------------------
 
 void BoostersLogicHandler::OnBoosterTimerClickButtonHandler() {
-  if (CoreGameController::gameFinished) return;
+  if (RoundFinished()) return;
   if (Count(kTime) >= 1 || UserCoreProgressContainer::Instance().GetMaxLevel() == 4) {
     AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
     GameEventsManager::TriggerOnBoosterTimerClick();

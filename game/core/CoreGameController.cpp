@@ -6,10 +6,11 @@
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
-#include "game/app/GameEventsManager.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/core/PausePopupController.h"
 #include "game/data/CatModelsFactory.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
@@ -19,7 +20,7 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 using engine::GameObject;
@@ -74,6 +75,7 @@ void CoreGameController::InitializeGame() {
   if (!boostersLogicHandler) {
     boostersLogicHandler = std::make_unique<BoostersLogicHandler>(720, 1280);
     auto& b = *boostersLogicHandler;
+    b.roundFinished = [this] { return gameFinished; };
     b.boosterCutRopeSprites = boosterCutRopeSprites;
     b.boosterCutRopeBackgroundImage = boosterCutRopeBackgroundImage;
     b.CutEffect = cutEffect;
@@ -95,6 +97,7 @@ void CoreGameController::InitializeGame() {
   // 7. A new timer for every level, prepared once the bar has its width.
   if (!timerLogicHandler) {
     timerLogicHandler = std::make_unique<TimerLogicHandler>();
+    timerLogicHandler->holdsPause = &PausePopupController::HoldsPause;
     auto& t = *timerLogicHandler;
     t.timerObject = timerObject;
     t.timerAnimationObject = timerAnimationObject;
@@ -356,5 +359,5 @@ void CoreGameController::OnFinishGameHandler() {
   StatisticIncrement::Instance().Increment("result_scene", name, 1);
   VS::activeScenario = VS::ChooseState(stars, level, isRerun, alreadyGotCat, noSpace, catDue, progress.GetMaxLevel());
   // 11. Two seconds after solving, the round hides and the result shows.
-  SwitchLayers(ScreenManager::LAYER_NAME_CORE_GAME, 2, ScreenManager::LAYER_NAME_VICTORY, 2, false);
+  SwitchLayers(Layer::CoreGame, 2, Layer::Victory, 2, false);
 }

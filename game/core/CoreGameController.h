@@ -24,7 +24,7 @@ class CoreGameController : public engine::Behaviour {
   using SpriteRef = std::shared_ptr<engine::Sprite>;
 
   // The current level's board is solved; read by the boosters and the pause button.
-  static inline bool gameFinished = false;
+  bool gameFinished = false;
 
   // Scene values: the city background and finishing effects.
   engine::Ref<engine::Image> background;

@@ -7,7 +7,7 @@
 #include "engine/runtime.h"
 #include "engine/services/services.h"
 #include "engine/ui/image.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/CatFigure.h"
 #include "game/core/DragNDropHandler.h"

@@ -1,11 +1,11 @@
 #include "game/core/CoreGameTutorialController.h"
 
 #include "engine/anim/animator.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/DragNDropTriggers.h"
 #include "game/core/RopeHandler.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/Events.h"
+#include "game/common/StatisticIncrement.h"
 
 using engine::GameObject;
 using engine::Vec2;

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/object/game_object.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 
 std::string LowerTag(const std::string& tag) {
   std::string s = tag;

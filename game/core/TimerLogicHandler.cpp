@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "game/app/GameEventsManager.h"
-#include "game/app/PausePopupController.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
@@ -66,8 +65,7 @@ void TimerLogicHandler::KillListeners() {
 }
 
 void TimerLogicHandler::SetPause(bool isPausedToSet) {
-  PausePopupController* popup = PausePopupController::Instance.get();
-  if (!isPausedToSet && popup && popup->IsShown()) return;
+  if (!isPausedToSet && holdsPause && holdsPause()) return;
   isPaused = isPausedToSet;
   GameEventsManager::TriggerOnTimerPauseChange();
 }

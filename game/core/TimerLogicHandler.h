@@ -2,6 +2,7 @@
 // The round's countdown: the time left, shown as a filling bar with star marks
 // at the thresholds; each star is lit while its threshold is still reached.
 // The round controller ticks it every 0.05 s and reads the stars at the end.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,9 @@ class TimerLogicHandler {
   engine::Ref<engine::Text> bonusTimeText;
   float timeLeft = 0;
   bool isPaused = false;
+  // Whoever may keep the timer paused against an unpause (the round's pause
+  // popup while it is shown); an unpause is refused while it answers true.
+  std::function<bool()> holdsPause;
 
   TimerLogicHandler() { Instance = this; }
   ~TimerLogicHandler();

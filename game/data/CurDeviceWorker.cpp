@@ -14,10 +14,10 @@
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/ConfigResourcesContainer.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/DataChecks.h"
 #include "game/data/DeviceFiles.h"
 #include "game/data/JsonMapper.h"
-#include "game/data/LoadingDataProvider.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -25,8 +25,6 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 using DataTypes = CatsConfig::App::DataTypes;
 
@@ -102,8 +100,6 @@ void CurDeviceWorker::StartUp() {
   userHasDeleted = false;
   // One scene lives for the whole run, so this object is never unloaded.
   if (startScreen) startScreen->SetActive(true);
-
-  if (!dataProvider_) dataProvider_ = LoadingDataProvider::Create();
 
   const std::string configData = GetData(BaseName(DataTypes::Config));
   const std::string userData = GetData(BaseName(DataTypes::User));
@@ -247,7 +243,7 @@ bool CurDeviceWorker::SetAside(const std::string& baseName, const std::string& w
     engine::Log::Error("Device file " + file + " cannot be used (" + why + ") and could not be set aside as " + file +
                        ".bad (" + error + "); it is left as it is and not written in this run, the shipped default is used");
   }
-  StatisticIncrement::Instance().Increment(Events::GROUP_ERRORS, event + "_" + baseName, 1);
+  DataEventManager::OnDataError.Raise(event + "_" + baseName);
   return setAside;
 }
 

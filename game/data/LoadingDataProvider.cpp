@@ -3,10 +3,7 @@
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/runtime.h"
-#include "game/app/GameEventsManager.h"
-#include "game/backend/BackendRequests.h"
-#include "game/backend/BackendWorkerEventManager.h"
+#include "game/common/Events.h"
 #include "game/data/ConfigBoostersContainer.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigCitiesContainer.h"
@@ -15,6 +12,7 @@
 #include "game/data/ConfigResourcesContainer.h"
 #include "game/data/CurDeviceWorker.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/DataChecks.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/UserBoostersContainer.h"
@@ -23,14 +21,12 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 using DataTypes = CatsConfig::App::DataTypes;
 
 namespace {
 
-void ReportError(const std::string& name) { StatisticIncrement::Instance().Increment(Events::GROUP_ERRORS, name, 1); }
+void ReportError(const std::string& name) { DataEventManager::OnDataError.Raise(name); }
 
 // A text as its record, or why it cannot be one.
 template <class T>
@@ -93,34 +89,22 @@ void BoundInto(const ConfigDataModel& config, UserCoreProgressModel& progress, c
 
 }  // namespace
 
-// What one configuration refresh has seen, for its log lines: the first failed
-// attempt is a warning, the repeats one summary line a minute.
-struct LoadingDataProvider::Refresh {
-  static constexpr double kSummarySeconds = 60;
-  int failures = 0;
-  int failuresSinceSummary = 0;
-  double summaryDue = 0;
-};
-
 std::shared_ptr<LoadingDataProvider> LoadingDataProvider::Create() {
   return std::shared_ptr<LoadingDataProvider>(new LoadingDataProvider());
 }
 
 LoadingDataProvider::LoadingDataProvider() {
   CurDeviceWorkerEventManager::OnDataLoaded.Subscribe(this, &LoadingDataProvider::StartDataDistributing);
-  BackendWorkerEventManager::OnBackendAnswerLoadGame.Subscribe(this, &LoadingDataProvider::GetConfigsFromBackend);
 }
 
 LoadingDataProvider::~LoadingDataProvider() {
   CurDeviceWorkerEventManager::OnDataLoaded.Unsubscribe(this, &LoadingDataProvider::StartDataDistributing);
-  BackendWorkerEventManager::OnBackendAnswerLoadGame.Unsubscribe(this, &LoadingDataProvider::GetConfigsFromBackend);
 }
 
 void LoadingDataProvider::StartDataDistributing(const std::string& configData, const std::string& userData,
                                                 const std::string& coreData, const std::string& catData,
                                                 const std::string& havenData, const std::string& resourcesData,
                                                 const std::string& boostersData) {
-  backendDataLoaded = false;
   // The progress is read first: the configuration must hold the levels it points at.
   auto core = ReadStartUpText<UserCoreProgressModel>(coreData, DataTypes::Core);
   if (DataChecks::BoundLevelRecords(core))
@@ -199,26 +183,7 @@ std::string LoadingDataProvider::GetCurrentConfig() {
   return CurDeviceWorker::ReadDeviceFile(CurDeviceWorker::BaseName(DataTypes::Config));
 }
 
-void LoadingDataProvider::GetConfigsFromBackend(const std::string& /*data*/) {
-  const std::string url = BackendRequests::MakeUrl(CatsConfig::App::ROUTES.at(CatsConfig::App::Routes::Config));
-  engine::Log::Info("URL: " + url);
-
-  auto refresh = std::make_shared<Refresh>();
-  std::weak_ptr<LoadingDataProvider> self = weak_from_this();
-  BackendRequests::Get(
-      url,
-      [self, refresh](const std::string& text) {
-        if (auto provider = self.lock()) provider->OnConfigAnswer(*refresh, text);
-      },
-      [self, refresh](const std::string& error) {
-        if (auto provider = self.lock()) provider->OnConfigError(*refresh, error);
-      });
-}
-
-void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& text) {
-  if (refresh.failures > 0)
-    engine::Log::Info("The configuration request succeeded after " + std::to_string(refresh.failures) +
-                      " failed attempts");
+void LoadingDataProvider::TakeBackendConfig(const std::string& text) {
   auto refuse = [](const std::string& why) {
     engine::Log::Warning("The backend's configuration is refused: " + why);
     ReportError(Events::INVALID_JSON_FROM_BACKEND);
@@ -240,25 +205,4 @@ void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& te
       deviceConfigVersion_ = 0;  // the device copy is always written with version 0
     }
   }
-  GameEventsManager::TriggerOnGameDataLoadingFinished();
-  backendDataLoaded = true;
-}
-
-void LoadingDataProvider::OnConfigError(Refresh& refresh, const std::string& error) {
-  const double now = engine::Time::time();
-  ++refresh.failures;
-  if (refresh.failures == 1) {
-    engine::Log::Warning("The configuration request failed: " + error + " (retrying every " +
-                         std::to_string(static_cast<int>(BackendRequests::kRetryDelaySeconds)) + " s)");
-    refresh.summaryDue = now + Refresh::kSummarySeconds;
-  } else {
-    ++refresh.failuresSinceSummary;
-    if (now + 1e-6 >= refresh.summaryDue) {  // the slack absorbs float drift of the 2 s cadence
-      engine::Log::Info("The configuration request still fails: " + std::to_string(refresh.failuresSinceSummary) +
-                        " more failed attempts in the last minute, the last: " + error);
-      refresh.failuresSinceSummary = 0;
-      refresh.summaryDue = now + Refresh::kSummarySeconds;
-    }
-  }
-  GameEventsManager::TriggerOnGameDataLoadingFinished();
 }

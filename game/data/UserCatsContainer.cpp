@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/PlayerDataEventManager.h"

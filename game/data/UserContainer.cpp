@@ -1,7 +1,7 @@
 #include "game/data/UserContainer.h"
 
 #include "engine/services/services.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/SaturatingMath.h"
 
 void UserContainer::SetUserModel(std::shared_ptr<UserModel> userModelToSet) {

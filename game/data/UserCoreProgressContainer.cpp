@@ -1,10 +1,10 @@
 #include "game/data/UserCoreProgressContainer.h"
 
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigCitiesContainer.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/SaturatingMath.h"
-#include "game/stats/StatisticsIncrementsCats.h"
 
 void UserCoreProgressContainer::SetUserModel(const UserCoreProgressModel& model) {
   maxLevel = model.max_level;
@@ -77,7 +77,7 @@ void UserCoreProgressContainer::CheckCityUnlock(int addedStars) {
     auto city = cities.GetCityConfigById(stored->id);
     if (!city) continue;
     if (total < city->need_stars && total + addedStars >= city->need_stars) {
-      StatisticsIncrementsCats::Instance().IncrementCityUnlocked();
+      DataEventManager::OnCityStarsReached.Raise();
       GameEventsManager::TriggerOnCityUnlocked(city->id);
     }
   }
@@ -99,9 +99,7 @@ void UserCoreProgressContainer::CheckAllCityLevelsCompleted() {
   auto next = cities.GetCityConfigById(curCityId + 1);
   if (!next) return;
   if (GetStarsCount() < next->need_stars) {
-    auto& stats = StatisticsIncrementsCats::Instance();
-    stats.IncrementMapAllLevelsAnyStarsNotEnough();
-    if (threeStars == levels) stats.IncrementMapAllLevels3StarsNotEnough();
+    DataEventManager::OnCityPlayedStarsShort.Raise(threeStars == levels);
   }
 }
 

@@ -1,5 +1,5 @@
 // The resource and booster stores: both are dictionaries of id -> count.
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/SaturatingMath.h"
 #include "game/data/UserBoostersContainer.h"

@@ -1,10 +1,9 @@
 #include "game/data/UserHavenContainer.h"
 
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/SaturatingMath.h"
-#include "game/shelter/ShelterLevelUp.h"
 
 void UserHavenContainer::SetModel(const UserHavenModel& model) {
   level = model.level;
@@ -39,5 +38,5 @@ void UserHavenContainer::IncreaseCatsSavedOnLevel() {
     return;
   }
   SetLevel(SaturatingMath::Add(level, 1));
-  ShelterLevelUp::showLevelUp = SaturatingMath::Add(level, 1);
+  pendingLevelUp = SaturatingMath::Add(level, 1);
 }

@@ -4,9 +4,9 @@
 
 #include "engine/anim/animator.h"
 #include "engine/object/scene.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
@@ -15,8 +15,8 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/CityCardController.h"
 #include "game/map/MapScroller.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/Events.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 namespace {
@@ -329,7 +329,7 @@ void MapScreen::PlayAnimation() {
 
 void MapScreen::ScreenManagerToCoreGame(int activeLevel) {
   Progress().SetNewActiveLevel(activeLevel);
-  SwitchLayers(ScreenManager::LAYER_NAME_MAP, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  SwitchLayers(Layer::Map, 0, Layer::CoreGame, 0, false);
 }
 
 void MapScreen::OnLevelPlayButton() {
@@ -350,28 +350,28 @@ void MapScreen::OnLevelPlayButton() {
 
 void MapScreen::PlayActiveLevel(int levelId) {
   Progress().SetNewActiveLevel(levelId);
-  SwitchLayers(ScreenManager::LAYER_NAME_MAP, ScreenManager::SPLASH_SCREEN_DELAY, ScreenManager::LAYER_NAME_CORE_GAME, 0,
+  SwitchLayers(Layer::Map, Layers::SPLASH_SCREEN_DELAY, Layer::CoreGame, 0,
                false);
 }
 
 void MapScreen::NextCityButtonHandler() {
   if (!nextCityModel) return;
   StatisticsIncrementsCats::Instance().IncrementMapNextCityButtonClicked();
-  CityCardController::OpenCityMap(nextCityModel->id, ScreenManager::LAYER_NAME_MAP);
+  CityCardController::OpenCityMap(nextCityModel->id, Layer::Map);
 }
 
 void MapScreen::PrevCityButtonHandler() {
   if (!prevCityModel) return;
   Progress().SetCurCityId(prevCityModel->id);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_MAP);
+  SwitchLayersUnderSplash(Layer::Map, Layer::Map);
 }
 
 void MapScreen::ScreenManagerToCatShelter() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   StatisticsIncrementsCats::Instance().IncrementMapHavenOpened();
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_CAT_SHELTER);
+  SwitchLayersUnderSplash(Layer::Map, Layer::Shelter);
 }
 
 void MapScreen::ScreenManagerToLobby() {
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_LOBBY);
+  SwitchLayersUnderSplash(Layer::Map, Layer::Lobby);
 }

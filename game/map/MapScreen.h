@@ -1,5 +1,5 @@
 #pragma once
-// The map of one city (layer LAYER_NAME_MAP): a wide, horizontally scrolling
+// The map of one city (layer Layer::Map): a wide, horizontally scrolling
 // picture with a path of cat markers, one per level. A marker shows its
 // level's state (current, done with a cat, done without one, tutorial,
 // closed) and starts its level when tapped; the play button starts the

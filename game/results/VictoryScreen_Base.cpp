@@ -12,11 +12,11 @@
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/GameEventsManager.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
-#include "game/app/UIFader.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/UIFader.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
@@ -28,8 +28,8 @@
 #include "game/results/PrizeManager.h"
 #include "game/results/VictoryScreen_ResourcesDrop.h"
 #include "game/results/VictoryScreen_SceneController.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/Events.h"
+#include "game/common/StatisticIncrement.h"
 
 namespace {
 
@@ -503,6 +503,13 @@ void VictoryScreen_Base::DropRewards() {
     if (auto* carrier = drop.GetComponent<VictoryScreen_ResourcesDrop>()) {
       carrier->SetReward(reward);
       carrier->flightTarget = PanelEntry(resourcesPanel.get(), reward->entity_id);
+      // The relays reach the result screen in force, as the animation events do.
+      carrier->onAppeared = [](VictoryScreen_ResourcesDrop& d, const PrizeModel& r) {
+        if (VictoryScreen_Base* screen = Instance.get()) screen->OnDropAppearsAnimEnd(d, r);
+      };
+      carrier->onArrived = [](const PrizeModel& r) {
+        if (VictoryScreen_Base* screen = Instance.get()) screen->OnDropFlightAnimEnd(r);
+      };
     }
     // Level prizes are resources whatever their entity_type says.
     UserResourcesContainer::Instance().IncreaseResourceById(reward->entity_id, reward->count);
@@ -696,7 +703,7 @@ void VictoryScreen_Base::ScreenManagerToCoreGame(int activeLevel) {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
   // Set first: the screen manager resolves the round layer by the active level.
   Progress().SetNewActiveLevel(activeLevel);
-  SwitchLayers(ScreenManager::LAYER_NAME_VICTORY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  SwitchLayers(Layer::Victory, 0, Layer::CoreGame, 0, false);
 }
 
 // --- helpers ------------------------------------------------------------------------------

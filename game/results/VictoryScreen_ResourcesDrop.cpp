@@ -6,7 +6,6 @@
 #include "engine/anim/animator.h"
 #include "engine/runtime.h"
 #include "engine/time/tween.h"
-#include "game/results/VictoryScreen_Base.h"
 #include "game/results/VictoryScreen_SceneController.h"
 
 namespace {
@@ -31,12 +30,12 @@ constexpr float kFlightBow = 60;
 
 void VictoryScreen_ResourcesDrop::OnDropAppearsAnimEnd() {
   if (!DropsRelayed() || !reward) return;
-  if (VictoryScreen_Base* screen = VictoryScreen_Base::Instance.get()) screen->OnDropAppearsAnimEnd(*this, *reward);
+  if (onAppeared) onAppeared(*this, *reward);
 }
 
 void VictoryScreen_ResourcesDrop::OnDropFlightAnimEnd() {
   if (!DropsRelayed() || !reward) return;
-  if (VictoryScreen_Base* screen = VictoryScreen_Base::Instance.get()) screen->OnDropFlightAnimEnd(*reward);
+  if (onArrived) onArrived(*reward);
 }
 
 void VictoryScreen_ResourcesDrop::StartFlight() {

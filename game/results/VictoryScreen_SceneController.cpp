@@ -1,15 +1,15 @@
 #include "game/results/VictoryScreen_SceneController.h"
 
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/Events.h"
+#include "game/common/StatisticIncrement.h"
 
 void VictoryScreen_SceneController::OnEnable() {
   if (!Instance) Instance = this;
@@ -86,16 +86,16 @@ void VictoryScreen_SceneController::SendHavenStat() {
 
 void VictoryScreen_SceneController::ScreenManagerToCatShelter() {
   SendHavenStat();
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_CAT_SHELTER);
+  SwitchLayersUnderSplash(Layer::Victory, Layer::Shelter);
 }
 
 void VictoryScreen_SceneController::ScreenManagerWorkToMap() {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_MAP_OPENED);
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_MAP_BUTTON_CLICKED);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_MAP);
+  SwitchLayersUnderSplash(Layer::Victory, Layer::Map);
 }
 
 void VictoryScreen_SceneController::ScreenManagerReplayCurLevel() {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_REPLAY_CLICKED);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_CORE_GAME);
+  SwitchLayersUnderSplash(Layer::Victory, Layer::CoreGame);
 }

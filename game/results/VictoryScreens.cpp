@@ -1,6 +1,6 @@
 #include "game/results/VictoryScreens.h"
 
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserBoostersContainer.h"

@@ -14,7 +14,6 @@
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/shelter/ShelterLevelUp.h"
 
 // One resource's picture, by the resource's name ("Food", "Hairbrush", "Pill").
 struct ResourceField {
@@ -92,11 +91,11 @@ class Shelter_CatScreen : public engine::Behaviour {
   const std::vector<std::string> tutorialTexts{"Расчеши\nменя", "Вылечи\nменя"};
   int tutorialTextIndex = 0;
 
-  // The pending level-up marker (the same variable as ShelterLevelUp's).
-  static inline int& showLevelUp = ShelterLevelUp::showLevelUp;
   int score = 0;
   std::vector<engine::Ref<engine::GameObject>> starsToClear;
 
+  void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -158,6 +157,9 @@ class Shelter_CatScreen : public engine::Behaviour {
   }
 
  private:
+  void OnResourceMissing(int resID);
+  void OnTutorialStep();
+  void OnPageControlsNeeded();
   void TakeLevelUpPrizes();
   engine::Coroutine fill_;
 };

@@ -4,7 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/slider.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserHavenContainer.h"

@@ -4,8 +4,8 @@
 #include "engine/services/services.h"
 #include "game/backend/Tech.h"
 #include "game/data/CatsConfig.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/Events.h"
+#include "game/common/StatisticIncrement.h"
 
 using engine::Log;
 

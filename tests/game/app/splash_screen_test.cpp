@@ -6,7 +6,7 @@
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 
 namespace {
 

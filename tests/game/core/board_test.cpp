@@ -4,7 +4,7 @@
 
 #include "board_fixture.h"
 #include "engine/services/services.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/DragNDropTriggers.h"
 
 using engine::GameObject;

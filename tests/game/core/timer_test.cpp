@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/app/GameTypes.h"
-#include "game/app/PausePopupController.h"
+#include "game/core/PausePopupController.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -106,6 +106,7 @@ TEST(Timer, BoosterRefillsToCapacityMinusTheOneTickAndSpendsOne) {
 TEST(Timer, UnpauseIsRefusedWhileThePausePopupIsShown) {
   TimerRig r;
   auto* popup = r.runner.scene().CreateObject("PausePopup").AddComponent<PausePopupController>();
+  r.timer->holdsPause = &PausePopupController::HoldsPause;  // as the round gives it
   r.timer->SetPause(true);
   r.timer->SetPause(false);
   EXPECT_TRUE(r.timer->IsTimerPaused());

@@ -1,4 +1,4 @@
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 
 #include <gtest/gtest.h>
 

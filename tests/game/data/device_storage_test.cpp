@@ -21,6 +21,8 @@
 #include "support/file_calls.h"
 #include "support/log_lines.h"
 #include "engine/object/type_info.h"
+#include "game/app/ConfigRefresh.h"
+#include "game/app/GameSession.h"
 #include "game/backend/register.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/CurDeviceWorker.h"
@@ -67,7 +69,9 @@ struct DeviceStorage : ::testing::Test {
   void StartGame() {
     startScreen = &runner.scene().CreateObject("StartScreen");
     startScreen->SetActive(false);
-    worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
+    engine::GameObject& storage = runner.scene().CreateObject("DeviceStorage");
+    storage.AddComponent<GameSession>();
+    worker = storage.AddComponent<CurDeviceWorker>();
     worker->startScreen = startScreen;
     runner.Step();
   }
@@ -94,7 +98,7 @@ TEST_F(DeviceStorage, FirstStartHandsOverTheShippedDefaultsAndWritesNothingUntil
   EXPECT_TRUE(UserContainer::Instance().IsFirstRun());
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(2), 4);
   EXPECT_NE(ConfigLevelsContainer::Instance().GetLevelConfigById(2), nullptr);
-  EXPECT_FALSE(LoadingDataProvider::backendDataLoaded);
+  EXPECT_FALSE(ConfigRefresh::backendDataLoaded);
 
   runner.Advance(2.0);
   EXPECT_EQ(AllFiles(), kSevenEmpty);
@@ -382,7 +386,9 @@ TEST(DeviceStorageEntries, WhatIsNotARegularFileIsSetAsideNeverOpenedOrFollowed)
         if (fd >= 0) ::close(fd);
       });
     engine::HeadlessRunner runner{folders.Options()};
-    auto* worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
+    engine::GameObject& storage = runner.scene().CreateObject("DeviceStorage");
+    storage.AddComponent<GameSession>();
+    auto* worker = storage.AddComponent<CurDeviceWorker>();
     runner.Step();
     started = true;
     if (watchdog.joinable()) watchdog.join();

@@ -14,7 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
@@ -68,13 +68,13 @@ struct ResultGame : Game {
     VS::activeScenario = state;
     VS::roundStars = r.stars;
     VS::gotCatFromCore = r.gotCat;
-    ShowLayer(ScreenManager::LAYER_NAME_VICTORY);
+    ShowLayer(Layer::Victory);
     requests.Take();
     started = runner->runtime().frameTime();
     return *Screen();
   }
   void HideResult() {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_VICTORY, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Victory, ScreenManagerParamsModel(0, false));
     runner->Step(kDt);
     requests.Take();
   }

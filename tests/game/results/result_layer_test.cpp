@@ -20,7 +20,7 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
 #include "../data/fixtures.h"
 #include "support/analytics.h"
 #include "support/layer_requests.h"

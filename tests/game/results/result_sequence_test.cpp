@@ -10,7 +10,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"

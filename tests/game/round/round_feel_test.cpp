@@ -151,7 +151,7 @@ TEST(RoundFeel, AWinExactlyOnTheThreeStarThresholdPaysThree) {
 }  // namespace
 
 #include "game/app/ComicsController.h"
-#include "game/app/bot/BotContext.h"
+#include "game/bot/BotContext.h"
 
 namespace {
 

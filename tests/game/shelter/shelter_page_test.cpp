@@ -7,7 +7,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "game/app/ScreenManager.h"
 #include "game/shelter/Shelter_CatPage.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
 #include "shelter_fixture.h"
 #include "support/layer_requests.h"
 
@@ -138,7 +138,7 @@ TEST(ShelterPage, TheNotEnoughPopupsPlayButtonActsOncePerPressHoweverOftenItWasS
   }
   g.TapPath("PrepareCat/NotEnoughPopup/PlayButton");
   EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_PLAY), 1);
-  EXPECT_EQ(Shows(layers.Take(), ScreenManager::LAYER_NAME_MAP), 1);
+  EXPECT_EQ(Shows(layers.Take(), LayerIndex(Layer::Map)), 1);
   EXPECT_TRUE(g.Layer("MapLayer")->activeSelf());
   EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
 }

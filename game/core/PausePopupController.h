@@ -2,7 +2,7 @@
 // The pause popup over a running round: resumes the round, restarts it, leads
 // to the map (for players past level 4) and switches the sound. The round's
 // pause button shows it (and pauses the timer); its own buttons hide it. The
-// round's timer refuses to unpause while the popup is shown.
+// round's timer refuses to unpause while the popup is shown (HoldsPause).
 #include <memory>
 
 #include "engine/object/component.h"
@@ -35,6 +35,11 @@ class PausePopupController : public engine::Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   bool IsShown() const { return gameObject().activeInHierarchy(); }
+  // The popup's rule for the round's timer: no unpause while a popup is shown.
+  static bool HoldsPause() {
+    const PausePopupController* popup = Instance.get();
+    return popup && popup->IsShown();
+  }
 
   void HandleButtons();
   void OnSoundChanged(bool isActive);

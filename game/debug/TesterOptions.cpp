@@ -1,11 +1,11 @@
-#include "game/app/TesterOptions.h"
+#include "game/debug/TesterOptions.h"
 
 #include "engine/object/game_object.h"
-#include "game/app/DebugController.h"
+#include "game/debug/DebugController.h"
 #include "game/app/LoadingController.h"
-#include "game/app/LogPanel.h"
+#include "game/debug/LogPanel.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
+#include "game/common/ScreenSwitch.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -38,9 +38,9 @@ engine::Routine StartLevelOption::Run() {
 
   // Where the start-up lands in the lobby, the tester goes into the round.
   ScreenManager* screens = gameObject().scene().root().GetComponentInChildren<ScreenManager>(true);
-  if (!screens || static_cast<int>(screens->screenLayersList.size()) <= ScreenManager::LAYER_NAME_LOBBY) co_return;
-  engine::Ref<engine::GameObject> lobby = screens->screenLayersList[ScreenManager::LAYER_NAME_LOBBY];
-  engine::Ref<engine::GameObject> loading = screens->screenLayersList[ScreenManager::LAYER_NAME_LOADING];
+  if (!screens || static_cast<int>(screens->screenLayersList.size()) <= LayerIndex(Layer::Lobby)) co_return;
+  engine::Ref<engine::GameObject> lobby = screens->screenLayersList[LayerIndex(Layer::Lobby)];
+  engine::Ref<engine::GameObject> loading = screens->screenLayersList[LayerIndex(Layer::Loading)];
   // The loading screen asks for its switch at every fixed step until it is
   // hidden, each request landing SWITCH_DELAY later: the lobby is settled
   // once that much time has passed after the loading screen went.
@@ -49,5 +49,5 @@ engine::Routine StartLevelOption::Run() {
   co_await engine::WaitSeconds(LoadingController::SWITCH_DELAY);
   co_await engine::NextFrame{};
   if (!lobby || !lobby->activeInHierarchy()) co_return;
-  SwitchLayers(ScreenManager::LAYER_NAME_LOBBY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  SwitchLayers(Layer::Lobby, 0, Layer::CoreGame, 0, false);
 }

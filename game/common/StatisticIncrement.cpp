@@ -1,4 +1,4 @@
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/StatisticIncrement.h"
 
 #include "engine/services/services.h"
 

@@ -9,7 +9,7 @@
 // once more and asks the front end to quit: exit code 0 when every level was
 // finished, else 1, with a line saying on which screen it stopped.
 #include "engine/object/component.h"
-#include "game/app/bot/BotContext.h"
+#include "game/bot/BotContext.h"
 
 class LevelBot : public engine::Behaviour {
   ENGINE_COMPONENT(LevelBot)

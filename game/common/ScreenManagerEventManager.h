@@ -5,18 +5,19 @@
 // channel: every handler runs at once, in subscription order; with no handler
 // a trigger does nothing. A switch is two requests, hide the current layer and
 // show the next, with equal delays; for a switch the player should not see,
-// both use ScreenManager::SPLASH_SCREEN_DELAY and TriggerSplashScreenNeeded
+// both use Layers::SPLASH_SCREEN_DELAY and TriggerSplashScreenNeeded
 // follows them.
 #include "engine/core/channel.h"
-#include "game/app/ScreenManagerParamsModel.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenManagerParamsModel.h"
 
 class ScreenManagerEventManager {
  public:
   ScreenManagerEventManager() = delete;
 
-  // (layerIndex, layerParams): show or hide one layer; its raise is
+  // (layer, layerParams): show or hide one layer; its raise is
   // TriggerOnScreenLayerUpdate.
-  static inline engine::Channel<int, ScreenManagerParamsModel> OnScreenLayerUpdate;
+  static inline engine::Channel<Layer, ScreenManagerParamsModel> OnScreenLayerUpdate;
   // (layerParams): show again the layer most recently asked to hide.
   static inline engine::Channel<ScreenManagerParamsModel> OnReturnToLastLayer;
   // Shows the splash cover.
@@ -24,8 +25,8 @@ class ScreenManagerEventManager {
   // (layerToHide, layerToShow): kept for the channel set; the switcher ignores it.
   static inline engine::Channel<int, int> OnNeedToChangeLayers;
 
-  static void TriggerOnScreenLayerUpdate(int layerIndex, ScreenManagerParamsModel layerParams) {
-    OnScreenLayerUpdate.Raise(layerIndex, layerParams);
+  static void TriggerOnScreenLayerUpdate(Layer layer, ScreenManagerParamsModel layerParams) {
+    OnScreenLayerUpdate.Raise(layer, layerParams);
   }
   static void TriggerOnReturnToLastLayer(ScreenManagerParamsModel layerParams) { OnReturnToLastLayer.Raise(layerParams); }
   static void TriggerSplashScreenNeeded() { OnSplashScreenNeeded.Raise(); }

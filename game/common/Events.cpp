@@ -1,4 +1,4 @@
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
 
 std::string Events::Fill(std::string_view pattern, int value) {
   std::string out(pattern);

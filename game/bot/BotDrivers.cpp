@@ -1,4 +1,4 @@
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotDriver.h"
 
 std::vector<std::unique_ptr<BotDriver>> MakeBotDrivers() {
   std::vector<std::unique_ptr<BotDriver>> drivers;

@@ -3,8 +3,8 @@
 // to play. Also says when a player would go to the shelter at all.
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/BotDriver.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -15,6 +15,8 @@
 #include "game/shelter/Shelter_Giveaway.h"
 #include "game/shelter/Shelter_SceneController.h"
 #include "game/shelter/ShelterUi.h"
+#include "game/data/UserHavenContainer.h"
+#include "game/shelter/ShelterState.h"
 
 namespace {
 
@@ -31,7 +33,7 @@ int HelpableNeed(const CatModel& cat) {
   return 0;
 }
 
-bool Ready(const CatModel& cat) { return Shelter_SceneController::CheckCatRequirements(cat); }
+bool Ready(const CatModel& cat) { return ShelterState::CheckCatRequirements(cat); }
 
 class ShelterDriver final : public BotDriver {
  public:
@@ -108,13 +110,13 @@ class ShelterDriver final : public BotDriver {
         TapIf(ctx, levelUp.takeButton.get());
       return;
     }
-    if (Shelter_CatScreen::showLevelUp > 0) return;  // the level-up is on its way
+    if (UserHavenContainer::Instance().pendingLevelUp > 0) return;  // the level-up is on its way
     if (shelter::Shown(screen->notEnoughResourcePopup.get())) {
       TapIf(ctx, screen->notEnoughCloseButton.get());
       return;
     }
     auto* page = ctx.FindActive<Shelter_CatPageController>();
-    const auto& cat = Shelter_SceneController::activeCatData;
+    const auto& cat = ShelterState::activeCatData;
     if (page && cat && !cat->catSaved) {
       if (Ready(*cat) && TapIf(ctx, page->findHomeButton.get())) return;
       if (const int need = HelpableNeed(*cat)) {

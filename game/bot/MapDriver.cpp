@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/runtime.h"
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/BotDriver.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/CityCardController.h"

@@ -1,4 +1,4 @@
-#include "game/app/bot/LevelSolutions.h"
+#include "game/bot/LevelSolutions.h"
 
 #include <nlohmann/json.hpp>
 

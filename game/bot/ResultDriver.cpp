@@ -1,8 +1,8 @@
 // The result screen: reports the level, takes the prizes as a player would
 // (the take button, then it waits for the drops to land) and presses on with
 // the button the screen offers.
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/BotDriver.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_Base.h"
 #include "game/results/VictoryScreen_SceneController.h"

@@ -3,8 +3,8 @@
 // time booster it presses the booster the arrow points at; in between (the
 // flights, the fade-out) it waits. The round's driver plays once the
 // tutorial has gone.
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/BotDriver.h"
 #include "game/core/TutorialController.h"
 
 namespace {

@@ -1,8 +1,8 @@
-#include "game/app/LevelBot.h"
+#include "game/bot/LevelBot.h"
 
 #include "engine/runtime.h"
-#include "game/app/TesterOptions.h"
-#include "game/app/bot/BotDriver.h"
+#include "game/debug/TesterOptions.h"
+#include "game/bot/BotDriver.h"
 
 void LevelBot::Start() { StartCoroutine(Play()); }
 

@@ -1,8 +1,8 @@
 // The first-run screens: the privacy policy and the intro comics.
 #include "game/app/ComicsController.h"
 #include "game/app/PolicyScript.h"
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/BotDriver.h"
 
 namespace {
 

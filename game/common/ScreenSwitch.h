@@ -1,16 +1,16 @@
 #pragma once
 // A screen switch as the screens raise it: hide one layer, show another, each
 // after its own delay, then (for a switch the player should not see) the splash.
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenManagerEventManager.h"
 
-inline void SwitchLayers(int layerToHide, float hideDelay, int layerToShow, float showDelay, bool splash) {
+inline void SwitchLayers(Layer layerToHide, float hideDelay, Layer layerToShow, float showDelay, bool splash) {
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layerToHide, ScreenManagerParamsModel(hideDelay, false));
   ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layerToShow, ScreenManagerParamsModel(showDelay, true));
   if (splash) ScreenManagerEventManager::TriggerSplashScreenNeeded();
 }
 
 // The usual switch under the splash: both halves after SPLASH_SCREEN_DELAY.
-inline void SwitchLayersUnderSplash(int layerToHide, int layerToShow) {
-  SwitchLayers(layerToHide, ScreenManager::SPLASH_SCREEN_DELAY, layerToShow, ScreenManager::SPLASH_SCREEN_DELAY, true);
+inline void SwitchLayersUnderSplash(Layer layerToHide, Layer layerToShow) {
+  SwitchLayers(layerToHide, Layers::SPLASH_SCREEN_DELAY, layerToShow, Layers::SPLASH_SCREEN_DELAY, true);
 }

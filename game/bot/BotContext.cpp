@@ -1,4 +1,4 @@
-#include "game/app/bot/BotContext.h"
+#include "game/bot/BotContext.h"
 
 #include <algorithm>
 #include <cstdio>

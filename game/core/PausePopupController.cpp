@@ -1,9 +1,9 @@
-#include "game/app/PausePopupController.h"
+#include "game/core/PausePopupController.h"
 
-#include "game/app/ButtonBinding.h"
-#include "game/app/GameEventsManager.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/TimerLogicHandler.h"
 #include "game/data/CatsConfig.h"
@@ -49,7 +49,7 @@ void PausePopupController::ToggleSound() {
 void PausePopupController::ReloadGame() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   StatisticsIncrementsCats::Instance().IncrementProgressLevelRerunFromPause();
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::CoreGame,
                                                         ScreenManagerParamsModel(0, false));
   // The popup now lies inside a hidden layer: a scheduled call (unlike a
   // routine) survives that.
@@ -66,20 +66,20 @@ void PausePopupController::ShowCore() {
   // layer does not show the popup again for an instant (a second "pause
   // opened" and a refused unpause of the new round's timer).
   gameObject().SetActive(false);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::CoreGame,
                                                         ScreenManagerParamsModel(0, true));
 }
 
 void PausePopupController::ScreenManagerToMap() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   StatisticsIncrementsCats::Instance().IncrementProgressMapFromPause();
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManager::LAYER_NAME_MAP);
+  SwitchLayersUnderSplash(Layer::CoreGame, Layer::Map);
   engine::Ref<PausePopupController> self(this);
   Invoke(
       [self] {
         if (PausePopupController* p = self.get()) p->Close();
       },
-      ScreenManager::SPLASH_SCREEN_DELAY, "Close");
+      Layers::SPLASH_SCREEN_DELAY, "Close");
 }
 
 void PausePopupController::OnCloseButton() {

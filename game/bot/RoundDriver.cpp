@@ -4,9 +4,9 @@
 #include <map>
 
 #include "engine/runtime.h"
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/BotDriver.h"
-#include "game/app/bot/LevelSolutions.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/BotDriver.h"
+#include "game/bot/LevelSolutions.h"
 #include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
 #include "game/data/UserCoreProgressContainer.h"

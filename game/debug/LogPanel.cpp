@@ -1,7 +1,7 @@
-#include "game/app/LogPanel.h"
+#include "game/debug/LogPanel.h"
 
 #include "engine/input/input.h"
-#include "game/app/ButtonBinding.h"
+#include "game/common/ButtonBinding.h"
 
 void LogPanel::Awake() { Initialize(); }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/services/analytics.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
 
 class StatisticIncrement {
  public:

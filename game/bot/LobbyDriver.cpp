@@ -3,8 +3,8 @@
 // would go there now.
 #include "engine/runtime.h"
 #include "game/app/LobbyController.h"
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/BotDriver.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/CityCardController.h"
 

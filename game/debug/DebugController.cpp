@@ -1,15 +1,15 @@
-#include "game/app/DebugController.h"
+#include "game/debug/DebugController.h"
 
 #include <algorithm>
 #include <charconv>
 
 #include "engine/input/input.h"
 #include "engine/services/services.h"
-#include "game/app/ButtonBinding.h"
+#include "game/common/ButtonBinding.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
-#include "game/data/LoadingDataProvider.h"
+#include "game/app/ConfigRefresh.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserResourcesContainer.h"
@@ -155,7 +155,7 @@ void DebugController::InitAdsText() {
 
 void DebugController::SetBackendDataTracker() {
   if (engine::Text* t = backendDataTracker.get())
-    t->text = LoadingDataProvider::backendDataLoaded ? BACKEND_LOADED_TEXT : BACKEND_NOT_LOADED_TEXT;
+    t->text = ConfigRefresh::backendDataLoaded ? BACKEND_LOADED_TEXT : BACKEND_NOT_LOADED_TEXT;
 }
 
 // --- the plain logic -------------------------------------------------------------

@@ -1,0 +1,84 @@
+#include "game/app/ConfigRefresh.h"
+
+#include <utility>
+
+#include "engine/core/log.h"
+#include "engine/runtime.h"
+#include "game/backend/BackendRequests.h"
+#include "game/backend/BackendWorkerEventManager.h"
+#include "game/common/GameEventsManager.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/CurDeviceWorkerEventManager.h"
+#include "game/data/LoadingDataProvider.h"
+
+// What one configuration request has seen, for its log lines: the first failed
+// attempt is a warning, the repeats one summary line a minute.
+struct ConfigRefresh::Attempts {
+  static constexpr double kSummarySeconds = 60;
+  int failures = 0;
+  int failuresSinceSummary = 0;
+  double summaryDue = 0;
+};
+
+std::shared_ptr<ConfigRefresh> ConfigRefresh::Create(std::shared_ptr<LoadingDataProvider> provider) {
+  return std::shared_ptr<ConfigRefresh>(new ConfigRefresh(std::move(provider)));
+}
+
+ConfigRefresh::ConfigRefresh(std::shared_ptr<LoadingDataProvider> provider) : provider_(std::move(provider)) {
+  CurDeviceWorkerEventManager::OnDataLoaded.Subscribe(this, &ConfigRefresh::OnDataLoaded);
+  BackendWorkerEventManager::OnBackendAnswerLoadGame.Subscribe(this, &ConfigRefresh::GetConfigsFromBackend);
+}
+
+ConfigRefresh::~ConfigRefresh() {
+  CurDeviceWorkerEventManager::OnDataLoaded.Unsubscribe(this, &ConfigRefresh::OnDataLoaded);
+  BackendWorkerEventManager::OnBackendAnswerLoadGame.Unsubscribe(this, &ConfigRefresh::GetConfigsFromBackend);
+}
+
+void ConfigRefresh::OnDataLoaded(const std::string&, const std::string&, const std::string&, const std::string&,
+                                 const std::string&, const std::string&, const std::string&) {
+  backendDataLoaded = false;
+}
+
+void ConfigRefresh::GetConfigsFromBackend(const std::string& /*data*/) {
+  const std::string url = BackendRequests::MakeUrl(CatsConfig::App::ROUTES.at(CatsConfig::App::Routes::Config));
+  engine::Log::Info("URL: " + url);
+
+  auto attempts = std::make_shared<Attempts>();
+  std::weak_ptr<ConfigRefresh> self = weak_from_this();
+  BackendRequests::Get(
+      url,
+      [self, attempts](const std::string& text) {
+        if (auto refresh = self.lock()) refresh->OnConfigAnswer(*attempts, text);
+      },
+      [self, attempts](const std::string& error) {
+        if (auto refresh = self.lock()) refresh->OnConfigError(*attempts, error);
+      });
+}
+
+void ConfigRefresh::OnConfigAnswer(Attempts& attempts, const std::string& text) {
+  if (attempts.failures > 0)
+    engine::Log::Info("The configuration request succeeded after " + std::to_string(attempts.failures) +
+                      " failed attempts");
+  if (provider_) provider_->TakeBackendConfig(text);
+  GameEventsManager::TriggerOnGameDataLoadingFinished();
+  backendDataLoaded = true;
+}
+
+void ConfigRefresh::OnConfigError(Attempts& attempts, const std::string& error) {
+  const double now = engine::Time::time();
+  ++attempts.failures;
+  if (attempts.failures == 1) {
+    engine::Log::Warning("The configuration request failed: " + error + " (retrying every " +
+                         std::to_string(static_cast<int>(BackendRequests::kRetryDelaySeconds)) + " s)");
+    attempts.summaryDue = now + Attempts::kSummarySeconds;
+  } else {
+    ++attempts.failuresSinceSummary;
+    if (now + 1e-6 >= attempts.summaryDue) {  // the slack absorbs float drift of the 2 s cadence
+      engine::Log::Info("The configuration request still fails: " + std::to_string(attempts.failuresSinceSummary) +
+                        " more failed attempts in the last minute, the last: " + error);
+      attempts.failuresSinceSummary = 0;
+      attempts.summaryDue = now + Attempts::kSummarySeconds;
+    }
+  }
+  GameEventsManager::TriggerOnGameDataLoadingFinished();
+}
