@@ -7,6 +7,7 @@
 #include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/UserContainer.h"
+#include "game/results/VictoryScreen_SceneController.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/common/Events.h"
 #include "game/common/StatisticIncrement.h"
@@ -65,7 +66,7 @@ void ScreenManager::ApplyLayerUpdate(Layer layer, const ScreenManagerParamsModel
 
   if (layer == Layer::Victory) {
     if (layerParams.isActive)
-      ShowVictoryCopy(object);
+      ShowVictoryCopy(object, layerParams);
     else
       HideVictoryCopy();
   } else if (object) {
@@ -78,7 +79,7 @@ void ScreenManager::ApplyLayerUpdate(Layer layer, const ScreenManagerParamsModel
   if (!layerParams.isActive) lastActiveLayer = layer;
 }
 
-void ScreenManager::ShowVictoryCopy(engine::GameObject* layerTemplate) {
+void ScreenManager::ShowVictoryCopy(engine::GameObject* layerTemplate, const ScreenManagerParamsModel& layerParams) {
   if (!layerTemplate) {
     engine::Log::Warning("ScreenManager: the result layer template is not set");
     return;
@@ -89,6 +90,9 @@ void ScreenManager::ShowVictoryCopy(engine::GameObject* layerTemplate) {
   // The copy sits beside its template, so it is laid out and drawn like it.
   engine::GameObject& copy = gameObject().scene().Instantiate(*layerTemplate, layerTemplate->parent());
   victoryScreen = &copy;
+  // The copy is handed the outcome before it shows, so its screens start on it.
+  if (layerParams.roundOutcome)
+    if (auto* result = copy.GetComponent<VictoryScreen_SceneController>()) result->outcome = *layerParams.roundOutcome;
   copy.SetActive(true);
 }
 

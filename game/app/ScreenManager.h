@@ -55,7 +55,7 @@ class ScreenManager : public engine::Behaviour {
 
  private:
   void ApplyLayerUpdate(Layer layer, const ScreenManagerParamsModel& layerParams);
-  void ShowVictoryCopy(engine::GameObject* layerTemplate);
+  void ShowVictoryCopy(engine::GameObject* layerTemplate, const ScreenManagerParamsModel& layerParams);
   void HideVictoryCopy();
   void CountShelterEntry();
   bool subscribed_ = false;

@@ -29,8 +29,9 @@ class ResultDriver final : public BotDriver {
     // One line per shown result screen.
     if (reported_.get() != result) {
       reported_ = result;
-      ctx.ReportLevel(result->levelCompleted, VictoryScreen_SceneController::roundStars, ctx.lastTimeLeft,
-                      StateName(VictoryScreen_SceneController::activeScenario));
+      const RoundOutcome& outcome = VictoryScreen_SceneController::OutcomeOf(result->gameObject());
+      ctx.ReportLevel(result->levelCompleted, outcome.stars, ctx.lastTimeLeft,
+                      StateName(static_cast<int>(outcome.screen)));
     }
     // The prizes first: the screen goes on by itself once the drops have landed.
     engine::GameObject* take = result->rewardsWrapper ? result->rewardsWrapper->Find("TakeButton") : nullptr;

@@ -4,6 +4,10 @@
 //
 // Requests carry their parameters by value, so every pending update keeps its
 // own copy and a caller can never change a request after raising it.
+#include <optional>
+
+#include "game/common/RoundOutcome.h"
+
 class ScreenManagerParamsModel {
  public:
   ScreenManagerParamsModel() = default;
@@ -14,4 +18,6 @@ class ScreenManagerParamsModel {
   // True shows the layer, false hides it.
   bool isActive = false;
   int zIndex = 0;
+  // With a request that shows the result layer: the round's outcome it shows.
+  std::optional<RoundOutcome> roundOutcome;
 };

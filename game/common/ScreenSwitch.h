@@ -10,6 +10,14 @@ inline void SwitchLayers(Layer layerToHide, float hideDelay, Layer layerToShow, 
   if (splash) ScreenManagerEventManager::TriggerSplashScreenNeeded();
 }
 
+// The round's switch to the result layer, which is handed the round's outcome.
+inline void SwitchToResult(Layer roundLayer, float delay, const RoundOutcome& outcome) {
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(roundLayer, ScreenManagerParamsModel(delay, false));
+  ScreenManagerParamsModel show(delay, true);
+  show.roundOutcome = outcome;
+  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Victory, show);
+}
+
 // The usual switch under the splash: both halves after SPLASH_SCREEN_DELAY.
 inline void SwitchLayersUnderSplash(Layer layerToHide, Layer layerToShow) {
   SwitchLayers(layerToHide, Layers::SPLASH_SCREEN_DELAY, layerToShow, Layers::SPLASH_SCREEN_DELAY, true);

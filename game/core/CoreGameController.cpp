@@ -11,6 +11,7 @@
 #include "game/common/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/PausePopupController.h"
+#include "game/core/RoundRules.h"
 #include "game/data/CatModelsFactory.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
@@ -19,7 +20,6 @@
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
-#include "game/results/VictoryScreen_SceneController.h"
 #include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
@@ -313,51 +313,64 @@ engine::Routine CoreGameController::BonusDelay() {
 // --- the solved board ------------------------------------------------------------
 
 void CoreGameController::OnFinishGameHandler() {
-  using VS = VictoryScreen_SceneController;
   auto& progress = Progress();
   const int level = ActiveLevel();
-  // 1.
+  // The finishing effects play over the solved board.
   SetActive(wowFinal.get(), true);
   SetActive(confetti.get(), true);
   if (auto* anim = GetComponent<engine::Animator>()) anim->SetTrigger("RunConfetti");
-  // 2.
+  // The board is done: no booster or pause any more, and the clock stands.
   gameFinished = true;
   if (timerLogicHandler) timerLogicHandler->SetPause(true);
-  // 3. The first win of the time tutorial level always counts three stars.
-  auto record = progress.GetLevelProgressById(level);
-  int stars = timerLogicHandler ? timerLogicHandler->GetCurStarsCount() : 0;
-  if (level == 4 && !record) stars = 3;
-  VS::roundStars = stars;
-  // 4.
-  const bool alreadyGotCat = record && record->got_cat > 0;
-  const bool isRerun = progress.GetLastRunIsRerun();
-  VS::isRerun = isRerun;
-  if (record && isRerun) StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedRerunWithStarsAtStart(record->stars);
-  // 5.
-  auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
-  const bool noSpace = !haven || UserCatsContainer::Instance().GetCatsCount() + 1 > haven->slots_count;
-  // 6. and 7.
-  progress.UpdateMaxLevel(false);
-  const bool catDue = stars > 2 && !alreadyGotCat && !noSpace;
-  progress.UpdateUserLevelProgress(level, stars, catDue ? 1 : 0);
-  // 8.
-  if (catDue) {
-    auto cat = CatModelsFactory::GetCatModelById(1);
-    if (cat && progress.GetMaxLevel() > 4) {
-      UserCatsContainer::Instance().AddNewCatModel(cat);
-      StatisticIncrement::Instance().Increment("result_scene", "result_scene_got_cat", 1);
-      VS::gotCatFromCore = true;
-    }
+
+  const RoundOutcome outcome = DecideRoundOutcome(GatherRoundFacts(level));
+  const auto record = progress.GetLevelProgressById(level);
+  if (record && outcome.replay)
+    StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedRerunWithStarsAtStart(record->stars);
+  RecordOutcome(outcome);
+  // Two seconds after solving, the round hides and the result shows.
+  SwitchToResult(Layer::CoreGame, 2, outcome);
+}
+
+RoundFacts CoreGameController::GatherRoundFacts(int level) const {
+  const auto& progress = Progress();
+  RoundFacts facts;
+  facts.level = level;
+  facts.timerStars = timerLogicHandler ? timerLogicHandler->GetCurStarsCount() : 0;
+  if (auto record = progress.GetLevelProgressById(level)) {
+    facts.recordedStars = record->stars;
+    facts.catAlreadyWon = record->got_cat > 0;
   }
-  // 9.
+  facts.replay = progress.GetLastRunIsRerun();
+  facts.catsWaiting = UserCatsContainer::Instance().GetCatsCount();
+  if (auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel()))
+    facts.slots = haven->slots_count;
+  facts.maxLevelBefore = progress.GetMaxLevel();
+  facts.catKindKnown = CatModelsFactory::GetCatModelById(kWonCatKind) != nullptr;
+  return facts;
+}
+
+void CoreGameController::RecordOutcome(const RoundOutcome& outcome) {
+  auto& progress = Progress();
+  progress.UpdateMaxLevel(false);
+  progress.UpdateUserLevelProgress(outcome.level, outcome.stars, outcome.catRecorded ? 1 : 0);
+  if (outcome.catAdded) {
+    UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(kWonCatKind));
+    StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_GOT_CAT, 1);
+  }
   StatisticsIncrementsCats::Instance().IncrementProgressLevelCompleted();
-  StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedWithStars(stars, isRerun);
-  // 10.
-  const char* name = stars == 2   ? (isRerun ? "result_scene_level_completed_rerun_2_stars" : "result_scene_level_comleted_2_stars")
-                     : stars == 3 ? (isRerun ? "result_scene_level_completed_rerun_3_stars" : "result_scene_level_comleted_3_stars")
-                                  : (isRerun ? "result_scene_level_completed_rerun_1_star" : "result_scene_level_comleted_1_star");
-  StatisticIncrement::Instance().Increment("result_scene", name, 1);
-  VS::activeScenario = VS::ChooseState(stars, level, isRerun, alreadyGotCat, noSpace, catDue, progress.GetMaxLevel());
-  // 11. Two seconds after solving, the round hides and the result shows.
-  SwitchLayers(Layer::CoreGame, 2, Layer::Victory, 2, false);
+  StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedWithStars(outcome.stars, outcome.replay);
+  const std::string* name = nullptr;
+  switch (outcome.stars) {
+    case 2:
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_2_STARS : &Events::RESULT_SCENE_LEVEL_COMLETED_2_STARS;
+      break;
+    case 3:
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_3_STARS : &Events::RESULT_SCENE_LEVEL_COMLETED_3_STARS;
+      break;
+    default:
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_1_STAR : &Events::RESULT_SCENE_LEVEL_COMLETED_1_STAR;
+      break;
+  }
+  StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, *name, 1);
 }

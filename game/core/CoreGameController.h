@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "game/core/BoostersLogicHandler.h"
 #include "game/core/CoreGameLogicHandler.h"
+#include "game/core/RoundRules.h"
 #include "game/core/TimerLogicHandler.h"
 
 class CoreGameController : public engine::Behaviour {
@@ -161,6 +162,12 @@ class CoreGameController : public engine::Behaviour {
   std::unique_ptr<PlayerStarsPointsLogicHandler> playerStarsPointsLogicHandler;
 
  private:
+  // The kind of cat a won level brings into the shelter.
+  static constexpr int kWonCatKind = 1;
+  // What the round knows now that its board came free.
+  RoundFacts GatherRoundFacts(int level) const;
+  // Writes the outcome into the player's progress and the shelter, with its statistics.
+  void RecordOutcome(const RoundOutcome& outcome);
   void InitializeListeners();
   void StartClock();
   engine::Routine Countdown();

@@ -117,9 +117,16 @@ int SlotsCount() {
 
 // --- the start-up -------------------------------------------------------------
 
+const RoundOutcome& VictoryScreen_Base::Outcome() const { return Controller::OutcomeOf(gameObject()); }
+
+bool VictoryScreen_Base::RewardsGiven() const {
+  const Controller* layer = Controller::Of(gameObject());
+  return layer && layer->rewardsGiven;
+}
+
 void VictoryScreen_Base::OnEnable() {
   Sfx(Sound::VICTORY_SCREEN);
-  Controller::rewardsGiven = false;
+  if (Controller* layer = Controller::Of(gameObject())) layer->rewardsGiven = false;
   havenIsFull = false;
   finalStateShown = false;
   catPutInHaven = false;
@@ -182,7 +189,7 @@ void VictoryScreen_Base::CacheStars() {
 void VictoryScreen_Base::StartScenario() {
   levelCompleted = Progress().GetActiveLevel();
   Show(title);
-  if (Controller::isRerun) {
+  if (Outcome().replay) {
     score = Progress().GetStarsCount();
     ShowScore();
   }
@@ -227,7 +234,7 @@ void VictoryScreen_Base::ShowStar(const engine::Ref<engine::GameObject>& star, b
 
 void VictoryScreen_Base::ShowStarFlight(const engine::Ref<engine::GameObject>& fly, bool climbs) {
   Show(fly);
-  if (climbs && !Controller::isRerun && scoreDelta > 0) Invoke("UpdateScore", 0.5f);
+  if (climbs && !Outcome().replay && scoreDelta > 0) Invoke("UpdateScore", 0.5f);
 }
 
 void VictoryScreen_Base::LeftStarAnim() {
@@ -271,7 +278,7 @@ void VictoryScreen_Base::CenterStarFlyAnim() {
   }
   // The one-star screen: the only flight ends the stars.
   if (starCenter) Show(starCenterFly);
-  if (Controller::isRerun) {
+  if (Outcome().replay) {
     CatAnim();
   } else {
     if (scoreDelta > 0) Invoke("UpdateScore", 0.5f);
@@ -283,7 +290,7 @@ void VictoryScreen_Base::CenterStarFlyAnim() {
 void VictoryScreen_Base::RightStarFlyAnim() {
   if (finalStateShown) return;
   ShowStarFlight(starRightFly, sequence.scoreOnFlights);
-  if (!Controller::isRerun || sequence.arcOnReplay) {
+  if (!Outcome().replay || sequence.arcOnReplay) {
     Invoke("CreatePawsProgress", 0.25f);
   } else {
     CatAnim();
@@ -314,7 +321,7 @@ void VictoryScreen_Base::CatAnim() {
     if (!cat->activeSelf()) Sfx(Sound::VICTORY_CAT_SOUND);
     Show(cat);
   }
-  if (catCloud && Controller::gotCatFromCore) Show(catCloud);
+  if (catCloud && Outcome().catAdded) Show(catCloud);
   if (catShield) Show(catShield);
 }
 
@@ -429,7 +436,7 @@ void VictoryScreen_Base::SetActivePaw() {
     }
     if (auto* group = paw->GetComponent<engine::CanvasGroup>()) group->alpha = 1;
   }
-  if (boosters && !Controller::isRerun) Invoke("DropBooster", 0.5f);
+  if (boosters && !Outcome().replay) Invoke("DropBooster", 0.5f);
   if (sequence.rewardsAfterArc) Invoke("RewardsAnim", 0.5f);
 }
 
@@ -514,7 +521,7 @@ void VictoryScreen_Base::DropRewards() {
     // Level prizes are resources whatever their entity_type says.
     UserResourcesContainer::Instance().IncreaseResourceById(reward->entity_id, reward->count);
   }
-  Controller::rewardsGiven = true;
+  if (Controller* layer = Controller::Of(gameObject())) layer->rewardsGiven = true;
 }
 
 void VictoryScreen_Base::OnDropAppearsAnimEnd(VictoryScreen_ResourcesDrop& drop, const PrizeModel& reward) {
@@ -561,7 +568,7 @@ void VictoryScreen_Base::SkipAnimations() {
 
 void VictoryScreen_Base::TryShelterShortcut() {
   // The first cat, just won on level 4: anywhere leads to the shelter.
-  if (leaving || !catPutInHaven || !Controller::rewardsGiven || Progress().GetMaxLevel() != kMaxLevelAfterFirstCat) return;
+  if (leaving || !catPutInHaven || !RewardsGiven() || Progress().GetMaxLevel() != kMaxLevelAfterFirstCat) return;
   leaving = true;
   Sfx(Sound::PAPER_BUTTON);
   Controller::ScreenManagerToCatShelter();

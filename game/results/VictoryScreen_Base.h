@@ -34,6 +34,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/data/JsonField.h"
+#include "game/common/RoundOutcome.h"
 #include "game/data/PrizeModel.h"
 
 class VictoryScreen_ResourcesDrop;
@@ -304,6 +305,10 @@ class VictoryScreen_Base : public engine::Behaviour {
   }
 
  protected:
+  // The round's outcome this screen shows, from its result layer.
+  const RoundOutcome& Outcome() const;
+  // The level prizes of this showing have been credited.
+  bool RewardsGiven() const;
   // The screen begins to clear, once: the next button and the arrival of the
   // last drop both lead here, and a second press does nothing.
   void ClearScreen();

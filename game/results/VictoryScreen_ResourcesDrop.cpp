@@ -13,12 +13,12 @@ namespace {
 using Controller = VictoryScreen_SceneController;
 
 // The screens whose drops the relays pass on.
-bool DropsRelayed() {
-  switch (Controller::activeScenario) {
-    case Controller::State3stars:
-    case Controller::State3starsNoSpace:
-    case Controller::State2stars:
-    case Controller::State3starsNoCatInHaven: return true;
+bool DropsRelayed(const engine::GameObject& drop) {
+  switch (Controller::OutcomeOf(drop).screen) {
+    case ResultScreen::ThreeStars:
+    case ResultScreen::ThreeStarsNoSpace:
+    case ResultScreen::TwoStars:
+    case ResultScreen::ThreeStarsNoCatInHaven: return true;
     default: return false;
   }
 }
@@ -29,12 +29,12 @@ constexpr float kFlightBow = 60;
 }  // namespace
 
 void VictoryScreen_ResourcesDrop::OnDropAppearsAnimEnd() {
-  if (!DropsRelayed() || !reward) return;
+  if (!DropsRelayed(gameObject()) || !reward) return;
   if (onAppeared) onAppeared(*this, *reward);
 }
 
 void VictoryScreen_ResourcesDrop::OnDropFlightAnimEnd() {
-  if (!DropsRelayed() || !reward) return;
+  if (!DropsRelayed(gameObject()) || !reward) return;
   if (onArrived) onArrived(*reward);
 }
 

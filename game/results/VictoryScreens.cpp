@@ -14,7 +14,7 @@ using Controller = VictoryScreen_SceneController;
 constexpr int kFirstCatLevel = CatsConfig::Core::MIN_LEVEL_FOR_REWARDS;
 
 int ActiveLevel() { return UserCoreProgressContainer::Instance().GetActiveLevel(); }
-bool FirstRun() { return !Controller::isRerun; }
+bool FirstRun(const engine::Behaviour& screen) { return !Controller::OutcomeOf(screen.gameObject()).replay; }
 
 template <class Screen>
 void TakeInstance(Screen* screen) {
@@ -32,7 +32,7 @@ constexpr StarSequence kThreeStars{.stars = 3, .catWithLastStar = true};
 void VictoryScreen_1star::OnEnable() {
   sequence = {};
   // Only a round that earned its star shows one.
-  const bool earned = Controller::roundStars > 0;
+  const bool earned = Controller::OutcomeOf(gameObject()).stars > 0;
   scoreDelta = earned ? 1 : 0;
   if (!earned) {
     starCenter = nullptr;
@@ -202,7 +202,7 @@ void VictoryScreen_3starsTutorial::RightStarFlyAnim() {
   Show(boosterOverlay, false);
   Show(boosterFlyingIcon, false);
   Show(boosterTimeBg, false);
-  if (!FirstRun()) {
+  if (!FirstRun(*this)) {
     // The booster is a first-run gift; a replay still gets its way on.
     Show(starRightFly);
     Invoke("ShowNextButton", 1.0f);
