@@ -49,8 +49,8 @@ CityRun PlayCity(int city, float dragSeconds, int startStars, const std::string&
   progress.SetCityOpenById(city);
   progress.SetNewActiveCityId(city);
   progress.SetNewActiveLevel(first);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Loading, ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::CoreGame, ScreenManagerParamsModel(0, true));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, true));
   auto* bot = r.scene().CreateObject("Bot").AddComponent<LevelBot>();
   bot->settings.levelsToPlay = count;
   bot->settings.dragSeconds = dragSeconds;

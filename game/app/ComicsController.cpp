@@ -2,14 +2,14 @@
 
 #include "engine/object/scene.h"
 #include "engine/ui/text.h"
-#include "game/common/ButtonBinding.h"
-#include "game/common/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
 
 void ComicsController::Start() {
   StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_GIVE_ME_FIVE_LOADED);

@@ -60,7 +60,7 @@ void ConfigRefresh::OnConfigAnswer(Attempts& attempts, const std::string& text) 
     engine::Log::Info("The configuration request succeeded after " + std::to_string(attempts.failures) +
                       " failed attempts");
   if (provider_) provider_->TakeBackendConfig(text);
-  GameEventsManager::TriggerOnGameDataLoadingFinished();
+  GameEventsManager::OnGameDataLoadingFinished.Raise();
   backendDataLoaded = true;
 }
 
@@ -80,5 +80,5 @@ void ConfigRefresh::OnConfigError(Attempts& attempts, const std::string& error) 
       attempts.summaryDue = now + Attempts::kSummarySeconds;
     }
   }
-  GameEventsManager::TriggerOnGameDataLoadingFinished();
+  GameEventsManager::OnGameDataLoadingFinished.Raise();
 }

@@ -33,8 +33,8 @@ class ConfigRefresh : public std::enable_shared_from_this<ConfigRefresh> {
  private:
   struct Attempts;
   explicit ConfigRefresh(std::shared_ptr<LoadingDataProvider> provider);
-  void OnDataLoaded(const std::string&, const std::string&, const std::string&, const std::string&,
-                    const std::string&, const std::string&, const std::string&);
+  void OnDataLoaded(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
+                    const std::string&, const std::string&);
   void OnConfigAnswer(Attempts& attempts, const std::string& text);
   void OnConfigError(Attempts& attempts, const std::string& error);
 

@@ -13,7 +13,8 @@ void SendAll(const std::vector<Events>& events) {
 void EventsTriggers::Start() { SendAll(eventsForLoad); }
 
 void EventsTriggers::OnEnable() {
-  if (auto* button = GetComponent<engine::Button>()) listener_ = button->onClick.AddListener([this] { triggerButtonClick(); });
+  if (auto* button = GetComponent<engine::Button>())
+    listener_ = button->onClick.AddListener([this] { triggerButtonClick(); });
 }
 
 void EventsTriggers::OnDisable() {

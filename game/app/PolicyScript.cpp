@@ -1,13 +1,13 @@
 #include "game/app/PolicyScript.h"
 
 #include "engine/services/services.h"
-#include "game/common/ButtonBinding.h"
-#include "game/common/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserContainer.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
 
 void PolicyScript::OnEnable() {
   StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_POLICY_LOAD);

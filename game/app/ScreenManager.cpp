@@ -4,13 +4,13 @@
 
 #include "engine/core/log.h"
 #include "engine/object/scene.h"
-#include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
-#include "game/data/UserContainer.h"
-#include "game/results/VictoryScreen_SceneController.h"
-#include "game/data/UserCoreProgressContainer.h"
 #include "game/common/Events.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/common/StatisticIncrement.h"
+#include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/results/VictoryScreen_SceneController.h"
 
 void ScreenManager::Awake() {
   if (subscribed_) return;

@@ -32,7 +32,7 @@ void Call(const BackendQueryAnswer& callback, const std::string& text) {
 
 void BackendRequests::Start() {
   if (!InstanceSlot()) InstanceSlot().Reset(this);
-  BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+  BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
 }
 
 BackendRequests* BackendRequests::Instance() { return InstanceSlot().get(); }
@@ -50,13 +50,13 @@ void BackendRequests::Post(const std::string& url, const BackendParams& postData
   engine::Spawn(Repeat(url, true, postData, std::move(onSuccess), std::move(onError)));
 }
 
-engine::Task<> BackendRequests::Repeat(std::string url, bool post, BackendParams postData,
-                                       BackendQueryAnswer onSuccess, BackendQueryAnswer onError) {
+engine::Task<> BackendRequests::Repeat(std::string url, bool post, BackendParams postData, BackendQueryAnswer onSuccess,
+                                       BackendQueryAnswer onError) {
   for (;;) {
     BackendRequests* front = Instance();
     if (!front) co_return;  // no front to run on: the request ends quietly
-    auto attempt = post ? front->PostRequest(url, postData, onSuccess, onError)
-                        : front->GetRequest(url, onSuccess, onError);
+    auto attempt =
+        post ? front->PostRequest(url, postData, onSuccess, onError) : front->GetRequest(url, onSuccess, onError);
     const bool succeeded = co_await attempt;
     if (succeeded) co_return;
     // Counted from the moment this step was due, in game time: a steady 2 s cadence.

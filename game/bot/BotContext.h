@@ -11,8 +11,8 @@
 
 #include "engine/core/math.h"
 #include "engine/object/game_object.h"
-#include "engine/object/type_info.h"
 #include "engine/object/scene.h"
+#include "engine/object/type_info.h"
 #include "engine/time/routine.h"
 
 struct BotSettings {

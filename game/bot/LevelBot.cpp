@@ -1,8 +1,8 @@
 #include "game/bot/LevelBot.h"
 
 #include "engine/runtime.h"
-#include "game/debug/TesterOptions.h"
 #include "game/bot/BotDriver.h"
+#include "game/debug/TesterOptions.h"
 
 void LevelBot::Start() { StartCoroutine(Play()); }
 

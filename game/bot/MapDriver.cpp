@@ -44,8 +44,9 @@ class MapDriver final : public BotDriver {
       } else if (map->nextCityModel) {
         ctx.Fail(ScreenName(), "city " + std::to_string(map->nextCityModel->id) + " needs " +
                                    std::to_string(map->nextCityModel->need_stars) + " stars and all levels of city " +
-                                   std::to_string(shown) + "; the player has " + std::to_string(progress.GetStarsCount()) +
-                                   " stars and level " + std::to_string(progress.GetMaxLevel()));
+                                   std::to_string(shown) + "; the player has " +
+                                   std::to_string(progress.GetStarsCount()) + " stars and level " +
+                                   std::to_string(progress.GetMaxLevel()));
         co_return;
       }
       toTheRightEnd = true;

@@ -1,7 +1,7 @@
 // The pause popup over a round: resumes the round.
-#include "game/core/PausePopupController.h"
 #include "game/bot/BotContext.h"
 #include "game/bot/BotDriver.h"
+#include "game/core/PausePopupController.h"
 
 namespace {
 

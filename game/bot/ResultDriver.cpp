@@ -10,9 +10,9 @@
 namespace {
 
 const char* StateName(int s) {
-  static const char* names[] = {"State3stars",          "State3starsTutorial", "State3starsNoSpace",
-                                "State2stars",          "State1star",          "State2starsNoRewards",
-                                "State3starsNoRewards", "State3starsNoCatInHaven"};
+  static const char* names[] = {
+      "State3stars", "State3starsTutorial",  "State3starsNoSpace",   "State2stars",
+      "State1star",  "State2starsNoRewards", "State3starsNoRewards", "State3starsNoCatInHaven"};
   return s >= 0 && s < 8 ? names[s] : "unknown";
 }
 
@@ -55,7 +55,9 @@ class ResultDriver final : public BotDriver {
   // screen's last buttons are up, or when it calls for the player with its
   // exclamation mark (the first cat's screen ends with the shelter alone).
   static engine::GameObject* ButtonToPress(const BotContext& ctx, const VictoryScreen_Base& result) {
-    auto offered = [&ctx](const engine::Ref<engine::GameObject>& b) { return ctx.Tappable(b.get()) ? b.get() : nullptr; };
+    auto offered = [&ctx](const engine::Ref<engine::GameObject>& b) {
+      return ctx.Tappable(b.get()) ? b.get() : nullptr;
+    };
     if (engine::GameObject* next = offered(result.nextButton)) return next;
     engine::GameObject* play = offered(result.playButton);
     engine::GameObject* map = offered(result.mapButton);

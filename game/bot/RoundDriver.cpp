@@ -44,7 +44,8 @@ class RoundDriver final : public BotDriver {
       ctx.Fail(ScreenName(), "level " + std::to_string(level) + ": the known solution does not fit the board");
       co_return;
     }
-    for (std::size_t i = 0; i < solved.cats.size(); ++i) solved.cats[i] = BoardPositionOfLevel(solution->second[i], rules);
+    for (std::size_t i = 0; i < solved.cats.size(); ++i)
+      solved.cats[i] = BoardPositionOfLevel(solution->second[i], rules);
     if (!IsSolved(solved)) {
       ctx.Fail(ScreenName(), "level " + std::to_string(level) + ": the known solution leaves ropes in collision");
       co_return;

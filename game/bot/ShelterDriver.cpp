@@ -8,15 +8,15 @@
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/UserCatsContainer.h"
+#include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
+#include "game/shelter/ShelterState.h"
+#include "game/shelter/ShelterUi.h"
 #include "game/shelter/Shelter_CatListScreen.h"
 #include "game/shelter/Shelter_CatPage.h"
 #include "game/shelter/Shelter_CatScreen.h"
 #include "game/shelter/Shelter_Giveaway.h"
 #include "game/shelter/Shelter_SceneController.h"
-#include "game/shelter/ShelterUi.h"
-#include "game/data/UserHavenContainer.h"
-#include "game/shelter/ShelterState.h"
 
 namespace {
 

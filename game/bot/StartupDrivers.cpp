@@ -10,9 +10,7 @@ namespace {
 class PolicyDriver final : public BotDriver {
  public:
   const char* ScreenName() const override { return "the privacy policy"; }
-  bool Recognises(const BotContext& ctx) const override {
-    return ctx.FindActive<PolicyScript>() && !ctx.SplashShown();
-  }
+  bool Recognises(const BotContext& ctx) const override { return ctx.FindActive<PolicyScript>() && !ctx.SplashShown(); }
   engine::Task<void> Act(BotContext& ctx) override {
     auto* policy = ctx.FindActive<PolicyScript>();
     if (policy->PolicyChecked && !policy->PolicyChecked->isOn())

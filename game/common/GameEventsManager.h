@@ -3,8 +3,8 @@
 //
 // A class of static channels, never instantiated. Subscribe with
 // GameEventsManager::OnCatSaved.Subscribe(this, &MyClass::Handler) and take the
-// handler down with the matching Unsubscribe; each Trigger… raises its channel,
-// running every handler at once, in subscription order, on the caller's thread.
+// handler down with the matching Unsubscribe. OnCatSaved.Raise() runs every
+// handler at once, in subscription order, on the caller's thread.
 // Channels are never cleared as a whole: receivers unsubscribe what they subscribed.
 #include "engine/core/channel.h"
 
@@ -34,7 +34,7 @@ class GameEventsManager {
   // Rope channels carry the rope's scene object.
   static inline engine::Channel<engine::GameObject*> OnRopeIsNotInCollision;
   static inline engine::Channel<engine::GameObject*> OnRopeIsInCollision;
-  static inline engine::Channel<engine::GameObject*> OnRopeIsMustBeDestroyed;
+  static inline engine::Channel<engine::GameObject*> OnRopeMustBeDestroyed;
   // (resource id, new count)
   static inline engine::Channel<int, int> OnResourceCountChanged;
   // (booster id, new count)
@@ -46,25 +46,4 @@ class GameEventsManager {
   static inline engine::Channel<> OnCoreGameClosed;
   // (sound on)
   static inline engine::Channel<bool> OnSoundChanged;
-
-  // --- raises ----------------------------------------------------------------
-
-  static void TriggerOnGameDataLoadingFinished() { OnGameDataLoadingFinished.Raise(); }
-  static void TriggerOnRopesAreNotInCollision() { OnRopesAreNotInCollision.Raise(); }
-  static void TriggerOnCoreGameTimerTick() { OnCoreGameTimerTick.Raise(); }
-  static void TriggerOnBoosterTimerClick() { OnBoosterTimerClick.Raise(); }
-  static void TriggerOnUserStarPointsChange() { OnUserStarPointsChange.Raise(); }
-  static void TriggerOnTimerPauseChange() { OnTimerPauseChange.Raise(); }
-  static void TriggerOnCatSatisfactionChanged() { OnCatSatisfactionChanged.Raise(); }
-  static void TriggerOnCatSaved() { OnCatSaved.Raise(); }
-  static void TriggerOnShelterHasNoSpace() { OnShelterHasNoSpace.Raise(); }
-  static void TriggerOnRopeIsNotInCollision(engine::GameObject* rope) { OnRopeIsNotInCollision.Raise(rope); }
-  static void TriggerOnRopeIsInCollision(engine::GameObject* rope) { OnRopeIsInCollision.Raise(rope); }
-  static void TriggerOnRopeIsMustBeDestroyed(engine::GameObject* rope) { OnRopeIsMustBeDestroyed.Raise(rope); }
-  static void TriggerOnResourceCountChanged(int id, int count) { OnResourceCountChanged.Raise(id, count); }
-  static void TriggerOnBoosterCountChanged(int id, int count) { OnBoosterCountChanged.Raise(id, count); }
-  static void TriggerOnHavenLevelChanged(int newLevel) { OnHavenLevelChanged.Raise(newLevel); }
-  static void TriggerOnCityUnlocked(int value) { OnCityUnlocked.Raise(value); }
-  static void TriggerOnCoreGameClosed() { OnCoreGameClosed.Raise(); }
-  static void TriggerOnSoundChanged(bool value) { OnSoundChanged.Raise(value); }
 };

@@ -5,17 +5,17 @@
 #include "game/common/ScreenManagerEventManager.h"
 
 inline void SwitchLayers(Layer layerToHide, float hideDelay, Layer layerToShow, float showDelay, bool splash) {
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layerToHide, ScreenManagerParamsModel(hideDelay, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layerToShow, ScreenManagerParamsModel(showDelay, true));
-  if (splash) ScreenManagerEventManager::TriggerSplashScreenNeeded();
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layerToHide, ScreenManagerParamsModel(hideDelay, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layerToShow, ScreenManagerParamsModel(showDelay, true));
+  if (splash) ScreenManagerEventManager::OnSplashScreenNeeded.Raise();
 }
 
 // The round's switch to the result layer, which is handed the round's outcome.
 inline void SwitchToResult(Layer roundLayer, float delay, const RoundOutcome& outcome) {
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(roundLayer, ScreenManagerParamsModel(delay, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(roundLayer, ScreenManagerParamsModel(delay, false));
   ScreenManagerParamsModel show(delay, true);
   show.roundOutcome = outcome;
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Victory, show);
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Victory, show);
 }
 
 // The usual switch under the splash: both halves after SPLASH_SCREEN_DELAY.

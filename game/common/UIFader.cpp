@@ -22,8 +22,8 @@ engine::Coroutine UIFader::FadeOut(engine::Ref<engine::CanvasGroup> group, Callb
   return StartCoroutine(FadeCanvasGroup(group, start, 0, FADE_TIME, std::move(callback)));
 }
 
-engine::Routine UIFader::FadeCanvasGroup(engine::Ref<engine::CanvasGroup> group, float start, float end,
-                                         float lerpTime, Callback callback) {
+engine::Routine UIFader::FadeCanvasGroup(engine::Ref<engine::CanvasGroup> group, float start, float end, float lerpTime,
+                                         Callback callback) {
   if (!group) {
     co_await engine::NextFrame{};
     co_return;

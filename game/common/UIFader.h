@@ -28,8 +28,8 @@ class UIFader : public engine::Behaviour {
   engine::Coroutine FadeOut(engine::Ref<engine::CanvasGroup> group, Callback callback = {});
   // The fade itself, for callers that need their own values; run it with
   // StartCoroutine on a behaviour that stays active for the whole fade.
-  static engine::Routine FadeCanvasGroup(engine::Ref<engine::CanvasGroup> group, float start, float end,
-                                         float lerpTime, Callback callback = {});
+  static engine::Routine FadeCanvasGroup(engine::Ref<engine::CanvasGroup> group, float start, float end, float lerpTime,
+                                         Callback callback = {});
 
   void Start() override;
   void OnDestroy() override;

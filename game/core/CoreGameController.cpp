@@ -6,10 +6,11 @@
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
+#include "game/audio/AudioManager.h"
 #include "game/common/GameEventsManager.h"
 #include "game/common/Layers.h"
 #include "game/common/ScreenSwitch.h"
-#include "game/audio/AudioManager.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/core/PausePopupController.h"
 #include "game/core/RoundRules.h"
 #include "game/data/CatModelsFactory.h"
@@ -20,7 +21,6 @@
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
-#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 using engine::GameObject;
@@ -50,28 +50,29 @@ void CoreGameController::OnDisable() { KillAllListeners(); }
 
 void CoreGameController::InitializeGame() {
   const int level = ActiveLevel();
-  // 1. The city's picture behind the board.
+  // The city's picture behind the board.
   const int city = Progress().GetCityIdByLevelId(level);
-  if (auto picture = engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_" + std::to_string(city))) {
+  if (auto picture =
+          engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_" + std::to_string(city))) {
     if (background) background->sprite = picture;
     if (startBackground) startBackground->sprite = picture;
   }
-  // 2.
+  // No finishing effects yet; the board is not solved.
   SetActive(confetti.get(), false);
   SetActive(wowFinal.get(), false);
   gameFinished = false;
-  // 3. A replay of a level that already has stars.
+  // A replay of a level that already has stars.
   auto progress = Progress().GetLevelProgressById(level);
   Progress().SetRerun(progress && progress->stars >= 1);
-  // 4.
+  // The timer shows from level 4 on.
   SetActive(timerObject.get(), level > 3);
-  // 5. The board.
+  // The board.
   if (!coreMechLogicHandler) coreMechLogicHandler = std::make_unique<CoreGameLogicHandler>(BoardConfig());
   if (auto record = ConfigLevelsContainer::Instance().GetLevelConfigById(level))
     coreMechLogicHandler->InitializeGame(*record);
   else
     engine::Log::Error("The round has no level " + std::to_string(level) + " in its configuration");
-  // 6. The boosters.
+  // The boosters.
   if (!boostersLogicHandler) {
     boostersLogicHandler = std::make_unique<BoostersLogicHandler>(720, 1280);
     auto& b = *boostersLogicHandler;
@@ -94,7 +95,7 @@ void CoreGameController::InitializeGame() {
   }
   boostersLogicHandler->InitializeListeners();
   boostersLogicHandler->InitializeCounter();
-  // 7. A new timer for every level, prepared once the bar has its width.
+  // A new timer for every level, prepared once the bar has its width.
   if (!timerLogicHandler) {
     timerLogicHandler = std::make_unique<TimerLogicHandler>();
     timerLogicHandler->holdsPause = &PausePopupController::HoldsPause;
@@ -112,7 +113,7 @@ void CoreGameController::InitializeGame() {
   }
   timerLogicHandler->InitializeListeners();
   StartCoroutine(InitializeTimerAtFrameEnd());
-  // 8. The star total.
+  // The star total.
   if (!playerStarsPointsLogicHandler) {
     playerStarsPointsLogicHandler = std::make_unique<PlayerStarsPointsLogicHandler>();
     playerStarsPointsLogicHandler->playerStarsPointsCountText = playerStarsPointsCountText;
@@ -120,7 +121,7 @@ void CoreGameController::InitializeGame() {
   playerStarsPointsLogicHandler->SetUserStarsCount(Progress().GetStarsCount());
   playerStarsPointsLogicHandler->InitializeListeners();
   if (levelNumberText) levelNumberText->text = "Уровень " + std::to_string(level);
-  // 9.
+  // The level counts as started.
   StatisticsIncrementsCats::Instance().IncrementMapLevelStarted(level);
 }
 
@@ -282,12 +283,12 @@ void CoreGameController::StartClock() {
 }
 
 engine::Routine CoreGameController::Clock() {
-  GameEventsManager::TriggerOnCoreGameTimerTick();
+  GameEventsManager::OnCoreGameTimerTick.Raise();
   for (;;) {
     co_await engine::WaitSeconds(TimerLogicHandler::TIMER_FREQUENCY);
     TimerLogicHandler* t = timerLogicHandler.get();
     if (!t || !(t->GetTimeLeft() > 0) || t->IsTimerPaused()) co_return;
-    GameEventsManager::TriggerOnCoreGameTimerTick();
+    GameEventsManager::OnCoreGameTimerTick.Raise();
   }
 }
 
@@ -363,13 +364,16 @@ void CoreGameController::RecordOutcome(const RoundOutcome& outcome) {
   const std::string* name = nullptr;
   switch (outcome.stars) {
     case 2:
-      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_2_STARS : &Events::RESULT_SCENE_LEVEL_COMLETED_2_STARS;
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_2_STARS
+                            : &Events::RESULT_SCENE_LEVEL_COMLETED_2_STARS;
       break;
     case 3:
-      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_3_STARS : &Events::RESULT_SCENE_LEVEL_COMLETED_3_STARS;
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_3_STARS
+                            : &Events::RESULT_SCENE_LEVEL_COMLETED_3_STARS;
       break;
     default:
-      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_1_STAR : &Events::RESULT_SCENE_LEVEL_COMLETED_1_STAR;
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_1_STAR
+                            : &Events::RESULT_SCENE_LEVEL_COMLETED_1_STAR;
       break;
   }
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, *name, 1);

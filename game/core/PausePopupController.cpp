@@ -1,10 +1,10 @@
 #include "game/core/PausePopupController.h"
 
+#include "game/audio/AudioManager.h"
 #include "game/common/ButtonBinding.h"
 #include "game/common/GameEventsManager.h"
 #include "game/common/Layers.h"
 #include "game/common/ScreenSwitch.h"
-#include "game/audio/AudioManager.h"
 #include "game/core/TimerLogicHandler.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserContainer.h"
@@ -12,13 +12,13 @@
 #include "game/stats/StatisticsIncrementsCats.h"
 
 void PausePopupController::OnEnable() {
-  // 1. A popup held but hidden (another round layer's) gives way to the one shown.
+  // A popup held but hidden (another round layer's) gives way to the one shown.
   if (!Instance || !Instance->IsShown()) Instance = this;
-  // 2.
+  // Counts the pause.
   StatisticsIncrementsCats::Instance().IncrementProgressPauseOpened();
-  // 3.
+  // Follows the sound switch while shown.
   GameEventsManager::OnSoundChanged.Subscribe(this, &PausePopupController::OnSoundChanged);
-  // 4.
+  // One handler per button, bound again on every showing.
   HandleButtons();
 }
 
@@ -49,8 +49,7 @@ void PausePopupController::ToggleSound() {
 void PausePopupController::ReloadGame() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   StatisticsIncrementsCats::Instance().IncrementProgressLevelRerunFromPause();
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::CoreGame,
-                                                        ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, false));
   // The popup now lies inside a hidden layer: a scheduled call (unlike a
   // routine) survives that.
   engine::Ref<PausePopupController> self(this);
@@ -66,8 +65,7 @@ void PausePopupController::ShowCore() {
   // layer does not show the popup again for an instant (a second "pause
   // opened" and a refused unpause of the new round's timer).
   gameObject().SetActive(false);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::CoreGame,
-                                                        ScreenManagerParamsModel(0, true));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, true));
 }
 
 void PausePopupController::ScreenManagerToMap() {

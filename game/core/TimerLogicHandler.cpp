@@ -17,7 +17,8 @@ void TimerLogicHandler::InitializeGameTimer() {
   isPaused = false;
   if (bonusTimeText) bonusTimeText->gameObject().SetActive(false);
   if (timerFillImage) timerFillImage->SetFillAmount(1);
-  auto level = ConfigLevelsContainer::Instance().GetLevelConfigById(UserCoreProgressContainer::Instance().GetActiveLevel());
+  auto level =
+      ConfigLevelsContainer::Instance().GetLevelConfigById(UserCoreProgressContainer::Instance().GetActiveLevel());
   if (level) {
     timerCapacity = level->time_capacity;
     timeLeft = static_cast<float>(level->time_capacity);
@@ -36,13 +37,15 @@ void TimerLogicHandler::SetStarsPositions() {
     engine::Image* star = timerStarsImages[i].get();
     if (!star) continue;
     // Where the bar ends when exactly the threshold is left.
-    float along = r.width / static_cast<float>(timerCapacity) * static_cast<float>(std::max(timerStarsDisablingConfig[i], 0));
+    float along =
+        r.width / static_cast<float>(timerCapacity) * static_cast<float>(std::max(timerStarsDisablingConfig[i], 0));
     engine::Vec2 target = toWorld.Apply({r.x + along, 0});
     engine::Vec2 at = star->transform().position();
     // Move along the bar's horizontal only: keep the star's own height.
-    engine::Vec2 local = star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(target)
-                                                     : target;
-    engine::Vec2 current = star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(at) : at;
+    engine::Vec2 local =
+        star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(target) : target;
+    engine::Vec2 current =
+        star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(at) : at;
     star->transform().SetLocalPosition({local.x, current.y});
   }
 }
@@ -67,7 +70,7 @@ void TimerLogicHandler::KillListeners() {
 void TimerLogicHandler::SetPause(bool isPausedToSet) {
   if (!isPausedToSet && holdsPause && holdsPause()) return;
   isPaused = isPausedToSet;
-  GameEventsManager::TriggerOnTimerPauseChange();
+  GameEventsManager::OnTimerPauseChange.Raise();
 }
 
 int TimerLogicHandler::GetCurStarsCount() const {
@@ -79,7 +82,8 @@ void TimerLogicHandler::SetStarsAvailability() {
   for (std::size_t i = 0; i < timerStarsDisablingConfig.size() && i < timerStarsImages.size(); ++i) {
     engine::Image* star = timerStarsImages[i].get();
     if (!star) continue;
-    const auto& sprites = timeLeft >= static_cast<float>(timerStarsDisablingConfig[i]) ? defaultStarsSprites : starDisableSprite;
+    const auto& sprites =
+        timeLeft >= static_cast<float>(timerStarsDisablingConfig[i]) ? defaultStarsSprites : starDisableSprite;
     if (i < sprites.size()) star->sprite = sprites[i];
   }
 }
@@ -105,7 +109,7 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
     timerAnimationObject->SetActive(false);
     timerAnimationObject->SetActive(true);
   }
-  GameEventsManager::TriggerOnCoreGameTimerTick();
+  GameEventsManager::OnCoreGameTimerTick.Raise();
   if (bonusTimeText) {
     bonusTimeText->text = "+" + std::to_string(timerCapacity) + " сек.";
     bonusTimeText->gameObject().SetActive(true);
@@ -125,9 +129,11 @@ void PlayerStarsPointsLogicHandler::SetUserStarsCount(int starsCount) {
 }
 
 void PlayerStarsPointsLogicHandler::InitializeListeners() {
-  GameEventsManager::OnUserStarPointsChange.Subscribe(this, &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
+  GameEventsManager::OnUserStarPointsChange.Subscribe(this,
+                                                      &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
 }
 
 void PlayerStarsPointsLogicHandler::KillListeners() {
-  GameEventsManager::OnUserStarPointsChange.Unsubscribe(this, &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
+  GameEventsManager::OnUserStarPointsChange.Unsubscribe(this,
+                                                        &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
 }

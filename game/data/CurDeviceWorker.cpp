@@ -14,8 +14,8 @@
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/ConfigResourcesContainer.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
-#include "game/data/DataEventManager.h"
 #include "game/data/DataChecks.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/DeviceFiles.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/PlayerDataEventManager.h"
@@ -44,8 +44,8 @@ std::string FileName(const std::string& base) { return base + ".txt"; }
 // What this run knows of each data file, by its full path.
 struct FileState {
   std::optional<std::string> onDisk;  // the text the file holds, when known (read or written by us)
-  bool fromDevice = false;             // the start-up text was the file's own
-  bool keptFromWrites = false;         // unusable and could not be set aside: never written
+  bool fromDevice = false;            // the start-up text was the file's own
+  bool keptFromWrites = false;        // unusable and could not be set aside: never written
 };
 
 FileState& StateOf(const std::string& base) {
@@ -55,7 +55,7 @@ FileState& StateOf(const std::string& base) {
 
 std::size_t ReadLimit(const std::string& base) {
   return base == CurDeviceWorker::BaseName(DataTypes::Config) ? DataChecks::kMaxConfigTextBytes
-                                                               : DataChecks::kMaxPlayerTextBytes;
+                                                              : DataChecks::kMaxPlayerTextBytes;
 }
 
 bool EnsureDataFolder() {
@@ -108,8 +108,8 @@ void CurDeviceWorker::StartUp() {
   const std::string havenData = GetData(BaseName(DataTypes::Haven));
   const std::string resourcesData = GetData(BaseName(DataTypes::Resources));
   const std::string boostersData = GetData(BaseName(DataTypes::Boosters));
-  CurDeviceWorkerEventManager::TriggerOnDataLoaded(configData, userData, coreData, catData, havenData,
-                                                   resourcesData, boostersData);
+  CurDeviceWorkerEventManager::OnDataLoaded.Raise(configData, userData, coreData, catData, havenData, resourcesData,
+                                                  boostersData);
 
   if (!subscribed_) {
     CurDeviceWorkerEventManager::OnNeedToSaveData.Subscribe(this, &CurDeviceWorker::PrepareDataToSave);
@@ -212,9 +212,7 @@ std::string CurDeviceWorker::GetData(const std::string& dataPath) {
         break;
       case DeviceFiles::State::NotRegular:
       case DeviceFiles::State::Unreadable:
-      case DeviceFiles::State::TooBig:
-        SetAside(dataPath, read.error, "unreadable_device_file");
-        break;
+      case DeviceFiles::State::TooBig: SetAside(dataPath, read.error, "unreadable_device_file"); break;
     }
   } else {
     state.keptFromWrites = true;  // no folder to write into
@@ -241,7 +239,8 @@ bool CurDeviceWorker::SetAside(const std::string& baseName, const std::string& w
     state.onDisk.reset();
     state.keptFromWrites = true;
     engine::Log::Error("Device file " + file + " cannot be used (" + why + ") and could not be set aside as " + file +
-                       ".bad (" + error + "); it is left as it is and not written in this run, the shipped default is used");
+                       ".bad (" + error +
+                       "); it is left as it is and not written in this run, the shipped default is used");
   }
   DataEventManager::OnDataError.Raise(event + "_" + baseName);
   return setAside;

@@ -12,8 +12,8 @@
 #include "game/data/ConfigResourcesContainer.h"
 #include "game/data/CurDeviceWorker.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
-#include "game/data/DataEventManager.h"
 #include "game/data/DataChecks.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -201,7 +201,7 @@ void LoadingDataProvider::TakeBackendConfig(const std::string& text) {
       refuse("it cannot be played: " + fault);
     } else {
       if (!deviceConfigVersion_ || *deviceConfigVersion_ < answer.config_version) SetConfig(answer);
-      CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+      CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
       deviceConfigVersion_ = 0;  // the device copy is always written with version 0
     }
   }

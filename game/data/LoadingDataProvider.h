@@ -37,9 +37,9 @@ class LoadingDataProvider {
   LoadingDataProvider(const LoadingDataProvider&) = delete;
   LoadingDataProvider& operator=(const LoadingDataProvider&) = delete;
 
-  void StartDataDistributing(const std::string& configData, const std::string& userData,
-                             const std::string& coreData, const std::string& catData, const std::string& havenData,
-                             const std::string& resourcesData, const std::string& boostersData);
+  void StartDataDistributing(const std::string& configData, const std::string& userData, const std::string& coreData,
+                             const std::string& catData, const std::string& havenData, const std::string& resourcesData,
+                             const std::string& boostersData);
   // Resources, boosters, cities, havens, cats, levels: each array to its store.
   static void SetConfig(const ConfigDataModel& config);
   // One answer of the backend's "/config": applied and saved, or refused.

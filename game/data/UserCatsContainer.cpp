@@ -86,7 +86,7 @@ bool UserCatsContainer::AddNewCatModel(const CatPtr& catModelToAdd) {
   catModelToAdd->haven_slot_id = free;
   catsModelsDict.Set(catModelToAdd->cat_uniq_id, catModelToAdd);
   AddRequirementMap(*catModelToAdd);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   return true;
 }
 
@@ -98,7 +98,7 @@ void UserCatsContainer::RemoveSavedCats() {
     removed = true;
     return true;
   });
-  if (removed) PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  if (removed) PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 int UserCatsContainer::GetCatRequirement(int catUniqId, int resId) const {
@@ -136,8 +136,8 @@ bool UserCatsContainer::UpdateCatRequirements(int uniqCatId, int resourceId, int
       entry->resource_count = count;
       break;
     }
-  GameEventsManager::TriggerOnCatSatisfactionChanged();
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnCatSatisfactionChanged.Raise();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   return true;
 }
 

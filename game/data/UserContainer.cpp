@@ -19,12 +19,12 @@ void UserContainer::IncreaseHavenEnterCount() {
   const int count = SaturatingMath::Add(Model().haven_enter_count, 1);
   if (count == Model().haven_enter_count) return;  // at the largest count already
   Model().haven_enter_count = count;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserContainer::SetSound(bool isActive) {
   const bool changed = Model().sound_active != isActive;
   Model().sound_active = isActive;
-  GameEventsManager::TriggerOnSoundChanged(isActive);
-  if (changed) PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnSoundChanged.Raise(isActive);
+  if (changed) PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }

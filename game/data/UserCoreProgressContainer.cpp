@@ -50,7 +50,7 @@ bool UserCoreProgressContainer::UpdateUserLevelProgress(int levelId, int starsCo
   } else {
     levelProgressDict.Set(levelId, std::move(record));
   }
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   CheckAllCityLevelsCompleted();
   return true;
 }
@@ -58,7 +58,7 @@ bool UserCoreProgressContainer::UpdateUserLevelProgress(int levelId, int starsCo
 bool UserCoreProgressContainer::UpdateMaxLevel([[maybe_unused]] bool force) {
   if (maxLevel != activeLevel) return false;
   maxLevel = SaturatingMath::Add(maxLevel, 1);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   return true;
 }
 
@@ -78,7 +78,7 @@ void UserCoreProgressContainer::CheckCityUnlock(int addedStars) {
     if (!city) continue;
     if (total < city->need_stars && total + addedStars >= city->need_stars) {
       DataEventManager::OnCityStarsReached.Raise();
-      GameEventsManager::TriggerOnCityUnlocked(city->id);
+      GameEventsManager::OnCityUnlocked.Raise(city->id);
     }
   }
 }
@@ -125,20 +125,20 @@ bool UserCoreProgressContainer::IsAllCityLevelsDone(int cityId) const {
 void UserCoreProgressContainer::AddFreeStars(int value) {
   CheckCityUnlock(value);
   freeStars = SaturatingMath::Add(freeStars, value);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserCoreProgressContainer::SetCityOpenById(int cityId) {
   openedCity = cityId;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserCoreProgressContainer::SetNewActiveLevel(int newActiveLevel) {
   activeLevel = newActiveLevel;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserCoreProgressContainer::SetNewActiveCityId(int newActiveCityId) {
   activeCityId = newActiveCityId;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }

@@ -19,22 +19,22 @@ void UserHavenContainer::SetLevel(int value) {
   if (value <= 0) return;
   level = value;
   catsSavedOnLevel = 0;
-  GameEventsManager::TriggerOnHavenLevelChanged(value);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnHavenLevelChanged.Raise(value);
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserHavenContainer::SetAdditionalSlots(int count) {
   if (count <= 0) return;
   additionalSlots = count;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserHavenContainer::IncreaseCatsSavedOnLevel() {
   catsSavedOnLevel = SaturatingMath::Add(catsSavedOnLevel, 1);
   const int capacity = ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->level_capacity;
-  GameEventsManager::TriggerOnCatSaved();
+  GameEventsManager::OnCatSaved.Raise();
   if (catsSavedOnLevel < capacity) {
-    PlayerDataEventManager::TriggerOnPlayerDataChanged();
+    PlayerDataEventManager::OnPlayerDataChanged.Raise();
     return;
   }
   SetLevel(SaturatingMath::Add(level, 1));

@@ -5,11 +5,11 @@
 
 #include "engine/input/input.h"
 #include "engine/services/services.h"
+#include "game/app/ConfigRefresh.h"
 #include "game/common/ButtonBinding.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
-#include "game/app/ConfigRefresh.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserResourcesContainer.h"
@@ -85,7 +85,7 @@ void DebugController::OnEnable() {
 void DebugController::MenuClick() { gameObject().SetActive(false); }
 
 void DebugController::DeleteClick(engine::Text* buttonText) {
-  CurDeviceWorkerEventManager::TriggerOnNeedToDeleteUser();
+  CurDeviceWorkerEventManager::OnNeedToDeleteUser.Raise();
   if (buttonText) buttonText->color = kDoneGreen;
 }
 

@@ -19,8 +19,8 @@
 class DebugController : public engine::Behaviour {
   ENGINE_COMPONENT(DebugController)
  public:
-  static inline const std::string ADS_ON_TEXT = "Откл. рекламу";   // shown while ads are on
-  static inline const std::string ADS_OFF_TEXT = "Вкл. рекламу";   // shown while ads are off
+  static inline const std::string ADS_ON_TEXT = "Откл. рекламу";  // shown while ads are on
+  static inline const std::string ADS_OFF_TEXT = "Вкл. рекламу";  // shown while ads are off
   static inline const std::string BACKEND_LOADED_TEXT = "Конфиги обновлены с бэкенда";
   static inline const std::string BACKEND_NOT_LOADED_TEXT = "Конфиги не загружены с бэка";
   static inline const std::string NOT_A_NUMBER_TEXT = "Нужно целое число";

@@ -40,14 +40,9 @@ void LogPanel::ParseLog(const std::string& message, const std::string& trace, en
   engine::Text* t = logContent.get();
   if (!t) return;
   switch (type) {
-    case engine::LogType::Error:
-      t->text += "\r\n\r\nError: " + message + "\r\nTrace: " + trace;
-      break;
-    case engine::LogType::Log:
-      t->text += "\r\n\r\nLog: " + message;
-      break;
-    default:
-      break;  // warnings, assertions and exceptions are not shown
+    case engine::LogType::Error: t->text += "\r\n\r\nError: " + message + "\r\nTrace: " + trace; break;
+    case engine::LogType::Log: t->text += "\r\n\r\nLog: " + message; break;
+    default: break;  // warnings, assertions and exceptions are not shown
   }
 }
 

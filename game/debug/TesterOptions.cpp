@@ -1,13 +1,13 @@
 #include "game/debug/TesterOptions.h"
 
 #include "engine/object/game_object.h"
-#include "game/debug/DebugController.h"
 #include "game/app/LoadingController.h"
-#include "game/debug/LogPanel.h"
 #include "game/app/ScreenManager.h"
 #include "game/common/ScreenSwitch.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/debug/DebugController.h"
+#include "game/debug/LogPanel.h"
 
 void ShowTesterButtons(engine::Scene& scene) {
   for (DebugPanelOpener* opener : scene.root().GetComponentsInChildren<DebugPanelOpener>(true)) opener->ShowButton();

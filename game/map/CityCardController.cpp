@@ -2,15 +2,15 @@
 
 #include <string>
 
+#include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
 #include "game/common/Layers.h"
 #include "game/common/ScreenSwitch.h"
-#include "game/audio/AudioManager.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/common/ButtonBinding.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 namespace {
@@ -43,7 +43,8 @@ void CityCardController::InitializeCard() {
     preview->MaskVisible(cityId != 1);
   }
 
-  if (disableCityLayer) BindOnly(disableCityLayer->GetComponent<engine::Button>(), this, &CityCardController::OnLockedCardClicked);
+  if (disableCityLayer)
+    BindOnly(disableCityLayer->GetComponent<engine::Button>(), this, &CityCardController::OnLockedCardClicked);
 }
 
 void CityCardController::ShowStars(int gotStars, int nextCityNeedStars) {

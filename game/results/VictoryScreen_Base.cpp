@@ -12,12 +12,14 @@
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "game/audio/AudioManager.h"
 #include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
 #include "game/common/GameEventsManager.h"
 #include "game/common/Layers.h"
 #include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/common/UIFader.h"
-#include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
@@ -28,8 +30,6 @@
 #include "game/results/PrizeManager.h"
 #include "game/results/VictoryScreen_ResourcesDrop.h"
 #include "game/results/VictoryScreen_SceneController.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
 
 namespace {
 
@@ -57,7 +57,9 @@ engine::Button* ButtonOn(engine::GameObject* target) {
   return target->GetComponentInChildren<engine::Button>(true);
 }
 
-engine::Animator* AnimatorOn(engine::GameObject* target) { return target ? target->GetComponent<engine::Animator>() : nullptr; }
+engine::Animator* AnimatorOn(engine::GameObject* target) {
+  return target ? target->GetComponent<engine::Animator>() : nullptr;
+}
 
 std::string ResourceName(int id) {
   auto it = CatsConfig::Resources::map.find(id);
@@ -65,7 +67,8 @@ std::string ResourceName(int id) {
 }
 
 std::shared_ptr<engine::Sprite> RewardSprite(int resourceId) {
-  return engine::Resources::Load<engine::Sprite>("Sprites/Requirements/Atlas_Requirements_id-" + std::to_string(resourceId));
+  return engine::Resources::Load<engine::Sprite>("Sprites/Requirements/Atlas_Requirements_id-" +
+                                                 std::to_string(resourceId));
 }
 
 void SetText(engine::GameObject* parent, const char* child, const std::string& text) {
@@ -87,7 +90,8 @@ engine::GameObject* PanelEntry(engine::GameObject* panel, int resourceId) {
 
 void WritePanelCount(engine::GameObject* panel, int resourceId) {
   if (engine::GameObject* entry = PanelEntry(panel, resourceId))
-    SetText(entry, "CountBg/Count", std::to_string(UserResourcesContainer::Instance().GetResourceCountById(resourceId)));
+    SetText(entry, "CountBg/Count",
+            std::to_string(UserResourcesContainer::Instance().GetResourceCountById(resourceId)));
 }
 
 void PlayNext() {
@@ -150,18 +154,18 @@ void VictoryScreen_Base::Initialization() {
   if (pawsProgress) startPosition = currentPosition = pawsProgress->transform().anchoredPosition.x;
 
   BindOnly(ButtonOn(shelter.get()), Leave([] {
-    Sfx(Sound::PAPER_BUTTON);
-    Controller::ScreenManagerToCatShelter();
-  }));
+             Sfx(Sound::PAPER_BUTTON);
+             Controller::ScreenManagerToCatShelter();
+           }));
   BindOnly(ButtonOn(playButton.get()), Leave(PlayNext));
   BindOnly(ButtonOn(reloadButton.get()), Leave([] {
-    Sfx(Sound::PAPER_BUTTON);
-    Controller::ScreenManagerReplayCurLevel();
-  }));
+             Sfx(Sound::PAPER_BUTTON);
+             Controller::ScreenManagerReplayCurLevel();
+           }));
   BindOnly(ButtonOn(mapButton.get()), Leave([] {
-    Sfx(Sound::ROUND_BUTTON);
-    Controller::ScreenManagerWorkToMap();
-  }));
+             Sfx(Sound::ROUND_BUTTON);
+             Controller::ScreenManagerWorkToMap();
+           }));
 
   // The total already includes this win; the counter climbs the rest.
   score = Progress().GetStarsCount() - scoreDelta;
@@ -193,8 +197,8 @@ void VictoryScreen_Base::StartScenario() {
     score = Progress().GetStarsCount();
     ShowScore();
   }
-  Invoke("RaysAnim", 1.0f);
-  Invoke("ShineAnim", 1.0f);
+  Invoke([this] { RaysAnim(); }, 1.0f, "RaysAnim");
+  Invoke([this] { ShineAnim(); }, 1.0f, "ShineAnim");
   Invoke(sequence.stars == 1 ? "CenterStarAnim" : "LeftStarAnim", 1.2f);
 }
 
@@ -234,13 +238,13 @@ void VictoryScreen_Base::ShowStar(const engine::Ref<engine::GameObject>& star, b
 
 void VictoryScreen_Base::ShowStarFlight(const engine::Ref<engine::GameObject>& fly, bool climbs) {
   Show(fly);
-  if (climbs && !Outcome().replay && scoreDelta > 0) Invoke("UpdateScore", 0.5f);
+  if (climbs && !Outcome().replay && scoreDelta > 0) Invoke([this] { UpdateScore(); }, 0.5f, "UpdateScore");
 }
 
 void VictoryScreen_Base::LeftStarAnim() {
   if (finalStateShown) return;
   ShowStar(starLeft, true);
-  Invoke("LeftStarFlyAnim", 0.5f);
+  Invoke([this] { LeftStarFlyAnim(); }, 0.5f, "LeftStarFlyAnim");
   Invoke(sequence.stars == 3 ? "CenterStarAnim" : "RightStarAnim", 0.15f);
 }
 
@@ -248,21 +252,21 @@ void VictoryScreen_Base::CenterStarAnim() {
   if (finalStateShown) return;
   if (sequence.stars == 1) {
     ShowStar(starCenter, true);
-    Invoke("WreathsAnim", 0.25f);
-    Invoke("CenterStarFlyAnim", 0.5f);
+    Invoke([this] { WreathsAnim(); }, 0.25f, "WreathsAnim");
+    Invoke([this] { CenterStarFlyAnim(); }, 0.5f, "CenterStarFlyAnim");
     return;
   }
   ShowStar(starCenter, sequence.centreStarSound);
-  Invoke("CenterStarFlyAnim", 0.5f);
-  Invoke("RightStarAnim", 0.15f);
+  Invoke([this] { CenterStarFlyAnim(); }, 0.5f, "CenterStarFlyAnim");
+  Invoke([this] { RightStarAnim(); }, 0.15f, "RightStarAnim");
 }
 
 void VictoryScreen_Base::RightStarAnim() {
   if (finalStateShown) return;
   ShowStar(starRight, true);
-  if (sequence.catWithLastStar) Invoke("CatAnim", 0.25f);
-  Invoke("WreathsAnim", 0.25f);
-  Invoke("RightStarFlyAnim", 0.5f);
+  if (sequence.catWithLastStar) Invoke([this] { CatAnim(); }, 0.25f, "CatAnim");
+  Invoke([this] { WreathsAnim(); }, 0.25f, "WreathsAnim");
+  Invoke([this] { RightStarFlyAnim(); }, 0.5f, "RightStarFlyAnim");
 }
 
 void VictoryScreen_Base::LeftStarFlyAnim() {
@@ -281,22 +285,22 @@ void VictoryScreen_Base::CenterStarFlyAnim() {
   if (Outcome().replay) {
     CatAnim();
   } else {
-    if (scoreDelta > 0) Invoke("UpdateScore", 0.5f);
-    Invoke("CreatePawsProgress", 0.25f);
+    if (scoreDelta > 0) Invoke([this] { UpdateScore(); }, 0.5f, "UpdateScore");
+    Invoke([this] { CreatePawsProgress(); }, 0.25f, "CreatePawsProgress");
   }
-  Invoke("ShowNextButton", 1.0f);
+  Invoke([this] { ShowNextButton(); }, 1.0f, "ShowNextButton");
 }
 
 void VictoryScreen_Base::RightStarFlyAnim() {
   if (finalStateShown) return;
   ShowStarFlight(starRightFly, sequence.scoreOnFlights);
   if (!Outcome().replay || sequence.arcOnReplay) {
-    Invoke("CreatePawsProgress", 0.25f);
+    Invoke([this] { CreatePawsProgress(); }, 0.25f, "CreatePawsProgress");
   } else {
     CatAnim();
-    Invoke("RewardsAnim", 0.5f);
+    Invoke([this] { RewardsAnim(); }, 0.5f, "RewardsAnim");
   }
-  if (!sequence.rewardsAfterArc) Invoke("ShowNextButton", 1.0f);
+  if (!sequence.rewardsAfterArc) Invoke([this] { ShowNextButton(); }, 1.0f, "ShowNextButton");
 }
 
 void VictoryScreen_Base::WreathsAnim() {
@@ -354,7 +358,8 @@ float VictoryScreen_Base::PawRotation(int position) {
 std::vector<ArcPaw> VictoryScreen_Base::ArcPaws(int completedLevel, int lastLevel) {
   std::vector<ArcPaw> paws;
   const int centre = (PAWS_COUNT + 1) / 2;
-  for (int level = std::max(1, completedLevel - (centre - 1)); level <= completedLevel + (PAWS_COUNT - centre); ++level) {
+  for (int level = std::max(1, completedLevel - (centre - 1)); level <= completedLevel + (PAWS_COUNT - centre);
+       ++level) {
     if (lastLevel > 0 && level > lastLevel) break;
     paws.push_back({level, centre + level - completedLevel});
   }
@@ -383,7 +388,7 @@ void VictoryScreen_Base::CreatePawsProgress() {
   }
   // The screen's own animation brings the arc into view (victory_screen, state "Idle").
   pawsProgress->SetActive(false);
-  Invoke("MoveProgress", 0.25f);
+  Invoke([this] { MoveProgress(); }, 0.25f, "MoveProgress");
 }
 
 void VictoryScreen_Base::SetPawSprite(engine::GameObject& paw, int level) const {
@@ -417,7 +422,7 @@ void VictoryScreen_Base::SetPawRotation(engine::GameObject& paw, int position) c
 void VictoryScreen_Base::MoveProgress() {
   if (finalStateShown) return;
   canMoveProgress = true;
-  Invoke("SetActivePaw", VictoryScreen_SceneController::ACTIVE_PAW_DELAY);
+  Invoke([this] { SetActivePaw(); }, VictoryScreen_SceneController::ACTIVE_PAW_DELAY, "SetActivePaw");
 }
 
 void VictoryScreen_Base::SetActivePaw() {
@@ -425,7 +430,8 @@ void VictoryScreen_Base::SetActivePaw() {
   if (engine::GameObject* paw = MakePaw()) {
     // CheckBoosters read the same level's gift.
     const bool gift = boosters.has_value();
-    if (gift) StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
+    if (gift)
+      StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
     SetSprite(paw, gift ? pawOnCatSprite : pawOnSprite);
     SetPawPosition(*paw, activeIndex);
     SetPawScale(*paw, activeIndex);
@@ -436,14 +442,14 @@ void VictoryScreen_Base::SetActivePaw() {
     }
     if (auto* group = paw->GetComponent<engine::CanvasGroup>()) group->alpha = 1;
   }
-  if (boosters && !Outcome().replay) Invoke("DropBooster", 0.5f);
-  if (sequence.rewardsAfterArc) Invoke("RewardsAnim", 0.5f);
+  if (boosters && !Outcome().replay) Invoke([this] { DropBooster(); }, 0.5f, "DropBooster");
+  if (sequence.rewardsAfterArc) Invoke([this] { RewardsAnim(); }, 0.5f, "RewardsAnim");
 }
 
 void VictoryScreen_Base::DropBooster() {
   if (finalStateShown || !boosters || boosters->empty() || !boosters->front()) return;
-  auto sprite =
-      engine::Resources::Load<engine::Sprite>("Sprites/Boosters/booster-id-" + std::to_string(boosters->front()->entity_id));
+  auto sprite = engine::Resources::Load<engine::Sprite>("Sprites/Boosters/booster-id-" +
+                                                        std::to_string(boosters->front()->entity_id));
   if (!dropBooster || !sprite) return;
   dropBooster->sprite = sprite;
   dropBooster->gameObject().SetActive(true);
@@ -481,7 +487,7 @@ void VictoryScreen_Base::TakeRewards() {
   rewardsTaken = true;
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_TAKE_BUTTON_CLICKED);
   Trigger(rewardsWrapper, "HideRewards");
-  Invoke("ResourcesPanelAnim", 0.25f);
+  Invoke([this] { ResourcesPanelAnim(); }, 0.25f, "ResourcesPanelAnim");
 }
 
 void VictoryScreen_Base::ResourcesPanelAnim() {
@@ -542,12 +548,12 @@ void VictoryScreen_Base::OnDropFlightAnimEnd(const PrizeModel& reward) {
     if (auto* animator = AnimatorOn(entry)) animator->SetEnabled(true);
   }
   ++dropsReady;
-  if (dropsReady == static_cast<int>(rewards.size())) Invoke("SetRewardCount", 0.1f);
+  if (dropsReady == static_cast<int>(rewards.size())) Invoke([this] { SetRewardCount(); }, 0.1f, "SetRewardCount");
 }
 
 void VictoryScreen_Base::SetRewardCount() {
   for (const auto& [key, reward] : rewards) WritePanelCount(resourcesPanel.get(), reward->entity_id);
-  Invoke("RemoveUIElements", 1.0f);
+  Invoke([this] { RemoveUIElements(); }, 1.0f, "RemoveUIElements");
 }
 
 // --- the final state and the way on ------------------------------------------------------
@@ -632,7 +638,7 @@ void VictoryScreen_Base::RemoveUIElements() {
   Show(cat, false);
   Show(catCloud, false);
   Show(catShield, false);
-  Invoke("ShowFinishControls", 0.25f);
+  Invoke([this] { ShowFinishControls(); }, 0.25f, "ShowFinishControls");
 }
 
 void VictoryScreen_Base::ShowFinishControls() {
@@ -647,7 +653,7 @@ void VictoryScreen_Base::ShowFinishControls() {
   ShowShelterCountAndFinalStars();
   Show(rays, false);
   Show(shine, false);
-  Invoke("ShowCapacity", 0.15f);
+  Invoke([this] { ShowCapacity(); }, 0.15f, "ShowCapacity");
 }
 
 void VictoryScreen_Base::ShowShelterCountAndFinalStars() {
@@ -679,7 +685,9 @@ engine::Text* VictoryScreen_Base::ShelterCapacityText() const {
   return text ? text->GetComponent<engine::Text>() : nullptr;
 }
 
-std::string VictoryScreen_Base::CapacityText(int cats) { return std::to_string(cats) + "/" + std::to_string(SlotsCount()); }
+std::string VictoryScreen_Base::CapacityText(int cats) {
+  return std::to_string(cats) + "/" + std::to_string(SlotsCount());
+}
 
 void VictoryScreen_Base::ShowCatShelter() {
   if (cat) {
@@ -697,7 +705,7 @@ void VictoryScreen_Base::ShowCatShelter() {
   }
   capacityText = capacity;
   capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount() - 1);
-  Invoke("IncreaseCapacity", 0.75f);
+  Invoke([this] { IncreaseCapacity(); }, 0.75f, "IncreaseCapacity");
 }
 
 void VictoryScreen_Base::IncreaseCapacity() {

@@ -33,8 +33,8 @@
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/data/JsonField.h"
 #include "game/common/RoundOutcome.h"
+#include "game/data/JsonField.h"
 #include "game/data/PrizeModel.h"
 
 class VictoryScreen_ResourcesDrop;
@@ -103,8 +103,8 @@ class VictoryScreen_Base : public engine::Behaviour {
   engine::Ref<engine::GameObject> progressPawTemplate;  // one paw
   std::shared_ptr<engine::Sprite> pawOnSprite;
   std::shared_ptr<engine::Sprite> pawOffSprite;
-  std::shared_ptr<engine::Sprite> pawOnCatSprite;   // a passed level with a gift
-  std::shared_ptr<engine::Sprite> pawOffCatSprite;  // a level ahead with a gift
+  std::shared_ptr<engine::Sprite> pawOnCatSprite;                   // a passed level with a gift
+  std::shared_ptr<engine::Sprite> pawOffCatSprite;                  // a level ahead with a gift
   std::shared_ptr<const engine::AnimatorController> pawDropAC;      // the active paw's drop
   std::shared_ptr<const engine::AnimatorController> pawProgressAC;  // the arc's exit
   engine::Ref<engine::GameObject> resourceDropWrapper;

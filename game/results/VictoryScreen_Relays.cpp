@@ -28,8 +28,7 @@ void VictoryScreen_CatEvents::OnFlightEnd() {
 }
 
 void VictoryScreen_CatEvents::OnCatCapacityAnimEnd() {
-  if (Shown(*this) == ResultScreen::ThreeStarsNoSpace)
-    On(&VictoryScreen_3starsNoSpace::OnCatCapacityAnimEnd);
+  if (Shown(*this) == ResultScreen::ThreeStarsNoSpace) On(&VictoryScreen_3starsNoSpace::OnCatCapacityAnimEnd);
 }
 
 void VictoryScreen_ShelterEvents::OnScaleAnimEnd() {
@@ -44,14 +43,15 @@ void VictoryScreen_ShelterEvents::OnButtonFirstAnimEnd() {
   switch (Shown(*this)) {
     case ResultScreen::ThreeStars: On(&VictoryScreen_3stars::OnShelterButtonFirstAnimEnd); break;
     case ResultScreen::ThreeStarsNoSpace: On(&VictoryScreen_3starsNoSpace::OnShelterButtonFirstAnimEnd); break;
-    case ResultScreen::ThreeStarsNoCatInHaven: On(&VictoryScreen_3starsNoCatInHaven::OnShelterButtonFirstAnimEnd); break;
+    case ResultScreen::ThreeStarsNoCatInHaven:
+      On(&VictoryScreen_3starsNoCatInHaven::OnShelterButtonFirstAnimEnd);
+      break;
     default: break;
   }
 }
 
 void VictoryScreen_ShelterEvents::OnShelterCapacityAnimEnd() {
-  if (Shown(*this) == ResultScreen::ThreeStarsNoSpace)
-    On(&VictoryScreen_3starsNoSpace::OnShelterCapacityAnimEnd);
+  if (Shown(*this) == ResultScreen::ThreeStarsNoSpace) On(&VictoryScreen_3starsNoSpace::OnShelterCapacityAnimEnd);
 }
 
 void VictoryScreen_ReloadButtonEvents::OnReloadButtonShowAnimEnd() {
@@ -64,11 +64,9 @@ void VictoryScreen_ReloadButtonEvents::OnReloadButtonShowAnimEnd() {
 }
 
 void VictoryScreen_FlyingBoosterEvents::OnBoosterFlightAnimStart() {
-  if (Shown(*this) == ResultScreen::ThreeStarsTutorial)
-    On(&VictoryScreen_3starsTutorial::OnBoosterFlightAnimStart);
+  if (Shown(*this) == ResultScreen::ThreeStarsTutorial) On(&VictoryScreen_3starsTutorial::OnBoosterFlightAnimStart);
 }
 
 void VictoryScreen_FlyingBoosterEvents::OnBoosterFlightAnimEnd() {
-  if (Shown(*this) == ResultScreen::ThreeStarsTutorial)
-    On(&VictoryScreen_3starsTutorial::OnBoosterFlightAnimEnd);
+  if (Shown(*this) == ResultScreen::ThreeStarsTutorial) On(&VictoryScreen_3starsTutorial::OnBoosterFlightAnimEnd);
 }

@@ -1,21 +1,21 @@
 #include "game/results/VictoryScreen_SceneController.h"
 
+#include "game/common/Events.h"
 #include "game/common/Layers.h"
 #include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
 
 void VictoryScreen_SceneController::OnEnable() {
   if (!Instance) Instance = this;
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_OPENED);
-  canvases = {canvas3starsNoCatInHaven, canvas3starsNoRewards, canvas3starsTutorial, canvas3starsNoSpace,
-              canvas3stars,             canvas2starsNoRewards, canvas2stars,         canvas1star};
+  canvases = {canvas3starsNoCatInHaven, canvas3starsNoRewards, canvas3starsTutorial, canvas3starsNoSpace, canvas3stars,
+              canvas2starsNoRewards,    canvas2stars,          canvas1star};
   SetActiveCanvas();
 }
 
@@ -70,8 +70,9 @@ void VictoryScreen_SceneController::SetActiveCanvas() {
 void VictoryScreen_SceneController::SendHavenStat() {
   auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
   const bool notFull = UserCatsContainer::Instance().GetCatsCount() < haven->level_capacity;
-  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS,
-       notFull ? Events::BETWEEN_LEVELS_HAVEN_OPENED_NOT_FULL : Events::BETWEEN_LEVELS_HAVEN_OPENED_FULL);
+  StatisticIncrement::Instance().Increment(
+      Events::GROUP_BETWEEN_LEVELS,
+      notFull ? Events::BETWEEN_LEVELS_HAVEN_OPENED_NOT_FULL : Events::BETWEEN_LEVELS_HAVEN_OPENED_FULL);
   StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_VICTORY_SCREEN_TO_CAT_SHELTER);
 }
 

@@ -1,9 +1,9 @@
 #include "game/shelter/ShelterUi.h"
 
 #include "engine/ui/text.h"
+#include "game/audio/AudioManager.h"
 #include "game/common/ButtonBinding.h"
 #include "game/common/ScreenSwitch.h"
-#include "game/audio/AudioManager.h"
 
 namespace shelter {
 

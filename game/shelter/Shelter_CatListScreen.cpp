@@ -5,8 +5,10 @@
 #include "engine/anim/animator.h"
 #include "engine/object/scene.h"
 #include "engine/ui/image.h"
-#include "game/common/Layers.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/Layers.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
@@ -16,8 +18,6 @@
 #include "game/shelter/ShelterEventManager.h"
 #include "game/shelter/ShelterState.h"
 #include "game/shelter/ShelterUi.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
 
 namespace {
 
@@ -66,7 +66,8 @@ void Shelter_CatListScreen::RenderCatsList() {
   }
   store.RemoveSavedCats();
 
-  const int places = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->slots_count;
+  const int places =
+      ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->slots_count;
   shelter::Show(callToActionButton.get(), n == 0);
   while (n < places) {
     auto placeholder = store.GetFakeSavedCatData();
@@ -127,8 +128,8 @@ void Shelter_CatListScreen::CreateRequirements(engine::GameObject* cat, const Ca
   auto kind = ConfigCatsContainer::Instance().GetCatConfigById(catData.cat_id);
   for (const auto& need : kind->cat_requirements_models) {
     if (!need) continue;
-    engine::GameObject& icon =
-        gameObject().scene().Instantiate(*GetRequirementTemplate(ShelterState::CheckRequirement(*need, catData)), wrapper);
+    engine::GameObject& icon = gameObject().scene().Instantiate(
+        *GetRequirementTemplate(ShelterState::CheckRequirement(*need, catData)), wrapper);
     if (auto* image = shelter::ChildComponent<engine::Image>(&icon, "ResourceIcon"))
       image->sprite = GetResourceSpriteByID(need->resource_id);
   }
@@ -182,7 +183,7 @@ void Shelter_CatListScreen::OnCallToAction() {
 
 void Shelter_CatsListTutorial::Start() {
   if (!catImage || !UIWrapper) return;
-  Invoke("RunScenario", 0.25f);
+  Invoke([this] { RunScenario(); }, 0.25f, "RunScenario");
   StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_SLOTS_TUTORIAL_LOADED);
   StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_HAVEN_SLOTS_TUTORIAL_LOADED);
 }

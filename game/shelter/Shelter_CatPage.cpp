@@ -5,13 +5,15 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/figure.h"
-#include "engine/res/assets.h"
 #include "engine/object/scene.h"
+#include "engine/res/assets.h"
 #include "engine/services/services.h"
 #include "engine/ui/image.h"
-#include "game/common/Layers.h"
-#include "game/common/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -20,8 +22,6 @@
 #include "game/data/UserResourcesContainer.h"
 #include "game/shelter/ShelterEventManager.h"
 #include "game/shelter/ShelterUi.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
 
 namespace {
 
@@ -132,8 +132,7 @@ void Shelter_CatPageController::UseResource(int id) {
                                                       CatsConfig::Haven::RESOURCE_REQUIRED_TO_SATISFY_CAT);
   RefreshCounts();
   auto& user = UserContainer::Instance();
-  if (user.IsTutorialActive())
-    ShelterEventManager::OnTutorialStep.Raise();
+  if (user.IsTutorialActive()) ShelterEventManager::OnTutorialStep.Raise();
   if (!user.GetResourceGiven()) {
     StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_RESOURCE_GIVEN);
     user.SetResourceGiven(true);

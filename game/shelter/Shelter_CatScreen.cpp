@@ -3,9 +3,11 @@
 #include <string>
 
 #include "engine/object/scene.h"
+#include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
 #include "game/common/GameEventsManager.h"
 #include "game/common/Layers.h"
-#include "game/audio/AudioManager.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -13,13 +15,11 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/results/PrizeManager.h"
-#include "game/shelter/Shelter_CatListScreen.h"
-#include "game/shelter/Shelter_CatPage.h"
 #include "game/shelter/ShelterEventManager.h"
 #include "game/shelter/ShelterState.h"
 #include "game/shelter/ShelterUi.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
+#include "game/shelter/Shelter_CatListScreen.h"
+#include "game/shelter/Shelter_CatPage.h"
 
 namespace {
 
@@ -104,7 +104,8 @@ void Shelter_CatScreen::ShowPageControls() {
   const bool saved = cat->catSaved;
   const bool ready = ShelterState::CheckCatRequirements(*cat);
   shelter::Show(shelter::Child(page, "CatWrapper/Cat"), !saved);
-  for (const char* name : {"Silhouette", "PlayTooltip", "PlayButtonWrapper"}) shelter::Show(shelter::Child(page, name), saved);
+  for (const char* name : {"Silhouette", "PlayTooltip", "PlayButtonWrapper"})
+    shelter::Show(shelter::Child(page, name), saved);
   if (engine::GameObject* tip = shelter::Child(page, "FindHomeTooltip")) {
     shelter::Show(tip, !saved && ready);
     if (!saved && ready) shelter::Sound(CatsConfig::Sound::SHELTER_CAT_READY);
@@ -133,7 +134,7 @@ void Shelter_CatScreen::ShowNotEnoughResourcePopup(int resID) {
   });
   if (engine::Image* icon = notEnoughResourceIcon.get()) icon->sprite = GetResourceSprite(resID);
   if (engine::Text* text = notEnoughText.get())
-    text->text = resID == CatsConfig::Resources::RESOURCE_TYPE_PILL        ? "Закончились\nлекарства?"
+    text->text = resID == CatsConfig::Resources::RESOURCE_TYPE_PILL ? "Закончились\nлекарства?"
                  : resID == CatsConfig::Resources::RESOURCE_TYPE_HAIRBRUSH ? "Закончились\nрасчески?"
                                                                            : "Закончилась\nеда?";
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD);
@@ -186,7 +187,7 @@ void Shelter_CatScreen::InitLevelUpPopup() {
     if (Shelter_CatScreen* s = self.get()) s->TakeLevelUpPrizes();
   });
   shelter::Show(levelUpObjects.starAnim.get(), false);
-  if (UserHavenContainer::Instance().pendingLevelUp > 0) Invoke("DelayedLevelUp", 0.05f);
+  if (UserHavenContainer::Instance().pendingLevelUp > 0) Invoke([this] { DelayedLevelUp(); }, 0.05f, "DelayedLevelUp");
 }
 
 void Shelter_CatScreen::InitScore() {
@@ -214,7 +215,7 @@ engine::Routine Shelter_CatScreen::FillProgressBar() {
   }
   if (progressFill) progressFill->SetFillAmount(0);
   shelter::Show(levelUpObjects.starAnim.get());
-  if (UserHavenContainer::Instance().pendingLevelUp > 0) Invoke("ShowLevelUpPopup", 0.5f);
+  if (UserHavenContainer::Instance().pendingLevelUp > 0) Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
 }
 
 void Shelter_CatScreen::ShowLevelUpPopup() {
@@ -261,7 +262,7 @@ engine::Routine Shelter_CatScreen::LevelUpStarsFlight() {
     }
     co_await engine::WaitSeconds(0.05f);
   }
-  Invoke("ClearStars", 1);
+  Invoke([this] { ClearStars(); }, 1, "ClearStars");
 }
 
 void Shelter_CatScreen::ClearStars() {

@@ -6,21 +6,21 @@
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/services/services.h"
-#include "game/common/Layers.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/Layers.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserHavenContainer.h"
 #include "game/results/PrizeManager.h"
+#include "game/shelter/ShelterUi.h"
 #include "game/shelter/Shelter_CatListScreen.h"
 #include "game/shelter/Shelter_CatScreen.h"
 #include "game/shelter/Shelter_SceneController.h"
-#include "game/shelter/ShelterUi.h"
-#include "game/common/Events.h"
-#include "game/common/StatisticIncrement.h"
-#include "game/data/UserHavenContainer.h"
 
 namespace {
 
@@ -91,7 +91,7 @@ void Shelter_GiveawayCatController::SetRandomTexts() {
 
 void Shelter_GiveawayCatController::OnAnimationComplete(engine::TrackEntry&) {
   if (animator_) animator_->SetTrigger(HIDE_TRIGGER);
-  Invoke("OpenFamilyScene", 0.4f);
+  Invoke([this] { OpenFamilyScene(); }, 0.4f, "OpenFamilyScene");
 }
 
 void Shelter_GiveawayCatController::OpenFamilyScene() { EnterFamily(true); }
@@ -116,7 +116,7 @@ void Shelter_Giveaway_Transition::OnStateUpdate(engine::Animator& animator, cons
 // --- the family ---------------------------------------------------------------------
 
 void Shelter_FamilyController::OnEnable() {
-  Invoke("PlaySound", 0.5f);
+  Invoke([this] { PlaySound(); }, 0.5f, "PlaySound");
   Scene::SetCatSaved();
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_OPENED);
   SetUpPhoto();
@@ -139,8 +139,9 @@ void Shelter_FamilyController::SetUpPhoto() {
 void Shelter_FamilyController::InitializePrizes() {
   engine::GameObject* wrapper = prizesWrapper.get();
   if (!wrapper) return;
-  const int n = ShelterState::activeCatData ? ConfigCatsContainer::Instance().GetCatConfigById(ShelterState::activeCatData->cat_id)->add_points
-                                     : CatsConfig::Haven::REWARD_STARS_PER_CAT_SAVED;
+  const int n = ShelterState::activeCatData
+                    ? ConfigCatsContainer::Instance().GetCatConfigById(ShelterState::activeCatData->cat_id)->add_points
+                    : CatsConfig::Haven::REWARD_STARS_PER_CAT_SAVED;
   engine::Helper::Objects::Clear(*wrapper);
   if (prizeTemplate) {
     engine::GameObject& entry = gameObject().scene().Instantiate(*prizeTemplate, wrapper);

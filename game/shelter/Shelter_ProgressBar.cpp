@@ -59,7 +59,7 @@ void Shelter_ProgressBar::ShowTooltip() {
   shelter::Show(giftTooltip.get());
   // Each tap gives the tooltip its full time.
   CancelInvoke("HideTooltip");
-  Invoke("HideTooltip", TOOLTIP_SECONDS);
+  Invoke([this] { HideTooltip(); }, TOOLTIP_SECONDS, "HideTooltip");
 }
 
 void Shelter_ProgressBar::HideTooltip() { shelter::Show(giftTooltip.get(), false); }

@@ -3,10 +3,10 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserHavenContainer.h"
-#include "game/shelter/Shelter_CatListScreen.h"
-#include "game/shelter/Shelter_CatScreen.h"
 #include "game/shelter/ShelterEventManager.h"
 #include "game/shelter/ShelterUi.h"
+#include "game/shelter/Shelter_CatListScreen.h"
+#include "game/shelter/Shelter_CatScreen.h"
 
 void Shelter_SceneController::Awake() {
   ShelterEventManager::OnStateRequested.Subscribe(this, &Shelter_SceneController::OnStateRequested);

@@ -96,8 +96,8 @@ TEST_F(BotRun, LevelsFiveToTwelvePayEveryPrizeOnceAndTheFullShelterScreensLetThe
   UserCatsContainer::Instance().SetModels({});
   UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(1));
   progress.SetNewActiveLevel(5);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Loading, ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::CoreGame, ScreenManagerParamsModel(0, true));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, true));
   const auto before = Resources();
   WatchShelter();
   Play(8);

@@ -53,7 +53,7 @@ struct ScreenLayers : ::testing::Test {
 
   bool MusicPlaying() { return audio->GetActiveSource()->isPlaying(); }
   static void Request(Layer index, bool show, float delay = 0) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(index, Params(delay, show));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(index, Params(delay, show));
   }
   std::vector<Layer> Visible() {
     std::vector<Layer> out;
@@ -173,7 +173,7 @@ TEST_F(ScreenLayers, ReturnShowsTheLayerLastAskedToHide) {
   Request(Layer::CoreGame, false);
   Request(Layer::Map, true);
   audio->PlayMusic("theme");
-  ScreenManagerEventManager::TriggerOnReturnToLastLayer(Params(0.5f, false));
+  ScreenManagerEventManager::OnReturnToLastLayer.Raise(Params(0.5f, false));
   EXPECT_FALSE(MusicPlaying());
   runner.Advance(0.6);
   EXPECT_EQ(Visible(), (std::vector<Layer>{Layer::Map, Layer::CoreTutorial}));
@@ -184,7 +184,7 @@ TEST_F(ScreenLayers, ADestroyedManagerHearsNothingAndItsPendingChangesNeverLand)
   runner.scene().Destroy(&manager->gameObject());
   runner.Step();
   Request(Layer::Lobby, true);
-  ScreenManagerEventManager::TriggerSplashScreenNeeded();
+  ScreenManagerEventManager::OnSplashScreenNeeded.Raise();
   runner.Advance(1);
   EXPECT_TRUE(Visible().empty());
   EXPECT_EQ(ScreenManagerEventManager::OnScreenLayerUpdate.Count(), 0u);

@@ -45,7 +45,7 @@ struct SplashScreen : ::testing::Test {
 TEST_F(SplashScreen, EachShowingPlaysTheCoverOnceAndHidesAtItsEnd) {
   for (int showing = 1; showing <= 2; ++showing) {
     SCOPED_TRACE(showing);
-    ScreenManagerEventManager::TriggerSplashScreenNeeded();
+    ScreenManagerEventManager::OnSplashScreenNeeded.Raise();
     ASSERT_TRUE(splash->activeSelf());
     auto entry = skeleton->GetCurrent(0);
     ASSERT_TRUE(entry);

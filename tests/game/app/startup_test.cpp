@@ -167,7 +167,7 @@ struct World {
     probe->loader = loader;
     return loader;
   }
-  static void HandOverData() { CurDeviceWorkerEventManager::TriggerOnDataLoaded("", "", "", "", "", "", ""); }
+  static void HandOverData() { CurDeviceWorkerEventManager::OnDataLoaded.Raise("", "", "", "", "", "", ""); }
 };
 
 // --- loading -----------------------------------------------------------------

@@ -73,7 +73,9 @@ TEST(RoundOutcome, ScreenTableOverStarsLevelsReplaysCatsAndShelterSpace) {
         const RoundOutcome o = DecideRoundOutcome(Facts(stars, level, s));
         EXPECT_EQ(o.screen, k1);
         EXPECT_EQ(o.stars, stars) << "the stars are recorded as the timer gave them";
-        if (stars < 3) EXPECT_FALSE(o.catRecorded);
+        if (stars < 3) {
+          EXPECT_FALSE(o.catRecorded);
+        }
       }
 }
 

@@ -46,7 +46,7 @@ struct TimerRig {
     timer->InitializeGameTimer();
   }
   void Tick(int n) {
-    for (int i = 0; i < n; ++i) GameEventsManager::TriggerOnCoreGameTimerTick();
+    for (int i = 0; i < n; ++i) GameEventsManager::OnCoreGameTimerTick.Raise();
   }
 };
 
@@ -89,7 +89,7 @@ TEST(Timer, BoosterRefillsToCapacityMinusTheOneTickAndSpendsOne) {
   UserBoostersContainer::Instance().SetModels({});
   UserBoostersContainer::Instance().ChangeBoosterCountById(2, 2);
   r.timer->SetTimeLeft(5);
-  GameEventsManager::TriggerOnBoosterTimerClick();
+  GameEventsManager::OnBoosterTimerClick.Raise();
   EXPECT_NEAR(r.timer->GetTimeLeft(), 60 - 0.05f, 1e-4);
   EXPECT_EQ(r.timer->bonusTimeText->text, "+60 сек.");
   EXPECT_TRUE(r.timer->bonusTimeText->gameObject().activeSelf());

@@ -215,7 +215,7 @@ TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
   ASSERT_TRUE(shipped && shipped.value());
   ASSERT_EQ(shipped.value()->config_version, 1);
 
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
   auto saved = JsonMapper::Read<ConfigDataModel>(folders.Read("config_data"));
   ASSERT_TRUE(saved && saved.value());
   EXPECT_EQ(saved.value()->config_version, 0);
@@ -227,11 +227,11 @@ TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
 TEST_F(DeviceStorage, AfterDeleteUserNothingIsSavedAndTheNextStartReadsTheDefaults) {
   StartGame();
   runner.runtime().NotifyPause(true);
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
   const std::string savedConfig = folders.Read("config_data");
   ASSERT_FALSE(savedConfig.empty());
 
-  CurDeviceWorkerEventManager::TriggerOnNeedToDeleteUser();
+  CurDeviceWorkerEventManager::OnNeedToDeleteUser.Raise();
   EXPECT_TRUE(worker->userHasDeleted);
   UserBoostersContainer::Instance().ChangeBoosterCountById(1, 7);
   runner.runtime().NotifyPause(true);
@@ -421,7 +421,7 @@ TEST_F(DeviceStorage, AWriteKilledMidwayLeavesEveryFileWhole) {
   const std::string bigCats = catsText(60000);
   const std::string catsPath = CurDeviceWorker::GetFileFullPath("cat_data");
   runner.runtime().NotifyPause(true);
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
 
   for (int round = 0; round < 6; ++round) {
     const pid_t child = fork();

@@ -85,7 +85,7 @@ struct Loading : ::testing::Test {
     ConfigRefresh::backendDataLoaded = false;
     backend.Script("/v1/config", {answer});
     const int before = finished;
-    BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+    BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
     ASSERT_TRUE(WaitFinished(before + 1));
     EXPECT_EQ(finished, before + 1);
     EXPECT_TRUE(ConfigRefresh::backendDataLoaded);

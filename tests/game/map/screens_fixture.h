@@ -91,8 +91,8 @@ struct Screens : Game {
   }
   // Hides and shows a layer again (as a change of city does the map), without the splash.
   void Reshow(::Layer layer) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layer, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layer, ScreenManagerParamsModel(0, true));
     runner->Step();
   }
   void ReshowMap() { Reshow(Layer::Map); }

@@ -73,10 +73,10 @@ struct ResultGame : Game {
     outcome.catAdded = r.gotCat;
     outcome.catRecorded = r.gotCat;
     outcome.screen = state;
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Loading, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
     ScreenManagerParamsModel show(0, true);
     show.roundOutcome = outcome;
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Victory, show);
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Victory, show);
     requests.Take();
     started = runner->runtime().frameTime();
     return *Screen();
@@ -86,7 +86,7 @@ struct ResultGame : Game {
   // Makes the live layer show another screen's state (its relays follow it).
   void SetShownScreen(ResultScreen screen) { VS::Instance->outcome.screen = screen; }
   void HideResult() {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Victory, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Victory, ScreenManagerParamsModel(0, false));
     runner->Step(kDt);
     requests.Take();
   }

@@ -54,8 +54,8 @@ struct Game {
   // Leaves the loading screen for the screen layer `layer`, at once (the
   // layer starts in the next frame).
   void ShowLayer(::Layer layer) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Loading, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layer, ScreenManagerParamsModel(0, true));
   }
 
   // A tap through the pointer path at the centre of the object's rectangle.

@@ -49,9 +49,9 @@ struct ShelterGame : Game {
     UserCatsContainer::Instance().RemoveSavedCats();
   }
   void Close() {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Shelter, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::Map, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(Layer::CoreGame, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Shelter, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Map, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, false));
     scene().root().Find("Splash")->SetActive(false);
     runner->Step();
   }
