@@ -11,6 +11,7 @@
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
+#include "game/shelter/ShelterState.h"
 
 void ScreenManager::Awake() {
   if (subscribed_) return;
@@ -75,7 +76,11 @@ void ScreenManager::ApplyLayerUpdate(Layer layer, const ScreenManagerParamsModel
     engine::Log::Warning("ScreenManager: layer " + std::to_string(index) + " is not set");
   }
 
-  if (layer == Layer::Shelter && layerParams.isActive) CountShelterEntry();
+  if (layer == Layer::Shelter && layerParams.isActive) {
+    // The shelter's back button returns to the layer the player left for it.
+    ShelterState::enteredFrom = lastActiveLayer;
+    CountShelterEntry();
+  }
   if (!layerParams.isActive) lastActiveLayer = layer;
 }
 

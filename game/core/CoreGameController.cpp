@@ -15,12 +15,11 @@
 #include "game/core/RoundRules.h"
 #include "game/data/CatModelsFactory.h"
 #include "game/data/CatsConfig.h"
-#include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/data/UserHavenContainer.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 using engine::GameObject;
@@ -218,8 +217,10 @@ engine::Routine CoreGameController::Countdown() {
   counter.SetActive(false);
   counter.SetActive(true);
   if (startBg) {
-    // While it hides the board it takes every touch: no cat moves unseen.
+    // While it hides the board it takes every touch: no cat moves unseen. The
+    // last round's fade-out left it transparent: it covers the board whole again.
     startBg->raycastTarget = true;
+    startBg->color = engine::Color::White();
     startBg->gameObject().SetActive(true);
   }
   const int level = ActiveLevel();
@@ -324,11 +325,11 @@ void CoreGameController::OnFinishGameHandler() {
   gameFinished = true;
   if (timerLogicHandler) timerLogicHandler->SetPause(true);
 
-  const RoundOutcome outcome = DecideRoundOutcome(GatherRoundFacts(level));
+  const RoundFacts facts = GatherRoundFacts(level);
   const auto record = progress.GetLevelProgressById(level);
-  if (record && outcome.replay)
+  if (record && facts.replay)
     StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedRerunWithStarsAtStart(record->stars);
-  RecordOutcome(outcome);
+  const RoundOutcome outcome = RecordOutcome(facts);
   // Two seconds after solving, the round hides and the result shows.
   SwitchToResult(Layer::CoreGame, 2, outcome);
 }
@@ -343,22 +344,27 @@ RoundFacts CoreGameController::GatherRoundFacts(int level) const {
     facts.catAlreadyWon = record->got_cat > 0;
   }
   facts.replay = progress.GetLastRunIsRerun();
+  // The room the shelter's own add checks.
   facts.catsWaiting = UserCatsContainer::Instance().GetCatsCount();
-  if (auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel()))
-    facts.slots = haven->slots_count;
+  facts.slots = UserCatsContainer::SlotsCount();
   facts.maxLevelBefore = progress.GetMaxLevel();
   facts.catKindKnown = CatModelsFactory::GetCatModelById(kWonCatKind) != nullptr;
   return facts;
 }
 
-void CoreGameController::RecordOutcome(const RoundOutcome& outcome) {
+RoundOutcome CoreGameController::RecordOutcome(RoundFacts facts) {
   auto& progress = Progress();
+  RoundOutcome outcome = DecideRoundOutcome(facts);
   progress.UpdateMaxLevel(false);
-  progress.UpdateUserLevelProgress(outcome.level, outcome.stars, outcome.catRecorded ? 1 : 0);
-  if (outcome.catAdded) {
-    UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(kWonCatKind));
-    StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_GOT_CAT, 1);
+  // The cat goes into the shelter before the level records it as won: a cat
+  // the shelter refuses is recorded as not won, and the result says so.
+  if (outcome.catAdded && !UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(kWonCatKind))) {
+    facts.catRefused = true;
+    outcome = DecideRoundOutcome(facts);
   }
+  progress.UpdateUserLevelProgress(outcome.level, outcome.stars, outcome.catRecorded ? 1 : 0);
+  if (outcome.catAdded)
+    StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_GOT_CAT, 1);
   StatisticsIncrementsCats::Instance().IncrementProgressLevelCompleted();
   StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedWithStars(outcome.stars, outcome.replay);
   const std::string* name = nullptr;
@@ -377,4 +383,5 @@ void CoreGameController::RecordOutcome(const RoundOutcome& outcome) {
       break;
   }
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, *name, 1);
+  return outcome;
 }

@@ -166,8 +166,9 @@ class CoreGameController : public engine::Behaviour {
   static constexpr int kWonCatKind = 1;
   // What the round knows now that its board came free.
   RoundFacts GatherRoundFacts(int level) const;
-  // Writes the outcome into the player's progress and the shelter, with its statistics.
-  void RecordOutcome(const RoundOutcome& outcome);
+  // Decides the outcome and writes it into the player's progress and the
+  // shelter, with its statistics; the outcome as recorded.
+  RoundOutcome RecordOutcome(RoundFacts facts);
   void InitializeListeners();
   void StartClock();
   engine::Routine Countdown();

@@ -35,7 +35,7 @@ RoundOutcome DecideRoundOutcome(const RoundFacts& f) {
   o.stars = f.level == Layers::TIMER_TUTORIAL_LEVEL && !f.recordedStars ? 3 : f.timerStars;
   // The win opens the next level when it was played at the highest level reached.
   o.maxLevelAfter = f.maxLevelBefore == f.level ? SaturatingMath::Add(f.maxLevelBefore, 1) : f.maxLevelBefore;
-  o.shelterFull = !f.slots || f.catsWaiting + 1 > *f.slots;
+  o.shelterFull = f.catRefused || !f.slots || f.catsWaiting >= *f.slots;
   o.catRecorded = o.stars > 2 && !f.catAlreadyWon && !o.shelterFull;
   o.catAdded = o.catRecorded && f.catKindKnown && o.maxLevelAfter > kLastLevelWithoutCat;
   o.screen = ChooseScreen(f, o);

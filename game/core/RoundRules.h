@@ -25,6 +25,8 @@ struct RoundFacts {
   int maxLevelBefore = 0;
   // The configuration knows the kind of cat the level gives.
   bool catKindKnown = true;
+  // The shelter refused the cat when the round added it.
+  bool catRefused = false;
 };
 
 // The round's outcome, from the facts alone.

@@ -32,6 +32,11 @@ class TimerLogicHandler {
   // Whoever may keep the timer paused against an unpause (the round's pause
   // popup while it is shown); an unpause is refused while it answers true.
   std::function<bool()> holdsPause;
+  // Set by the timer tutorial around its own press: that refill uses no booster.
+  bool nextRefillIsGift = false;
+  // Set by the timer tutorial while it waits for the booster: no tick counts,
+  // whether or not the timer is paused.
+  bool heldByTutorial = false;
 
   TimerLogicHandler() { Instance = this; }
   ~TimerLogicHandler();

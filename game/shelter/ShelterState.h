@@ -5,6 +5,7 @@
 // ShelterEventManager, so none of them needs the controller itself.
 #include <memory>
 
+#include "game/common/Layers.h"
 #include "game/data/ConfigModels.h"
 #include "game/data/UserModels.h"
 
@@ -17,6 +18,10 @@ struct ShelterState {
   // The cat of the open page or the one being given away; may be the
   // placeholder of an empty slot.
   static inline std::shared_ptr<CatModel> activeCatData;
+  // The layer the player left for the shelter when it was last shown (set by
+  // the layer switcher): its back button returns to the lobby from the lobby,
+  // else to the map.
+  static inline Layer enteredFrom = Layer::Map;
 
   // The player's tutorial is on and a cat waits in the shelter: the list
   // opens in its first-time variant and keeps the player in it.

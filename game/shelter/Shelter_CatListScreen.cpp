@@ -41,8 +41,10 @@ void Shelter_CatListScreen::Initialization() {
   catsData = &UserCatsContainer::Instance().GetCatsData();
   RenderCatsList();
 
-  shelter::Bind(backButton.get(), [] { ScreenManagerToMap(); });
   engine::Ref<Shelter_CatListScreen> self(this);
+  shelter::Bind(backButton.get(), [self] {
+    if (Shelter_CatListScreen* s = self.get()) s->GoBack();
+  });
   shelter::Bind(callToActionButton.get(), [self] {
     if (Shelter_CatListScreen* s = self.get()) s->OnCallToAction();
   });
@@ -157,6 +159,13 @@ void Shelter_CatListScreen::ScreenManagerToMap() {
   UserCatsContainer::Instance().RemoveSavedCats();
   ShelterEventManager::OnHideStatesRequested.Raise();
   shelter::LeaveShelterFor(Layer::Map, 0, true);
+}
+
+void Shelter_CatListScreen::GoBack() {
+  if (ShelterState::enteredFrom != Layer::Lobby) return ScreenManagerToMap();
+  UserCatsContainer::Instance().RemoveSavedCats();
+  ShelterEventManager::OnHideStatesRequested.Raise();
+  shelter::LeaveShelterFor(Layer::Lobby, 0, true);
 }
 
 void Shelter_CatListScreen::ScreenManagerToCoreGame(int activeLevel) {

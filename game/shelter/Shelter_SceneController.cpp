@@ -2,6 +2,9 @@
 
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
+#include "game/data/ConfigCatsContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/shelter/ShelterEventManager.h"
 #include "game/shelter/ShelterUi.h"
@@ -75,7 +78,7 @@ void Shelter_SceneController::OnBackButtonClick() {
 }
 
 void Shelter_SceneController::SetCatSaved() {
-  if (auto& cat = ShelterState::activeCatData) cat->catSaved = true;
+  UserCatsContainer::Instance().GiveAwayCat(ShelterState::activeCatData);
   auto& haven = UserHavenContainer::Instance();
   const int before = haven.GetLevel();
   haven.IncreaseCatsSavedOnLevel();

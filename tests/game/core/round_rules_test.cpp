@@ -137,6 +137,24 @@ TEST(RoundOutcome, ACatIsRecordedAndAddedWhileOneSlotIsFreeAndNotOnceTheSlotsAre
   }
 }
 
+// A cat the shelter refuses when the round adds it is recorded as not won,
+// and the result shows the full shelter.
+TEST(RoundOutcome, ACatTheShelterRefusesIsNotRecordedAndTheResultShowsTheFullShelter) {
+  RoundFacts f;
+  f.level = 9;
+  f.maxLevelBefore = 9;
+  f.slots = 6;
+  f.catsWaiting = 2;
+  f.timerStars = 3;
+  ASSERT_TRUE(DecideRoundOutcome(f).catAdded);
+  f.catRefused = true;
+  const RoundOutcome o = DecideRoundOutcome(f);
+  EXPECT_FALSE(o.catRecorded);
+  EXPECT_FALSE(o.catAdded);
+  EXPECT_TRUE(o.shelterFull);
+  EXPECT_EQ(o.screen, kNoSpace);
+}
+
 TEST(RoundOutcome, TwoStarsOrAnUnknownKindBringNoCat) {
   RoundFacts f;
   f.level = 9;

@@ -229,6 +229,30 @@ TEST(ShelterList, WaysOutOfTheList) {
   }
 }
 
+// The back button goes back where the player came from: the lobby to the
+// lobby, the map or a result screen to the map.
+TEST(ShelterList, TheBackButtonReturnsWhereThePlayerCameFrom) {
+  struct Case {
+    Layer from;
+    const char* back;
+  };
+  for (const Case& c : {Case{Layer::Lobby, "LobbyLayer"}, Case{Layer::Map, "MapLayer"},
+                        Case{Layer::Victory, "MapLayer"}}) {
+    SCOPED_TRACE(LayerIndex(c.from));
+    ShelterGame g;
+    ShelterGame::SetMaxLevel(9);
+    g.ShowLayer(c.from);
+    g.runner->Step();
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(c.from, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Shelter, ScreenManagerParamsModel(0, true));
+    g.runner->Step();
+    g.TapPath("CatsList/BackButton");
+    g.runner->Advance(2);  // under the splash
+    EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
+    EXPECT_TRUE(g.Layer(c.back)->activeSelf());
+  }
+}
+
 TEST(ShelterStates, AStateWithoutItsRootCannotBeEntered) {
   ShelterGame g;
   g.AddCat(2, {2, 1});

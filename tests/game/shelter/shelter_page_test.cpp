@@ -105,13 +105,14 @@ TEST(ShelterPage, ThePressThatMeetsTheLastNeedOffersTheFindHomeButton) {
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindButtonWrapper")));
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindHomeTooltip")));
 
-  // The page of a ready cat says so again each time it is made.
+  // The page of a ready cat made again offers the giveaway again, but the cat
+  // was made ready once: one "haven_cat_ready".
   g.TapPath("PrepareCat/BackButton");
   EXPECT_EQ(g.State(), States::catsList);
   EXPECT_TRUE(ShelterGame::Shown(g.Slots()[0]->Find("FindHomeButton")));
   g.OpenSlot(0);
   g.runner->Step();
-  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 2);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 1);
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindButtonWrapper")));
 }
 
@@ -141,6 +142,18 @@ TEST(ShelterPage, TheNotEnoughPopupsPlayButtonActsOncePerPressHoweverOftenItWasS
   EXPECT_EQ(Shows(layers.Take(), LayerIndex(Layer::Map)), 1);
   EXPECT_TRUE(g.Layer("MapLayer")->activeSelf());
   EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
+}
+
+// The back key closes the not-enough popup, as its close button does, and
+// leaves the page under it as it was.
+TEST(ShelterPage, TheBackKeyClosesTheNotEnoughPopup) {
+  FoodAndPill g;
+  g.TapOn(g.P("ResourcesPanel/Pill"));
+  ASSERT_TRUE(ShelterGame::Shown(g.S("PrepareCat/NotEnoughPopup")));
+  g.PressKey(engine::Key::Escape);
+  EXPECT_FALSE(ShelterGame::Shown(g.S("PrepareCat/NotEnoughPopup")));
+  EXPECT_EQ(g.State(), States::prepareCat) << "only the popup closed";
+  EXPECT_TRUE(g.Layer("ShelterLayer")->activeSelf());
 }
 
 TEST(ShelterPage, TheTutorialGuidesTheFirstThreePressesThenEnds) {
