@@ -160,7 +160,8 @@ std::unique_ptr<CoreGameLogicHandler> CoreGameController::MakeShippedBoard(engin
 
 engine::Routine CoreGameController::InitializeTimerAtFrameEnd() {
   co_await engine::EndOfFrame{};
-  if (timerLogicHandler) timerLogicHandler->InitializeGameTimer();
+  if (timerLogicHandler)
+    timerLogicHandler->InitializeGameTimer(ConfigLevelsContainer::Instance().GetLevelConfigById(ActiveLevel()).get());
 }
 
 void CoreGameController::InitializeListeners() {

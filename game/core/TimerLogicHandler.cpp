@@ -4,26 +4,27 @@
 
 #include "game/common/GameEventsManager.h"
 #include "game/data/CatsConfig.h"
-#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/ConfigModels.h"
 #include "game/data/UserBoostersContainer.h"
-#include "game/data/UserCoreProgressContainer.h"
 
 TimerLogicHandler::~TimerLogicHandler() {
   KillListeners();
   if (Instance == this) Instance = nullptr;
 }
 
-void TimerLogicHandler::InitializeGameTimer() {
+TimerSetup TimerSetupFor(const LevelModel* level, const TimerSetup& sceneDefaults) {
+  if (!level) return sceneDefaults;
+  return TimerSetup{level->time_capacity, static_cast<float>(level->time_capacity), level->time_limit_config};
+}
+
+void TimerLogicHandler::InitializeGameTimer(const LevelModel* level) {
   isPaused = false;
   if (bonusTimeText) bonusTimeText->gameObject().SetActive(false);
   if (timerFillImage) timerFillImage->SetFillAmount(1);
-  auto level =
-      ConfigLevelsContainer::Instance().GetLevelConfigById(UserCoreProgressContainer::Instance().GetActiveLevel());
-  if (level) {
-    timerCapacity = level->time_capacity;
-    timeLeft = static_cast<float>(level->time_capacity);
-    timerStarsDisablingConfig = level->time_limit_config;
-  }
+  const TimerSetup setup = TimerSetupFor(level, TimerSetup{timerCapacity, timeLeft, timerStarsDisablingConfig});
+  timerCapacity = setup.capacity;
+  timeLeft = setup.timeLeft;
+  timerStarsDisablingConfig = setup.starThresholds;
   SetStarsPositions();
   if (timerAnimationObject) timerAnimationObject->SetActive(false);
 }

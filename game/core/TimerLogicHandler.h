@@ -12,6 +12,21 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
+struct LevelModel;
+
+// What a round's timer starts with: the bar's capacity, the time left and the
+// star thresholds (seconds left that keep each star).
+struct TimerSetup {
+  int capacity = 60;
+  float timeLeft = 0;
+  std::vector<int> starThresholds;
+  bool operator==(const TimerSetup&) const = default;
+};
+
+// The set-up of a level's timer: the level record's time when there is one,
+// else the scene's defaults with no time left.
+TimerSetup TimerSetupFor(const LevelModel* level, const TimerSetup& sceneDefaults);
+
 class TimerLogicHandler {
  public:
   static inline TimerLogicHandler* Instance = nullptr;  // the most recently created timer
@@ -43,7 +58,9 @@ class TimerLogicHandler {
   TimerLogicHandler(const TimerLogicHandler&) = delete;
   TimerLogicHandler& operator=(const TimerLogicHandler&) = delete;
 
-  void InitializeGameTimer();
+  // Starts the timer on the set-up of the level it is given (none: the
+  // scene's defaults the round copied in, with no time left).
+  void InitializeGameTimer(const LevelModel* level);
   void InitializeListeners();
   void KillListeners();
   void SetPause(bool isPausedToSet);
