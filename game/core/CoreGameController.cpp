@@ -19,7 +19,6 @@
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 using engine::GameObject;
@@ -359,7 +358,8 @@ RoundOutcome CoreGameController::RecordOutcome(RoundFacts facts) {
   progress.UpdateMaxLevel(false);
   // The cat goes into the shelter before the level records it as won: a cat
   // the shelter refuses is recorded as not won, and the result says so.
-  if (outcome.catAdded && !UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(kWonCatKind))) {
+  if (outcome.catAdded &&
+      !UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(kWonCatKind))) {
     facts.catRefused = true;
     outcome = DecideRoundOutcome(facts);
   }

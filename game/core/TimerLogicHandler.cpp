@@ -117,7 +117,8 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
   }
   SetPause(true);
   if (timerObject) timerObject->SetActive(false);
-  if (!nextRefillIsGift) UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
+  if (!nextRefillIsGift)
+    UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
   nextRefillIsGift = false;
 }
 

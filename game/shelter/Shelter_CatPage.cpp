@@ -108,8 +108,7 @@ void Shelter_CatPageController::Start() {
 
   RefreshCounts();
   readyCounted_ = DrawSatisfiedState();
-  if (readyCounted_)
-    ShelterEventManager::OnPageControlsNeeded.Raise();
+  if (readyCounted_) ShelterEventManager::OnPageControlsNeeded.Raise();
 }
 
 bool Shelter_CatPageController::Requires(int id) const {

@@ -221,7 +221,8 @@ engine::Routine Shelter_CatScreen::FillProgressBar() {
   }
   if (progressFill) progressFill->SetFillAmount(0);
   shelter::Show(levelUpObjects.starAnim.get());
-  if (UserHavenContainer::Instance().pendingLevelUp > 0) Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
+  if (UserHavenContainer::Instance().pendingLevelUp > 0)
+    Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
 }
 
 void Shelter_CatScreen::ShowLevelUpPopup() {
