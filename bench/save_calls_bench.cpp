@@ -28,7 +28,7 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/services/services.h"
 #include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
+#include "game/bot/LevelBot.h"
 #include "game/data/CurDeviceWorker.h"
 #include "game/data/DeviceFilesWriter.h"
 

@@ -10,8 +10,8 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/services/settings.h"
 #include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
-#include "game/app/TesterOptions.h"
+#include "game/bot/LevelBot.h"
+#include "game/debug/TesterOptions.h"
 #include "platform/sdl/app.h"
 
 int main(int argc, char** argv) {

@@ -57,7 +57,7 @@ double BackendRequests::RetryDelaySeconds(int failures, double unit) {
 
 void BackendRequests::Start() {
   if (!InstanceSlot()) InstanceSlot().Reset(this);
-  BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+  BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
 }
 
 BackendRequests* BackendRequests::Instance() { return InstanceSlot().get(); }
@@ -75,13 +75,13 @@ void BackendRequests::Post(const std::string& url, const BackendParams& postData
   engine::Spawn(Repeat(url, true, postData, std::move(onSuccess), std::move(onError)));
 }
 
-engine::Task<> BackendRequests::Repeat(std::string url, bool post, BackendParams postData,
-                                       BackendQueryAnswer onSuccess, BackendQueryAnswer onError) {
+engine::Task<> BackendRequests::Repeat(std::string url, bool post, BackendParams postData, BackendQueryAnswer onSuccess,
+                                       BackendQueryAnswer onError) {
   for (int failures = 1;; failures = std::min(failures + 1, 64)) {  // past 64 the wait is a minute anyway
     BackendRequests* front = Instance();
     if (!front) co_return;  // no front to run on: the request ends quietly
-    auto attempt = post ? front->PostRequest(url, postData, onSuccess, onError)
-                        : front->GetRequest(url, onSuccess, onError);
+    auto attempt =
+        post ? front->PostRequest(url, postData, onSuccess, onError) : front->GetRequest(url, onSuccess, onError);
     const bool succeeded = co_await attempt;
     if (succeeded) co_return;
     // Counted from the failure, in real time.

@@ -15,7 +15,7 @@ void BackendWorker::Start() {
     BackendWorkerEventManager::OnNeedPostQuery.Subscribe(this, &BackendWorker::WebPOSTQuery);
     subscribed_ = true;
   }
-  BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+  BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
 }
 
 void BackendWorker::OnDestroy() { Unsubscribe(); }
@@ -36,8 +36,8 @@ void BackendWorker::WebGETQuery(const std::string& url, const BackendParams& /*q
 void BackendWorker::WebPOSTQuery(const std::string& url, const BackendParams& queryParamsAsDictionary,
                                  const std::string& queryParamsAsString, const BackendQueryAnswer& delegateCallback,
                                  const BackendQueryAnswer& errorCallback) {
-  Send(engine::HttpRequest::PostForm("http://" + url + queryParamsAsString, queryParamsAsDictionary),
-       delegateCallback, errorCallback);
+  Send(engine::HttpRequest::PostForm("http://" + url + queryParamsAsString, queryParamsAsDictionary), delegateCallback,
+       errorCallback);
 }
 
 void BackendWorker::Send(engine::HttpRequest request, BackendQueryAnswer delegateCallback,

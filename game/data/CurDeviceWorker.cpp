@@ -16,10 +16,10 @@
 #include "game/data/ConfigResourcesContainer.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
 #include "game/data/DataChecks.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/DeviceFiles.h"
 #include "game/data/DeviceFilesWriter.h"
 #include "game/data/JsonMapper.h"
-#include "game/data/LoadingDataProvider.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -27,8 +27,6 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 #if !defined(__EMSCRIPTEN__)
 #include <pthread.h>
@@ -52,8 +50,8 @@ std::string FileName(const std::string& base) { return base + ".txt"; }
 // What this run knows of each data file, by its full path.
 struct FileState {
   std::optional<std::string> onDisk;  // the text the file holds, when known (read or written by us)
-  bool fromDevice = false;             // the start-up text was the file's own
-  bool keptFromWrites = false;         // unusable and could not be set aside: never written
+  bool fromDevice = false;            // the start-up text was the file's own
+  bool keptFromWrites = false;        // unusable and could not be set aside: never written
 };
 
 std::map<std::string, FileState>& KnownStates() {
@@ -65,7 +63,7 @@ FileState& StateOf(const std::string& base) { return KnownStates()[CurDeviceWork
 
 std::size_t ReadLimit(const std::string& base) {
   return base == CurDeviceWorker::BaseName(DataTypes::Config) ? DataChecks::kMaxConfigTextBytes
-                                                               : DataChecks::kMaxPlayerTextBytes;
+                                                              : DataChecks::kMaxPlayerTextBytes;
 }
 
 void SayFolderSetAside(const std::string& folder) {
@@ -171,8 +169,6 @@ void CurDeviceWorker::StartUp() {
   // One scene lives for the whole run, so this object is never unloaded.
   if (startScreen) startScreen->SetActive(true);
 
-  if (!dataProvider_) dataProvider_ = LoadingDataProvider::Create();
-
   // Before anything is read: a save that a kill cut short is finished or
   // thrown away, so the files read are one whole set.
   WaitForSaves();
@@ -185,8 +181,8 @@ void CurDeviceWorker::StartUp() {
   const std::string havenData = GetData(BaseName(DataTypes::Haven));
   const std::string resourcesData = GetData(BaseName(DataTypes::Resources));
   const std::string boostersData = GetData(BaseName(DataTypes::Boosters));
-  CurDeviceWorkerEventManager::TriggerOnDataLoaded(configData, userData, coreData, catData, havenData,
-                                                   resourcesData, boostersData);
+  CurDeviceWorkerEventManager::OnDataLoaded.Raise(configData, userData, coreData, catData, havenData, resourcesData,
+                                                  boostersData);
 
   if (!subscribed_) {
     CurDeviceWorkerEventManager::OnNeedToSaveData.Subscribe(this, &CurDeviceWorker::PrepareDataToSave);
@@ -330,9 +326,7 @@ std::string CurDeviceWorker::GetData(const std::string& dataPath) {
         break;
       case DeviceFiles::State::NotRegular:
       case DeviceFiles::State::Unreadable:
-      case DeviceFiles::State::TooBig:
-        SetAside(dataPath, read.error, "unreadable_device_file");
-        break;
+      case DeviceFiles::State::TooBig: SetAside(dataPath, read.error, "unreadable_device_file"); break;
     }
   } else {
     state.keptFromWrites = true;  // no folder to write into
@@ -360,9 +354,10 @@ bool CurDeviceWorker::SetAside(const std::string& baseName, const std::string& w
     state.onDisk.reset();
     state.keptFromWrites = true;
     engine::Log::Error("Device file " + file + " cannot be used (" + why + ") and could not be set aside as " + file +
-                       ".bad (" + error + "); it is left as it is and not written in this run, the shipped default is used");
+                       ".bad (" + error +
+                       "); it is left as it is and not written in this run, the shipped default is used");
   }
-  StatisticIncrement::Instance().Increment(Events::GROUP_ERRORS, event + "_" + baseName, 1);
+  DataEventManager::OnDataError.Raise(event + "_" + baseName);
   return setAside;
 }
 

@@ -4,8 +4,9 @@
 // with the shipped defaults (text resources "DataDefaults/<base name>") standing
 // in for files that are still empty.
 //
-// At start-up it shows the start screen, creates the data provider, reads the
-// seven texts and hands them over on CurDeviceWorkerEventManager::OnDataLoaded.
+// At start-up it shows the start screen, reads the
+// seven texts and hands them over on CurDeviceWorkerEventManager::OnDataLoaded
+// (the data provider, which the game's session made, fills the stores from them).
 // From then on every change of the player's state (PlayerDataEventManager) is
 // saved at the end of its frame, at most one save a frame, and again at a
 // pause (not a resume) and at quit. A save makes the texts on the main thread
@@ -36,7 +37,6 @@
 #include "engine/time/routine.h"
 #include "game/data/CatsConfig.h"
 
-class LoadingDataProvider;
 namespace DeviceFiles {
 enum class WriterMode;  // DeviceFilesWriter.h
 }
@@ -69,8 +69,7 @@ class CurDeviceWorker : public engine::Behaviour {
   void OnDisable() override;
   void OnDestroy() override { Unsubscribe(); }
 
-  // Start-up: clears userHasDeleted, shows startScreen, creates the data
-  // provider, reads the seven texts (config, user, core, cats, haven,
+  // Start-up: clears userHasDeleted, shows startScreen, reads the seven texts (config, user, core, cats, haven,
   // resources, boosters), raises OnDataLoaded with them and subscribes
   // PrepareDataToSave, SaveConfigToDevice and DeleteUser to their channels and
   // the end-of-frame save to OnPlayerDataChanged.
@@ -128,8 +127,6 @@ class CurDeviceWorker : public engine::Behaviour {
   // Deletes the six player files (the configuration stays) and sets userHasDeleted.
   void DeleteUser();
 
-  const std::shared_ptr<LoadingDataProvider>& dataProvider() const { return dataProvider_; }
-
  private:
   // A save a kill cut short: finished from its commit record, or thrown away.
   static void FinishInterruptedSave();
@@ -137,7 +134,6 @@ class CurDeviceWorker : public engine::Behaviour {
   void PlayerDataChanged();
   engine::Routine SaveAtEndOfFrame();
 
-  std::shared_ptr<LoadingDataProvider> dataProvider_;
   bool subscribed_ = false;
   bool saveDue_ = false;
 };

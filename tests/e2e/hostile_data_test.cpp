@@ -21,6 +21,7 @@
 #include "launch.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
+#include "game/app/ConfigRefresh.h"
 #include "game/data/DeviceFiles.h"
 #include "game/data/LoadingDataProvider.h"
 #include "game/data/UserCatsContainer.h"
@@ -280,7 +281,7 @@ TEST(HostileBackend, AnAnswerWithoutCatKindsLeavesTheHeldCatsADefaultKind) {
   DataFolder folder("no-cat-kinds");
   SeedPlayerAtLevelThree(folder);
   folder.Write("cat_data", CatOfKind(2));
-  PlayOnAndRelaunch(folder, 4, [] { return LoadingDataProvider::backendDataLoaded; });
+  PlayOnAndRelaunch(folder, 4, [] { return ConfigRefresh::backendDataLoaded; });
   auto stored = folder.Record<ConfigDataModel>("config_data");
   ASSERT_TRUE(stored) << "the answer was not stored";
   EXPECT_EQ(stored->levels_models.size(), answer["levels_models"].size());

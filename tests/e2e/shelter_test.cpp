@@ -26,6 +26,7 @@
 #include "game/shelter/Shelter_CatPage.h"
 #include "game/shelter/Shelter_Giveaway.h"
 #include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterState.h"
 #include "game/shelter/ShelterUi.h"
 #include "game/app/TapReach.h"
 #include "engine/ui/button.h"
@@ -247,7 +248,7 @@ TEST(ShelterFlow, FromEveryStoredStateEveryShelterScreenOffersAWayOut) {
     SeedShelterState(folder, state);
     // Each state is a new install: nothing of the last one stays in this process.
     UserCatsContainer::Instance().GetCatsData() = UserCatsContainer::CatsDict{};
-    Shelter_SceneController::activeCatData = nullptr;
+    ::ShelterState::activeCatData = nullptr;
     test::Launch p(folder);
     ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
     p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());

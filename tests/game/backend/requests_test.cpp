@@ -154,7 +154,7 @@ TEST_F(Requests, PostBodiesAreFormEscapedOnBothFronts) {
   BackendRequests::Post(BackendRequests::MakeUrl("/echo"), fields, onSuccess, onError);
   front.AddComponent<BackendWorker>();
   runner.Step();
-  BackendWorkerEventManager::TriggerOnNeedPostQueryEvent(backend.hostAndPort() + "/v1/echo", fields, "", onSuccess,
+  BackendWorkerEventManager::OnNeedPostQuery.Raise(backend.hostAndPort() + "/v1/echo", fields, "", onSuccess,
                                                          onError);
   ASSERT_TRUE(Pump([&] { return successes.size() == 2; }));
 
@@ -174,9 +174,9 @@ TEST_F(Requests, TheWorkerAnswersQueriesOnceWithTheBodyOrTheErrorText) {
   front.AddComponent<BackendWorker>();
   runner.Step();
   backend.Script("/v1/echo", {{200, "found"}});
-  BackendWorkerEventManager::TriggerOnNeedGetQueryEvent(backend.hostAndPort() + "/v1/echo", {}, "?x=1&y=2",
+  BackendWorkerEventManager::OnNeedGetQuery.Raise(backend.hostAndPort() + "/v1/echo", {}, "?x=1&y=2",
                                                         onSuccess, onError);
-  BackendWorkerEventManager::TriggerOnNeedGetQueryEvent(backend.hostAndPort() + "/v1/missing", {}, "", onSuccess,
+  BackendWorkerEventManager::OnNeedGetQuery.Raise(backend.hostAndPort() + "/v1/missing", {}, "", onSuccess,
                                                         onError);
   ASSERT_TRUE(Pump([&] { return successes.size() + errors.size() == 2; }));
   EXPECT_EQ(successes, std::vector<std::string>{"found"});

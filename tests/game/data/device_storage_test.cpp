@@ -23,6 +23,8 @@
 #include "support/file_calls.h"
 #include "support/log_lines.h"
 #include "engine/object/type_info.h"
+#include "game/app/ConfigRefresh.h"
+#include "game/app/GameSession.h"
 #include "game/backend/register.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/CurDeviceWorker.h"
@@ -72,7 +74,9 @@ struct DeviceStorage : ::testing::Test {
   void StartGame() {
     startScreen = &runner.scene().CreateObject("StartScreen");
     startScreen->SetActive(false);
-    worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
+    engine::GameObject& storage = runner.scene().CreateObject("DeviceStorage");
+    storage.AddComponent<GameSession>();
+    worker = storage.AddComponent<CurDeviceWorker>();
     worker->startScreen = startScreen;
     runner.Step();
   }
@@ -107,7 +111,7 @@ TEST_F(DeviceStorage, FirstStartHandsOverTheShippedDefaultsAndWritesNothingUntil
   EXPECT_TRUE(UserContainer::Instance().IsFirstRun());
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(2), 4);
   EXPECT_NE(ConfigLevelsContainer::Instance().GetLevelConfigById(2), nullptr);
-  EXPECT_FALSE(LoadingDataProvider::backendDataLoaded);
+  EXPECT_FALSE(ConfigRefresh::backendDataLoaded);
 
   runner.Advance(2.0);
   EXPECT_EQ(AllFiles(), kSevenEmpty);
@@ -372,7 +376,7 @@ TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
   ASSERT_TRUE(shipped && shipped.value());
   ASSERT_EQ(shipped.value()->config_version, 1);
 
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
   CurDeviceWorker::WaitForSaves();
   auto saved = JsonMapper::Read<ConfigDataModel>(folders.Read("config_data"));
   ASSERT_TRUE(saved && saved.value());
@@ -385,12 +389,12 @@ TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
 TEST_F(DeviceStorage, AfterDeleteUserNothingIsSavedAndTheNextStartReadsTheDefaults) {
   StartGame();
   runner.runtime().NotifyPause(true);
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
   CurDeviceWorker::WaitForSaves();
   const std::string savedConfig = folders.Read("config_data");
   ASSERT_FALSE(savedConfig.empty());
 
-  CurDeviceWorkerEventManager::TriggerOnNeedToDeleteUser();
+  CurDeviceWorkerEventManager::OnNeedToDeleteUser.Raise();
   EXPECT_TRUE(worker->userHasDeleted);
   UserBoostersContainer::Instance().ChangeBoosterCountById(1, 7);
   runner.runtime().NotifyPause(true);
@@ -483,8 +487,7 @@ TEST_F(DeviceStorage, ASecondDamagedCopyIsKeptBesideTheFirst) {
   runner.runtime().NotifyQuit();
   runner.scene().DestroyImmediate(&worker->gameObject());
   folders.Write("user_data", "{second");
-  CurDeviceWorker next;
-  next.StartUp();
+  StartGame();  // the next start, with its own session reading the files
   EXPECT_EQ(kp_test::ReadAll(folders.File("user_data", ".txt.bad")), "{first");
   EXPECT_EQ(kp_test::ReadAll(folders.File("user_data", ".txt.bad.2")), "{second");
   EXPECT_TRUE(log.Has("set aside as user_data.txt.bad.2, the shipped default is used"));
@@ -583,7 +586,9 @@ TEST(DeviceStorageEntries, WhatIsNotARegularFileIsSetAsideNeverOpenedOrFollowed)
         if (fd >= 0) ::close(fd);
       });
     engine::HeadlessRunner runner{folders.Options()};
-    auto* worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
+    engine::GameObject& storage = runner.scene().CreateObject("DeviceStorage");
+    storage.AddComponent<GameSession>();
+    auto* worker = storage.AddComponent<CurDeviceWorker>();
     runner.Step();
     started = true;
     if (watchdog.joinable()) watchdog.join();
@@ -616,7 +621,7 @@ TEST_F(DeviceStorage, AWriteKilledMidwayLeavesEveryFileWhole) {
   const std::string bigCats = catsText(60000);
   const std::string catsPath = CurDeviceWorker::GetFileFullPath("cat_data");
   runner.runtime().NotifyPause(true);
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
   CurDeviceWorker::WaitForSaves();  // nothing of this process's writer left to race the child's
 
   for (int round = 0; round < 6; ++round) {

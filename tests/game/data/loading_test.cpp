@@ -8,7 +8,9 @@
 #include "../backend/backend_fixture.h"
 #include "engine/core/log.h"
 #include "support/log_lines.h"
-#include "game/app/GameEventsManager.h"
+#include "game/app/ConfigRefresh.h"
+#include "game/app/GameSession.h"
+#include "game/common/GameEventsManager.h"
 #include "game/backend/BackendRequests.h"
 #include "game/backend/BackendWorker.h"
 #include "game/backend/BackendWorkerEventManager.h"
@@ -57,6 +59,7 @@ std::string Progress(int maxLevel) {
 void RestartStorage(engine::HeadlessRunner& runner, engine::GameObject*& storage) {
   if (storage) runner.scene().DestroyImmediate(storage);
   storage = &runner.scene().CreateObject("Storage");
+  storage->AddComponent<GameSession>();
   storage->AddComponent<CurDeviceWorker>();
   runner.Step();
 }
@@ -76,6 +79,7 @@ struct Loading : ::testing::Test {
   void StartGame(std::vector<Answer> answers) {
     backend.Script("/v1/config", std::move(answers));
     storage = &runner.scene().CreateObject("Storage");
+    storage->AddComponent<GameSession>();
     storage->AddComponent<CurDeviceWorker>();
     runner.scene().CreateObject("Backend").AddComponent<BackendRequests>();
     runner.Step();
@@ -87,13 +91,13 @@ struct Loading : ::testing::Test {
   }
   // One more refresh, answered with `answer`.
   void Refresh(const Answer& answer) {
-    LoadingDataProvider::backendDataLoaded = false;
+    ConfigRefresh::backendDataLoaded = false;
     backend.Script("/v1/config", {answer});
     const int before = finished;
-    BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+    BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
     ASSERT_TRUE(WaitFinished(before + 1));
     EXPECT_EQ(finished, before + 1);
-    EXPECT_TRUE(LoadingDataProvider::backendDataLoaded);
+    EXPECT_TRUE(ConfigRefresh::backendDataLoaded);
   }
   std::vector<std::string> TakeEvents() {
     auto out = kp_test::AnalyticsLog(runner.runtime().services());
@@ -213,11 +217,11 @@ TEST_F(Loading, AnswersThatCannotBeUsedAreNeitherAppliedNorWritten) {
 TEST_F(Loading, EachFailedAttemptAndTheFinalAnswerRaiseLoadingFinished) {
   StartGame({{500, "down"}, {503, ""}, {200, Config(1, 7).dump()}});
   ASSERT_TRUE(WaitFinished(2));
-  EXPECT_FALSE(LoadingDataProvider::backendDataLoaded);
+  EXPECT_FALSE(ConfigRefresh::backendDataLoaded);
   EXPECT_EQ(folders.Read("config_data"), "");
 
   ASSERT_TRUE(WaitFinished(3));
-  EXPECT_TRUE(LoadingDataProvider::backendDataLoaded);
+  EXPECT_TRUE(ConfigRefresh::backendDataLoaded);
   EXPECT_EQ(StoredLevels(), 7u);
   EXPECT_EQ(LevelsIn(folders.Read("config_data")), 7u);
 
@@ -234,6 +238,7 @@ TEST_F(Loading, OneStartMakesOneRequestAndOneWriteHoweverManyComponentsRaiseTheS
   CurDeviceWorkerEventManager::OnNeedToSaveConfig.Subscribe(&writes, &writes, [&writes] { ++writes; });
   backend.Script("/v1/config", {{200, Config(1, 7).dump()}});
   storage = &runner.scene().CreateObject("Storage");
+  storage->AddComponent<GameSession>();
   storage->AddComponent<CurDeviceWorker>();
   auto& fronts = runner.scene().CreateObject("Backend");
   fronts.AddComponent<BackendRequests>();
