@@ -19,7 +19,7 @@ sleep 1
 export DISPLAY=$display
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/time -f "%M" -o "$work/peer" timeout 3 /usr/games/sgt-untangle >/dev/null 2>&1 || true
-echo "peer, 3 s window run: sgt-untangle peak RSS $(cat "$work/peer") KB"
+echo "peer, 3 s window run: sgt-untangle peak RSS $(tail -n1 "$work/peer") KB"
 start=$(date +%s)
 taskset -c "$cores" /usr/bin/time -f "%M" -o "$work/game" "$game" --bot-levels "$levels" --data-dir "$work/data" \
   --frame-report "$work/frames.json" >"$work/log" 2>&1 &
@@ -34,6 +34,6 @@ while kill -0 $runner 2>/dev/null; do
   sleep 0.5
 done
 wait $runner || true
-echo "knotty-paws, $levels bot levels: peak RSS $(cat "$work/game") KB (sampled peak $peak KB at ${at} s of $(( $(date +%s) - start )) s)"
+echo "knotty-paws, $levels bot levels: peak RSS $(tail -n1 "$work/game") KB (sampled peak $peak KB at ${at} s of $(( $(date +%s) - start )) s)"
 echo "frame report: $(cat "$work/frames.json" 2>/dev/null)"
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
