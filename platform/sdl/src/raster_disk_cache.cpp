@@ -2,11 +2,11 @@
 
 #include <zstd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <thread>
 
 #include "engine/core/log.h"
@@ -139,8 +139,12 @@ bool RasterDiskCache::Write(std::string_view path, std::string_view content, int
   h.packedLength = raster.packed->size();
   h.packedHash = Hash({reinterpret_cast<const char*>(raster.packed->data()), raster.packed->size()});
   const std::string file = FileFor(path, askedW, askedH);
-  // A temporary of this thread's own, renamed into place: readers see the old entry or the whole new one.
-  const std::string temp = file + ".tmp" + Hex(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  // A temporary of this writer's own (another thread or another running game
+  // may write the same entry), renamed into place: readers see the old entry
+  // or the whole new one.
+  const std::uint64_t writer = std::hash<std::thread::id>{}(std::this_thread::get_id()) ^
+                               static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::string temp = file + ".tmp" + Hex(writer);
   bool ok = false;
   {
     std::ofstream out(temp, std::ios::binary | std::ios::trunc);
