@@ -36,13 +36,15 @@ class PictureCache : public ::testing::Test {
     fs::create_directories(dir_);
     cache_ = (dir_ / "cache").string();
     WritePicture("#d02030");
-    // An assets folder without pictures: a window's renderer prepares every
-    // picture under it, and only the test's own should be made here.
+    // Resource folders without pictures: a window's renderer prepares every
+    // picture under them, and only the test's own should be made here.
     assetsBefore_ = engine::AssetsRoot();
     engine::SetAssetsRoot(dir_.string());
+    engine::SetGeneratedAssetsRoot(dir_.string());
   }
   ~PictureCache() override {
     engine::SetAssetsRoot(assetsBefore_);
+    engine::SetGeneratedAssetsRoot("");
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
