@@ -1,38 +1,57 @@
 #!/usr/bin/env bash
 # The window's figures under Xvfb, each beside its peer or reference in the
-# same run (docs/performance.md): peak RSS of a 3-second run against the GTK
-# untangle peer (sgt-untangle, Debian's sgt-puzzles), CPU of ten idle
-# seconds on the policy screen, and the frame report of a ten-level bot run.
-# Usage: bench/render_window_figures.sh [BUILD_DIR] (default build/default).
+# same run (docs/performance.md): peak RSS and CPU of a 3-second run against
+# the GTK untangle peer (sgt-untangle, Debian's sgt-puzzles; the game's
+# second and third runs find their pictures in the data folder's picture
+# cache, as every launch after an install does), CPU of ten idle seconds on
+# the policy screen, and the frame report of a ten-level bot run (a new
+# player, the pictures already kept).
+# Usage: bench/render_window_figures.sh [BUILD_DIR [REFERENCE_BUILD_DIR]]
+# (default build/default; a reference build, e.g. an older commit's, is
+# measured beside it, run for run). The game runs on cores KP_CORES (4-9).
 set -euo pipefail
-build=${1:-build/default}
-game="$build/apps/knotty-paws/knotty-paws"
-display=:97
-Xvfb $display -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
+builds=("${1:-build/default}")
+[ -n "${2:-}" ] && builds+=("$2")
+cores=${KP_CORES:-4-9}
+display=:${KP_DISPLAY:-97}
+Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill $xvfb' EXIT
+work=$(mktemp -d)
+trap 'kill $xvfb; rm -rf "$work"' EXIT
 sleep 1
 export DISPLAY=$display
-work=$(mktemp -d)
+echo "load: $(cut -d' ' -f1-3 /proc/loadavg), game on cores $cores"
 
+for b in "${builds[@]}"; do rm -rf "$work/rss-$(basename "$b")"; done
 for i in 1 2 3; do
-  rm -rf "$work/rss"
-  /usr/bin/time -f "peak RSS, 3 s window run: knotty-paws %M KB" "$game" --run-seconds 3 --data-dir "$work/rss" 2>&1 >/dev/null | grep "peak RSS"
-  /usr/bin/time -f "peak RSS, 3 s window run: sgt-untangle %M KB" timeout 3 /usr/games/sgt-untangle 2>&1 >/dev/null | grep "peak RSS" || true
+  for b in "${builds[@]}"; do
+    # The same data folder each time: the first run is a fresh install.
+    taskset -c "$cores" /usr/bin/time -f "3 s window run $i, $b: peak RSS %M KB, CPU %U + %S s" \
+      "$b/apps/knotty-paws/knotty-paws" --run-seconds 3 --data-dir "$work/rss-$(basename "$b")" 2>&1 >/dev/null | grep "window run"
+  done
+  /usr/bin/time -f "3 s window run $i, sgt-untangle: peak RSS %M KB, CPU %U + %S s" timeout 3 /usr/games/sgt-untangle 2>&1 >/dev/null |
+    grep "window run" || true
 done
 
-rm -rf "$work/idle"
-"$game" --data-dir "$work/idle" --run-seconds 14 >/dev/null 2>&1 &
-pid=$!
-sleep 2.5
 ticks=$(getconf CLK_TCK)
-a=$(awk '{print $14+$15}' /proc/$pid/stat)
-sleep 10
-b=$(awk '{print $14+$15}' /proc/$pid/stat)
-wait $pid
-echo "CPU of 10 s idle on the policy screen: $(echo "scale=3; ($b-$a)/$ticks" | bc) s"
+for b in "${builds[@]}"; do
+  rm -rf "$work/idle"
+  taskset -c "$cores" "$b/apps/knotty-paws/knotty-paws" --data-dir "$work/idle" --run-seconds 14 >/dev/null 2>&1 &
+  pid=$!
+  sleep 2.5
+  a=$(awk '{print $14+$15}' /proc/$pid/stat)
+  sleep 10
+  c=$(awk '{print $14+$15}' /proc/$pid/stat)
+  wait $pid
+  echo "CPU of 10 s idle on the policy screen, $b: $(echo "scale=3; ($c-$a)/$ticks" | bc) s"
+done
 
-rm -rf "$work/bot"
-"$game" --bot-levels 10 --data-dir "$work/bot" --frame-report "$work/frames.json" >/dev/null 2>&1
-echo "frame report, 10 bot levels: $(cat "$work/frames.json")"
-rm -rf "$work"
+for b in "${builds[@]}"; do
+  # A new player on an installed game: the pictures kept by the runs above.
+  rm -rf "$work/bot"
+  mkdir -p "$work/bot"
+  cp -r "$work/rss-$(basename "$b")/PictureCache" "$work/bot/" 2>/dev/null || true
+  taskset -c "$cores" "$b/apps/knotty-paws/knotty-paws" --bot-levels 10 --data-dir "$work/bot" --frame-report "$work/frames.json" >/dev/null 2>&1
+  echo "frame report, 10 bot levels, $b: $(cat "$work/frames.json")"
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -458,7 +458,8 @@ TEST_P(BackendServerTest, LogHasALinePerRequestAndNoSecrets) {
 TEST_P(BackendServerTest, SlowClientsHoldNoWorkerAndGetTheirTimeoutForTheWholeRequest) {
   StartServer([](backend::BackendOptions& o) {
     o.workers = 2;
-    o.requestTimeoutSeconds = 5;
+    // Long enough for the five rounds below (about half a second) on a busy machine.
+    o.requestTimeoutSeconds = 2;
   });
   std::vector<int> slow;
   for (int i = 0; i < 300; ++i) {

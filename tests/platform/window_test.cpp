@@ -113,13 +113,46 @@ TEST(Redraw, OnlyThePartThatChangedIsDrawnAgainWhenTheTargetKeepsItsPixels) {
   ASSERT_FALSE(renderer.redrewAll());
   // The box before and after (design 50..160 × 50..150 at half scale), a
   // little margin, and nothing of the still one.
-  const SDL_Rect part = renderer.redrawn();
+  ASSERT_EQ(renderer.redrawn().size(), 1u);  // before and after overlap: one box
+  const SDL_Rect part = renderer.redrawn().front();
   EXPECT_LE(part.x, 25);
   EXPECT_GE(part.x + part.w, 80);
   EXPECT_LT(part.x + part.w, 150);
   target.Flush();
   EXPECT_EQ(target.PixelAt(150, 640 - 150).r, 255);  // the still box is still there
   EXPECT_EQ(target.PixelAt(27, 640 - 50).r, 24);     // where the moving box was: background again
+}
+
+TEST(Redraw, ChangesFarApartAreRedrawnAsBoxesOfTheirOwn) {
+  sdl::SdlRenderer::Options o;
+  o.partialRedraw = true;
+  SmallTarget t(o);
+  auto& [target, runner, renderer] = t;
+  renderer.SetViewport(sdl::ComputeViewport(360, 640));
+  // A bar along the top and a box low down, as a round's countdown and a dragged cat.
+  engine::GameObject& bar = test::Box(runner, "Bar", {360, 1240});
+  bar.transform().sizeDelta = {600, 40};
+  engine::GameObject& cat = test::Box(runner, "Cat", {200, 200});
+  renderer.Render(runner.scene());
+  target.Flush();
+  // A mark between them that only a redraw of that part would paint over.
+  SDL_Rect mark{170, 300, 4, 4};
+  SDL_FillRect(target.surface(), &mark, SDL_MapRGB(target.surface()->format, 0, 255, 0));
+  bar.transform().sizeDelta = {580, 40};
+  cat.transform().anchoredPosition = {210, 200};
+  runner.scene().InvalidateDrawList();
+  renderer.Render(runner.scene());
+  ASSERT_FALSE(renderer.redrewAll());
+  const std::vector<SDL_Rect> parts = renderer.redrawn();
+  ASSERT_EQ(parts.size(), 2u);
+  long long area = 0;
+  for (const SDL_Rect& p : parts) area += static_cast<long long>(p.w) * p.h;
+  EXPECT_LT(area, 360 * 640 / 8);
+  target.Flush();
+  EXPECT_EQ(target.PixelAt(171, 301).g, 255) << "the part between the two was drawn again";
+  // The box was at pixels 75..125 across and is at 80..130 now.
+  EXPECT_EQ(target.PixelAt(77, 640 - 100).r, 24) << "where the box was: background again";
+  EXPECT_EQ(target.PixelAt(128, 640 - 100).r, 255) << "the box where it is now";
 }
 
 // A window's renderer (pictures made on workers) on an offscreen target of

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "engine/res/assets.h"
@@ -32,29 +32,61 @@ std::string ReadAll(const std::string& file) {
   return ss.str();
 }
 
-float ParseLength(const std::string& v) {
-  try {
-    return std::stof(v);
-  } catch (...) {
-    return 0;
-  }
-}
-
+// The root element's size: its width and height (the number they start
+// with), else its viewBox's. Only the file's first 4 KB are read, and the
+// root's attributes are scanned once.
 Vec2 SvgSize(const std::string& file) {
-  std::string head = ReadAll(file).substr(0, 4096);
-  std::smatch m;
-  float w = 0, h = 0;
-  static const std::regex svgTag(R"(<svg[^>]*>)");
-  if (!std::regex_search(head, m, svgTag)) return {0, 0};
-  std::string tag = m.str();
-  static const std::regex width(R"(\bwidth\s*=\s*"([0-9.]+))"), height(R"(\bheight\s*=\s*"([0-9.]+))");
-  static const std::regex viewBox(R"(viewBox\s*=\s*"\s*[-0-9.]+[ ,]+[-0-9.]+[ ,]+([0-9.]+)[ ,]+([0-9.]+))");
-  if (std::regex_search(tag, m, width)) w = ParseLength(m[1]);
-  if (std::regex_search(tag, m, height)) h = ParseLength(m[1]);
-  if ((w <= 0 || h <= 0) && std::regex_search(tag, m, viewBox)) {
-    w = ParseLength(m[1]);
-    h = ParseLength(m[2]);
+  std::ifstream in(file, std::ios::binary);
+  std::string head(4096, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  std::size_t i = 0;
+  for (;; i += 4) {
+    i = head.find("<svg", i);
+    if (i == std::string::npos) return {0, 0};
+    if (i + 4 < head.size() && (space(head[i + 4]) || head[i + 4] == '>' || head[i + 4] == '/')) break;
   }
+  i += 4;
+  float w = 0, h = 0, boxW = 0, boxH = 0;
+  bool box = false;
+  const auto number = [](const std::string& v, std::size_t& at, float& out) {
+    while (at < v.size() && (v[at] == ' ' || v[at] == ',' || v[at] == '\t' || v[at] == '\n' || v[at] == '\r')) ++at;
+    const char* begin = v.c_str() + at;
+    char* end = nullptr;
+    out = std::strtof(begin, &end);
+    at += static_cast<std::size_t>(end - begin);
+    return end != begin;
+  };
+  while (i < head.size() && head[i] != '>') {
+    while (i < head.size() && space(head[i])) ++i;
+    const std::size_t nameStart = i;
+    while (i < head.size() && head[i] != '=' && head[i] != '>' && !space(head[i])) ++i;
+    const std::string name = head.substr(nameStart, i - nameStart);
+    while (i < head.size() && space(head[i])) ++i;
+    if (i >= head.size() || head[i] != '=') {
+      if (i < head.size() && head[i] != '>') ++i;  // a bare word or a stray '/'
+      continue;
+    }
+    ++i;
+    while (i < head.size() && space(head[i])) ++i;
+    if (i >= head.size() || (head[i] != '"' && head[i] != '\'')) break;
+    const char quote = head[i++];
+    const std::size_t close = head.find(quote, i);
+    if (close == std::string::npos) break;
+    const std::string value = head.substr(i, close - i);
+    i = close + 1;
+    std::size_t at = 0;
+    if (name == "width") {
+      if (!number(value, at, w)) w = 0;
+    } else if (name == "height") {
+      if (!number(value, at, h)) h = 0;
+    } else if (name == "viewBox") {
+      float x = 0, y = 0;
+      box = number(value, at, x) && number(value, at, y) && number(value, at, boxW) && number(value, at, boxH);
+    }
+  }
+  if ((w <= 0 || h <= 0) && box) return {boxW, boxH};
   return {w, h};
 }
 

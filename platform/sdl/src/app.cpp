@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -71,10 +73,9 @@ extern "C" void OnInterrupt(int) { g_interrupted = 1; }
 struct Session {
   std::unique_ptr<engine::Runtime> runtime;
 
-  bool Start(const AppOptions& o, engine::Vec2 screen, std::shared_ptr<engine::Renderer> renderer,
+  // `data`: the player's data folder (ResolveDataFolder); empty when there is none.
+  bool Start(const AppOptions& o, const std::string& data, engine::Vec2 screen, std::shared_ptr<engine::Renderer> renderer,
              std::shared_ptr<engine::AudioDevice> audio, const App::Setup& setup) {
-    if (!o.assets.empty()) engine::SetAssetsRoot(o.assets);
-    const std::string data = ResolveDataFolder(o.dataDir);
     if (data.empty()) return false;
     const std::uint32_t seed = o.seed ? *o.seed : std::random_device{}();
     engine::Log::Info("Data folder " + data + ", seed " + std::to_string(seed));
@@ -206,6 +207,7 @@ int App::Run(int argc, char** argv, const Setup& setup) {
 int App::Run(const AppOptions& o, const Setup& setup) { return o.offscreen() ? RunOffscreen(o, setup) : RunWindow(o, setup); }
 
 int App::RunOffscreen(const AppOptions& o, const Setup& setup) {
+  if (!o.assets.empty()) engine::SetAssetsRoot(o.assets);
   const int w = o.width > 0 ? o.width : 720, h = o.height > 0 ? o.height : 1280;
   const Viewport vp = ComputeViewport(w, h);
   std::unique_ptr<OffscreenTarget> target;
@@ -222,7 +224,8 @@ int App::RunOffscreen(const AppOptions& o, const Setup& setup) {
   {
     // Frames run with the null renderer; only the screenshot is drawn.
     Session s;
-    if (!s.Start(o, {static_cast<float>(vp.w), static_cast<float>(vp.h)}, nullptr, nullptr, setup)) return 1;
+    if (!s.Start(o, ResolveDataFolder(o.dataDir), {static_cast<float>(vp.w), static_cast<float>(vp.h)}, nullptr, nullptr, setup))
+      return 1;
     engine::Runtime& rt = *s.runtime;
     g_interrupted = 0;
     auto previousInt = std::signal(SIGINT, OnInterrupt);
@@ -390,11 +393,18 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
     engine::Log::Info(std::string("Renderer ") + info.name + (waitsForVsync ? ", vsync" : ""));
   }
 
+  // The assets root first: the sprites' files are found under it.
+  if (!o.assets.empty()) engine::SetAssetsRoot(o.assets);
+  const std::string data = ResolveDataFolder(o.dataDir);
   SdlRenderer::Options ro;
   ro.asyncPictures = true;
+  // Pictures are made once per install and kept packed under the player's folder.
+  if (!data.empty()) ro.pictureCacheFolder = data + "PictureCache";
   ro.partialRedraw = intoSurface;
-  // Resident sprite textures: about six screens' worth; the rest waits compressed.
-  ro.spriteCacheBytes = std::max<std::size_t>(std::size_t{24} << 20, static_cast<std::size_t>(w) * h * 4 * 6);
+  // Resident sprite textures: about three screens' worth (a screen and the
+  // one it switches to, and some); the rest waits compressed and is unpacked
+  // again in about a millisecond a screen.
+  ro.spriteCacheBytes = std::max<std::size_t>(std::size_t{12} << 20, static_cast<std::size_t>(w) * h * 4 * 3);
   auto drawer = std::make_shared<SdlRenderer>(sdlRenderer, ro);
   auto audio = std::make_shared<LateAudioDevice>();
   EventTranslator translator;
@@ -417,7 +427,7 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
     };
     refreshMapping(nullptr);
     Session s;
-    if (!s.Start(o, mapping.screenSize(), drawer, audio, setup)) {
+    if (!s.Start(o, data, mapping.screenSize(), drawer, audio, setup)) {
       code = 1;
     } else {
       engine::Runtime& rt = *s.runtime;
@@ -468,10 +478,10 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
         if (drawer->frameChanged()) {
           const Uint64 p0 = SDL_GetPerformanceCounter();
           if (intoSurface && !drawer->redrewAll()) {
-            // Only the changed part goes to the display.
-            const SDL_Rect part = drawer->redrawn();
+            // Only the changed parts go to the display.
+            const std::vector<SDL_Rect> parts = drawer->redrawn();
             SDL_RenderFlush(sdlRenderer);
-            SDL_UpdateWindowSurfaceRects(window, &part, 1);
+            SDL_UpdateWindowSurfaceRects(window, parts.data(), static_cast<int>(parts.size()));
           } else {
             SDL_RenderPresent(sdlRenderer);
           }
@@ -525,9 +535,9 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
         const double spent = Seconds(SDL_GetPerformanceCounter() - frameStart);
         double wait = cap - spent;
         if (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED) wait = std::max(wait, 0.03);
-        if (wait > 0.001) SDL_Delay(static_cast<Uint32>(wait * 1000));
-        while (Seconds(SDL_GetPerformanceCounter() - frameStart) < cap) {
-        }
+        // One sleep to the end of the frame's slot (the system's sleep is
+        // good to a fraction of a millisecond here), never a spin.
+        if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
       }
       rt.NotifyQuit();
       if (!o.frameReport.empty()) {

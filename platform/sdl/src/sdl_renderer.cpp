@@ -43,6 +43,7 @@ struct SdlRenderer::Impl {
     c.readablePixels = software;
     c.remakeAfterSeconds = o.remakeAfterSeconds;
     c.clock = o.clock;
+    c.diskFolder = o.pictureCacheFolder;
     return c;
   }
 
@@ -76,12 +77,13 @@ struct SdlRenderer::Impl {
 
   SDL_FPoint ToTarget(engine::Vec2 p) const { return {p.x, static_cast<float>(vp.h) - p.y}; }
 
-  SDL_Rect dirty{0, 0, 0, 0};  // target pixels redrawn by the last frame
-  bool full = true;            // the whole target was redrawn
+  SDL_Rect dirty{0, 0, 0, 0};  // the part being drawn (viewport pixels)
+  std::vector<SDL_Rect> parts;  // the parts the last frame redrew, apart (viewport pixels)
+  bool full = true;             // the whole target was redrawn
 
   void Render(engine::Scene& scene);
-  SDL_Rect Dirty(bool pictures);
-  void Grow(SDL_Rect& box, bool& any, const DrawFrame& f, const DrawCommand& c) const;
+  void Dirty(bool pictures);
+  void Box(std::vector<SDL_Rect>& boxes, const DrawFrame& f, const DrawCommand& c) const;
   void Prepare(engine::Scene& scene);
   void Draw(const DrawFrame& f);
   void SetClip(const DrawFrame& f, int index);
@@ -134,15 +136,27 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
   cost.uploadMs = ms(t1, t2);
   cost.commands = frame.commands.size();
   if (changed) {
-    dirty = Dirty(pictures);
-    Draw(frame);
+    Dirty(pictures);
+    timed.clear();
+    for (const SDL_Rect& part : parts) {
+      dirty = part;
+      Draw(frame);
+      cost.redrawnPixels += static_cast<long long>(part.w) * part.h;
+    }
     // The software renderer queues its drawing until a flush: do it here, so
     // the drawing is the frame's work and the present only hands the pixels on.
     SDL_RenderFlush(r);
     cost.drawMs = ms(t2, Clock::now());
     cost.drawn = true;
     cost.whole = full;
-    cost.redrawnPixels = static_cast<long long>(dirty.w) * dirty.h;
+    if (profiling) {
+      std::sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (std::size_t i = 0; i < std::min<std::size_t>(timed.size(), 4); ++i) {
+        char text[32];
+        std::snprintf(text, sizeof text, " %.1f ms", timed[i].first);
+        cost.costliest.push_back(timed[i].second + text);
+      }
+    }
   }
   const SpriteCache::Counts after = sprites.counts();
   cost.uploads = after.uploads - before.uploads;
@@ -157,7 +171,8 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
   sprites.EndFrame();
 }
 
-void SdlRenderer::Impl::Grow(SDL_Rect& box, bool& any, const DrawFrame& f, const DrawCommand& c) const {
+void SdlRenderer::Impl::Box(std::vector<SDL_Rect>& boxes, const DrawFrame& f, const DrawCommand& c) const {
+  if (c.vertexCount == 0) return;
   const DrawVertex* v = f.Vertices(c);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (std::uint32_t i = 0; i < c.vertexCount; ++i) {
@@ -167,42 +182,73 @@ void SdlRenderer::Impl::Grow(SDL_Rect& box, bool& any, const DrawFrame& f, const
     x1 = std::max(x1, p.x);
     y1 = std::max(y1, p.y);
   }
-  if (c.vertexCount == 0) return;
-  // A pixel of margin for filtering and rounding.
+  // A pixel of margin for filtering and rounding, and only what is on the viewport.
   const SDL_Rect b{static_cast<int>(std::floor(x0)) - 2, static_cast<int>(std::floor(y0)) - 2,
                    static_cast<int>(std::ceil(x1) - std::floor(x0)) + 4, static_cast<int>(std::ceil(y1) - std::floor(y0)) + 4};
-  if (!any) {
-    box = b;
-    any = true;
-  } else {
-    SDL_UnionRect(&box, &b, &box);
+  const SDL_Rect whole{0, 0, vp.w, vp.h};
+  SDL_Rect on;
+  if (SDL_IntersectRect(&b, &whole, &on)) boxes.push_back(on);
+}
+
+namespace {
+
+long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
+
+// Boxes kept apart where apart they are fewer pixels: two are joined when
+// the box around both is no bigger than the two together (they mostly
+// overlap, or touch along a side), so a dragged cat and its ropes make one
+// box and the countdown's bar at the top another.
+void Join(std::vector<SDL_Rect>& boxes) {
+  for (bool joined = true; joined;) {
+    joined = false;
+    for (std::size_t i = 0; i < boxes.size() && !joined; ++i)
+      for (std::size_t j = i + 1; j < boxes.size() && !joined; ++j) {
+        SDL_Rect u;
+        SDL_UnionRect(&boxes[i], &boxes[j], &u);
+        if (Area(u) <= Area(boxes[i]) + Area(boxes[j])) {
+          boxes[i] = u;
+          boxes.erase(boxes.begin() + static_cast<std::ptrdiff_t>(j));
+          joined = true;
+        }
+      }
   }
 }
 
-SDL_Rect SdlRenderer::Impl::Dirty(bool pictures) {
+}  // namespace
+
+void SdlRenderer::Impl::Dirty(bool pictures) {
   // What differs from the frame drawn last, when the target keeps its
   // pixels between frames: the boxes of the commands that changed, before
-  // and after. Anything else redraws the whole viewport.
+  // and after, joined where they overlap. Anything else redraws the whole viewport.
   const SDL_Rect whole{0, 0, vp.w, vp.h};
   full = true;
+  parts.assign(1, whole);
   if (!o.partialRedraw || force || pictures || !drawnValid || frame.commands.size() != drawn.commands.size() ||
       !(frame.clips == drawn.clips))
-    return whole;
-  SDL_Rect box{0, 0, 0, 0};
-  bool any = false;
+    return;
+  // Past this many changed commands the boxes are one box around them all.
+  constexpr std::size_t kMostBoxes = 64;
+  std::vector<SDL_Rect> boxes;
   for (std::size_t i = 0; i < frame.commands.size(); ++i) {
     const DrawCommand& a = frame.commands[i];
     const DrawCommand& b = drawn.commands[i];
     bool same = a == b && std::equal(frame.Vertices(a), frame.Vertices(a) + a.vertexCount, drawn.Vertices(b));
     if (same && a.kind == DrawCommand::Kind::Text) same = frame.RunText(frame.runs[a.run]) == drawn.RunText(drawn.runs[b.run]);
     if (same) continue;
-    Grow(box, any, frame, a);
-    Grow(box, any, drawn, b);
+    Box(boxes, frame, a);
+    Box(boxes, drawn, b);
   }
-  SDL_Rect out{};
-  if (!any || !SDL_IntersectRect(&box, &whole, &out)) return whole;
+  if (boxes.empty()) return;
+  if (boxes.size() > kMostBoxes) {
+    for (std::size_t i = 1; i < boxes.size(); ++i) SDL_UnionRect(&boxes[0], &boxes[i], &boxes[0]);
+    boxes.resize(1);
+  }
+  Join(boxes);
+  long long area = 0;
+  for (const SDL_Rect& b : boxes) area += Area(b);
+  if (area >= Area(whole)) return;
   full = false;
-  return out;
+  parts = std::move(boxes);
 }
 
 void SdlRenderer::Impl::Draw(const DrawFrame& f) {
@@ -222,7 +268,6 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (!full) SDL_RenderSetClipRect(r, &dirty);
   clipRect = dirty;
-  timed.clear();
   for (const DrawCommand& c : f.commands) {
     const auto c0 = std::chrono::steady_clock::now();
     SetClip(f, c.clip);
@@ -260,14 +305,6 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
       }
     }
     if (profiling) Profile(f, c, c0);
-  }
-  if (profiling) {
-    std::sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (std::size_t i = 0; i < std::min<std::size_t>(timed.size(), 4); ++i) {
-      char ms[32];
-      std::snprintf(ms, sizeof ms, " %.1f ms", timed[i].first);
-      cost.costliest.push_back(timed[i].second + ms);
-    }
   }
   if (clip >= 0) SDL_RenderSetClipRect(r, nullptr);
   clip = -1;
@@ -464,9 +501,10 @@ const Viewport& SdlRenderer::viewport() const { return impl_->vp; }
 void SdlRenderer::Render(engine::Scene& scene) { impl_->Render(scene); }
 void SdlRenderer::Invalidate() { impl_->force = true; }
 bool SdlRenderer::frameChanged() const { return impl_->changed; }
-SDL_Rect SdlRenderer::redrawn() const {
-  const SDL_Rect& d = impl_->dirty;
-  return {d.x + impl_->vp.x, d.y + impl_->vp.y, d.w, d.h};
+std::vector<SDL_Rect> SdlRenderer::redrawn() const {
+  std::vector<SDL_Rect> out;
+  for (const SDL_Rect& d : impl_->parts) out.push_back({d.x + impl_->vp.x, d.y + impl_->vp.y, d.w, d.h});
+  return out;
 }
 bool SdlRenderer::redrewAll() const { return impl_->full; }
 const engine::DrawFrame& SdlRenderer::lastFrame() const { return impl_->changed ? impl_->drawn : impl_->frame; }
@@ -490,6 +528,7 @@ SdlRenderer::Stats SdlRenderer::stats() const {
   s.spriteTextures = ss.textures;
   s.rasterisations = ss.rasterisations;
   s.inflations = ss.inflations;
+  s.pictureDiskReads = ss.diskReads;
   s.textRenders = impl_->runs.renders();
   s.framesDrawn = impl_->framesDrawn;
   return s;

@@ -14,6 +14,7 @@
 
 #include "engine/core/log.h"
 #include "engine/res/resources.h"
+#include "platform/sdl/raster_disk_cache.h"
 
 namespace sdl {
 
@@ -103,6 +104,7 @@ struct SpriteCache::Entry {
 
 struct SpriteCache::Job {
   std::uint32_t id = 0;
+  std::string path;
   Size asked;
   std::shared_ptr<Source> source;
   bool vector = false;
@@ -349,10 +351,48 @@ bool Unpack(const Bytes& packed, SpriteCache::Size size, std::uint8_t* dst, int 
 
 std::string SizeText(SpriteCache::Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
 
+// What makes a raster's pixels: the SVG rasteriser inside SDL_image and the
+// way this file sizes pictures and packs them. A kept raster made by any
+// other is not used; change the last part whenever Make or SizedSvg changes
+// what they produce.
+std::string Rasteriser() {
+  const SDL_version* v = IMG_Linked_Version();
+  return "SDL_image " + std::to_string(v->major) + "." + std::to_string(v->minor) + "." + std::to_string(v->patch) +
+         "; sized root, bands of 2 MB, zstd ARGB8888 rows; 1";
+}
+
 }  // namespace
+
+struct SpriteCache::Obtained {
+  Made made;
+  bool fromDisk = false;
+};
+
+// A vector raster comes from the disk cache when it holds one made from the
+// same file content at the same size, else it is made (and kept there).
+SpriteCache::Obtained SpriteCache::Obtain(const std::string& path, const std::string& bytes, bool vector, Size asked,
+                                          std::string& error) {
+  Obtained o;
+  const bool kept = disk_ && disk_->enabled() && vector;
+  if (kept) {
+    if (auto d = disk_->Read(path, bytes, asked.w, asked.h)) {
+      o.made.size = {d->w, d->h};
+      o.made.alpha.opaque = d->opaque;
+      o.made.alpha.clear = d->clear;
+      o.made.packed = std::move(d->packed);
+      o.fromDisk = true;
+      return o;
+    }
+  }
+  o.made = Make(bytes, vector, asked, error);
+  if (kept && o.made.packed)
+    disk_->Write(path, bytes, asked.w, asked.h, {o.made.size.w, o.made.size.h, o.made.alpha.opaque, o.made.alpha.clear, o.made.packed});
+  return o;
+}
 
 SpriteCache::SpriteCache(SDL_Renderer* renderer, Options options)
     : renderer_(renderer), options_(std::move(options)), started_(std::chrono::steady_clock::now()) {
+  if (!options_.diskFolder.empty()) disk_ = std::make_unique<RasterDiskCache>(options_.diskFolder, Rasteriser());
   for (int i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { WorkerLoop(); });
 }
 
@@ -427,7 +467,7 @@ SpriteCache::Raster& SpriteCache::AddRaster(Entry& e, Size size) {
 
 void SpriteCache::Queue(Entry& e, Raster& r, bool soon) {
   r.pending = true;
-  Job job{e.id, r.asked, e.source, e.vector, soon};
+  Job job{e.id, e.path, r.asked, e.source, e.vector, soon};
   {
     std::lock_guard lock(mutex_);
     if (soon)
@@ -455,7 +495,8 @@ void SpriteCache::Prepare(const engine::Sprite& sprite, float pixelW, float pixe
 void SpriteCache::MakeNow(Entry& e, Raster& r) {
   std::string error = "cannot read the file";
   const std::string* bytes = e.source->Get();
-  const Made m = bytes ? Make(*bytes, e.vector, r.asked, error) : Made();
+  const Obtained o = bytes ? Obtain(e.path, *bytes, e.vector, r.asked, error) : Obtained();
+  const Made& m = o.made;
   if (!m.packed) {
     e.failed = true;
     engine::Log::Warning("Sprite " + e.path + " (" + e.source->file + ") cannot be loaded: " + error);
@@ -463,7 +504,7 @@ void SpriteCache::MakeNow(Entry& e, Raster& r) {
   }
   if (e.vector) {
     std::lock_guard lock(mutex_);
-    ++counts_.rasterisations;
+    ++(o.fromDisk ? counts_.diskReads : counts_.rasterisations);
   }
   r.size = m.size;
   r.opaque = m.alpha.opaque;
@@ -520,6 +561,23 @@ SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW
       for (std::ptrdiff_t j : {i - static_cast<std::ptrdiff_t>(d), i + static_cast<std::ptrdiff_t>(d)})
         if (!use && j >= 0 && j < static_cast<std::ptrdiff_t>(e.rasters.size()) && e.rasters[static_cast<std::size_t>(j)]->ready())
           use = e.rasters[static_cast<std::size_t>(j)].get();
+    }
+  }
+  if (!use && warming_ && disk_ && e.vector && best->pending) {
+    // The first frames: a picture kept from an earlier launch is read back
+    // at once (its worker's copy, when it comes, finds it in and is dropped).
+    const std::string* bytes = e.source->Get();
+    if (auto d = bytes ? disk_->Read(e.path, *bytes, best->asked.w, best->asked.h) : std::nullopt) {
+      {
+        std::lock_guard lock(mutex_);
+        ++counts_.diskReads;
+      }
+      best->pending = false;
+      best->size = {d->w, d->h};
+      best->opaque = d->opaque;
+      best->clear = d->clear;
+      best->packed = std::move(d->packed);
+      use = best;
     }
   }
   // A clear raster has nothing to draw, and no texture.
@@ -751,12 +809,14 @@ void SpriteCache::WorkerLoop() {
     r.asked = job.asked;
     r.soon = job.soon;
     const std::string* bytes = job.source->Get();
-    bool rasterised = false;
+    bool rasterised = false, fromDisk = false;
     if (!bytes) {
       r.error = "cannot read the file";
     } else {
-      const Made m = Make(*bytes, job.vector, job.asked, r.error);
-      rasterised = m.packed && job.vector;
+      const Obtained o = Obtain(job.path, *bytes, job.vector, job.asked, r.error);
+      const Made& m = o.made;
+      fromDisk = o.fromDisk;
+      rasterised = m.packed && job.vector && !fromDisk;
       r.size = m.size;
       r.opaque = m.alpha.opaque;
       r.clear = m.alpha.clear;
@@ -765,6 +825,7 @@ void SpriteCache::WorkerLoop() {
     {
       std::lock_guard lock(mutex_);
       if (rasterised) ++counts_.rasterisations;
+      if (fromDisk) ++counts_.diskReads;
       --inFlight_;
       results_.push_back(std::move(r));
     }

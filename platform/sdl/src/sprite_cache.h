@@ -31,6 +31,10 @@
 // pictures are in), a sprite that has no raster yet gets a quick one at a
 // quarter of the size each way, so the first frame already shows every
 // picture, blurred for a moment.
+//
+// With a disk folder, every vector raster made is also kept there
+// (RasterDiskCache) and read back instead of made at later launches; the
+// first frame then reads the pictures it shows from there at once, sharp.
 #include <SDL.h>
 
 #include <chrono>
@@ -52,6 +56,8 @@ class Sprite;
 
 namespace sdl {
 
+class RasterDiskCache;
+
 class SpriteCache {
  public:
   static constexpr int kMaxSide = 4096;
@@ -63,6 +69,8 @@ class SpriteCache {
     // A picture drawn magnified for this long is rasterised anew at that size.
     double remakeAfterSeconds = 1;
     std::function<double()> clock;  // seconds; the steady clock when empty
+    // Where packed rasters are kept between launches (RasterDiskCache); empty: nowhere.
+    std::string diskFolder;
   };
 
   SpriteCache(SDL_Renderer* renderer, Options options);
@@ -113,6 +121,7 @@ class SpriteCache {
     std::size_t previews = 0;        // of which quick previews
     std::size_t inflations = 0;      // pictures unpacked from their compressed copy into a texture
     std::size_t uploads = 0;         // textures made
+    std::size_t diskReads = 0;       // rasters read back from the disk cache instead of made
   };
   Counts counts() const;
   struct Stats : Counts {
@@ -138,6 +147,8 @@ class SpriteCache {
   void WatchMagnified(Entry& e, Size drawn, const Raster& largest);
   double Now() const;
   void WorkerLoop();
+  struct Obtained;
+  Obtained Obtain(const std::string& path, const std::string& bytes, bool vector, Size asked, std::string& error);
 
   SDL_Renderer* renderer_;
   Options options_;
@@ -155,6 +166,7 @@ class SpriteCache {
   bool stop_ = false;
   std::vector<std::thread> workers_;
   Counts counts_;
+  std::unique_ptr<RasterDiskCache> disk_;
 };
 
 }  // namespace sdl

@@ -47,8 +47,10 @@ struct ContactPair {
 
 class Physics2D {
  public:
-  // Above this many colliders candidate pairs come from the tree.
-  static constexpr std::size_t kTreeThreshold = 64;
+  // Above this many colliders candidate pairs come from the tree: measured
+  // with bench/contacts_bench (one shape moving, a level's density), testing
+  // every pair is quicker up to about 8 colliders and the tree from 12 on.
+  static constexpr std::size_t kTreeThreshold = 10;
   enum class BroadPhase { Auto, AllPairs, Tree };
 
   Physics2D();

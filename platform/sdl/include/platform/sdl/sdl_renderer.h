@@ -34,7 +34,9 @@ class SdlRenderer final : public engine::Renderer {
     std::string boldFont = kBoldFont;
     std::size_t spriteCacheBytes = std::size_t{256} << 20;  // budget of resident sprite textures
     std::size_t textCacheEntries = 512;
-    std::size_t textCacheBytes = std::size_t{64} << 20;
+    // Text textures kept, in bytes: the texts of the screens in use; most
+    // others are counts and timers that changed and are not drawn again.
+    std::size_t textCacheBytes = std::size_t{4} << 20;
     // Pictures made on worker threads and prepared ahead from the scene (the
     // window); else each is made on the frame that first draws it (offscreen).
     bool asyncPictures = false;
@@ -52,6 +54,9 @@ class SdlRenderer final : public engine::Renderer {
     // (with asyncPictures); `clock` (seconds) replaces the steady clock in tests.
     double remakeAfterSeconds = 1;
     std::function<double()> clock;
+    // A folder where packed pictures are kept between launches and read back
+    // instead of made again (raster_disk_cache.h); empty: made at every start.
+    std::string pictureCacheFolder;
   };
 
   // `renderer` stays owned by the caller and must outlive this object.
@@ -72,10 +77,10 @@ class SdlRenderer final : public engine::Renderer {
   // Draws the next frame even if it equals the last (the window was exposed or resized).
   void Invalidate();
   bool frameChanged() const;
-  // The part of the target the last drawn frame changed (target pixels),
-  // and whether that was all of it; a window that keeps its pixels presents
-  // only that part.
-  SDL_Rect redrawn() const;
+  // The parts of the target the last drawn frame changed (target pixels),
+  // apart where apart they are fewer pixels, and whether that was all of it;
+  // a window that keeps its pixels presents only those parts.
+  std::vector<SDL_Rect> redrawn() const;
   bool redrewAll() const;
   // The commands of the last frame built.
   const engine::DrawFrame& lastFrame() const;
@@ -92,6 +97,7 @@ class SdlRenderer final : public engine::Renderer {
     std::size_t spriteTextures = 0;
     std::size_t rasterisations = 0;  // SVG rasterisations since the start
     std::size_t inflations = 0;
+    std::size_t pictureDiskReads = 0;  // rasters read back from the picture cache folder since the start
     std::size_t textRenders = 0;    // text textures made since the start
     std::size_t framesDrawn = 0;
   };
