@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/i18n/localize.h"  // PlatformLanguage
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
@@ -13,16 +14,18 @@
 #include "game/app/DebugController.h"
 #include "game/app/LevelBot.h"
 #include "game/app/TesterOptions.h"
+#include "game/i18n/GameLanguage.h"
 #include "platform/sdl/app.h"
 
 int main(int argc, char** argv) {
-  std::string botLevels, botSpeed, startLevelText;
+  std::string botLevels, botSpeed, startLevelText, language;
   bool debugPanels = false;
   sdl::AppOptions options;
   options.gameOptions = {
       {"--bot-levels", "Let the bot play N levels from the active level, print a line each, then quit", &botLevels},
       {"--bot-speed", "Seconds each of the bot's drags takes (default 0.25)", &botSpeed},
       {"--start-level", "Jump the player to level N (the debug panel's level jump) and open it", &startLevelText},
+      {"--lang", "Show the game in this language (ru or en) unless the player chose one in the game", &language},
       {"--debug-panels", "Show the buttons of the debug and log panels (F1 and F2 open them anyway)", nullptr,
        &debugPanels}};
   if (auto code = sdl::ParseCommandLine(argc, argv, options)) return *code;
@@ -36,12 +39,19 @@ int main(int argc, char** argv) {
     }
     startLevel = *n;
   }
+  if (!language.empty() && language != "ru" && language != "en") {
+    std::fprintf(stderr, "knotty-paws: --lang takes ru or en, not \"%s\"\n", language.c_str());
+    return 2;
+  }
+  // Asked for on the command line, else the platform's language (the locale).
+  GameLanguage::SetRequested(language.empty() ? engine::PlatformLanguage() : language);
   try {
     int levels = botLevels.empty() ? 0 : std::stoi(botLevels);
     float speed = botSpeed.empty() ? 0.25f : std::stof(botSpeed);
     return sdl::App("Knotty Paws").Run(options, [levels, speed, startLevel, debugPanels](engine::Runtime& runtime) {
       RegisterGameTypes();
       engine::SceneLoader::LoadScene(runtime.scene(), "scenes/main");
+      GameLanguage::ApplyRequested(runtime.scene());
       if (debugPanels) ShowTesterButtons(runtime.scene());
       if (startLevel > 0) runtime.scene().CreateObject("StartLevel").AddComponent<StartLevelOption>()->level = startLevel;
       if (levels > 0) {

@@ -18,6 +18,7 @@
 #include "game/app/UIFader.h"
 #include "game/audio/AudioManager.h"
 #include "game/backend/register.h"
+#include "game/i18n/LanguageSwitch.h"
 #include "game/core/register.h"
 #include "game/map/register.h"
 #include "game/results/register.h"
@@ -28,6 +29,7 @@
 static void RegisterAppTypes() {
   engine::TypeRegistry::Add<ScreenManager>();
   engine::TypeRegistry::Add<UIFader>();
+  engine::TypeRegistry::Add<LanguageSwitch>();
   engine::TypeRegistry::Add<SplashScreenController>();
   engine::TypeRegistry::Add<SplashScreenAnimationEvents>();
   engine::TypeRegistry::Add<LoadingController>();

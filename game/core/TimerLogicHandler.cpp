@@ -109,7 +109,7 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
   }
   GameEventsManager::TriggerOnCoreGameTimerTick();
   if (bonusTimeText) {
-    bonusTimeText->text = "+" + std::to_string(timerCapacity) + " сек.";
+    bonusTimeText->SetKey("round.bonus_time", {engine::TextArg::Number("seconds", timerCapacity)});
     bonusTimeText->gameObject().SetActive(true);
   }
   SetPause(true);

@@ -7,6 +7,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
+#include "game/i18n/TextKeys.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/app/ButtonBinding.h"
 #include "game/stats/Events.h"
@@ -32,8 +33,8 @@ void CityCardController::InitializeCard() {
   if (disableCityLayer) disableCityLayer->SetActive(!opened);
 
   ShowStars(progress.GetStarsCount(), following ? following->need_stars : 0);
-  SetText(activeLayerCityName.get(), city->title);
-  SetText(disableLayerCityName.get(), city->title);
+  if (engine::Text* t = activeLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
+  if (engine::Text* t = disableLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
   SetText(disableLayerNeedStarsCount.get(), std::to_string(city->need_stars));
 
   BindOnly(playMapButtonWide.get(), this, &CityCardController::ScreenManagerToCurMap);

@@ -10,6 +10,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
+#include "game/i18n/TextKeys.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -35,6 +36,20 @@ void SetActive(const engine::Ref<C>& c, bool active) {
 }
 void SetText(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
+}
+void SetKey(engine::Text* t, const std::string& key) {
+  if (t) t->SetKey(key);
+}
+// A city's title: the configuration's text under the city's key in the string table.
+void SetCityTitle(engine::Text* t, const CityModel* city) {
+  if (!t) return;
+  if (city)
+    t->SetRecordText(CityTitleKey(city->id), city->title);
+  else
+  {
+    t->key.clear();
+    t->text.clear();
+  }
 }
 
 template <class C>
@@ -76,7 +91,7 @@ void MapScreen::OnEnable() {
   nextCityModel = cities.GetCityConfigById(id + 1);
   prevCityModel = cities.GetCityConfigById(id - 1);
   // 3.
-  SetText(CityTitle.get(), cityModel ? cityModel->title : std::string());
+  SetCityTitle(CityTitle.get(), cityModel.get());
   SetText(UserPoints.get(), std::to_string(progress.GetStarsCount()));
   SetText(ShelterCats.get(), std::to_string(UserCatsContainer::Instance().GetCatsCount()) + " / " +
                                  std::to_string(UserCatsContainer::SlotsCount()));
@@ -101,7 +116,7 @@ void MapScreen::OnEnable() {
   // 7.
   if (nextCityModel) {
     SetText(NextCityPoints.get(), std::to_string(nextCityModel->need_stars));
-    SetText(NextCityTitle.get(), nextCityModel->title);
+    SetCityTitle(NextCityTitle.get(), nextCityModel.get());
   }
   // 8.
   ToggleNextCityLock(nextCityModel);
@@ -118,7 +133,7 @@ void MapScreen::RenderPrevCity() {
   GameObject& card = gameObject().scene().Instantiate(*cityCardTemplate, panel);
   auto* controller = card.GetComponent<CityCardController>();
   if (!controller) return;
-  SetText(controller->activeLayerCityName.get(), prevCityModel->title);
+  SetCityTitle(controller->activeLayerCityName.get(), prevCityModel.get());
   if (CityPreviewController* preview = controller->cityPreview.get()) {
     preview->SetCityId(prevCityModel->id - 1).InitializePreview();
     preview->MaskVisible(false);
@@ -312,7 +327,7 @@ void MapScreen::ToggleNextCityLock(const std::shared_ptr<CityModel>& next) {
   // The last city has no next one to tell about: "CitySoon" stands there instead.
   SetActive(NextCityInfo.get(), next != nullptr);
   SetLockState("Default_State");
-  SetText(NextCityNeedText.get(), enough ? NEED_ALL_LEVELS_TEXT : NEED_STARS_TEXT);
+  SetKey(NextCityNeedText.get(), enough ? NEED_ALL_LEVELS_TEXT : NEED_STARS_TEXT);
 }
 
 void MapScreen::PlayAnimation() {

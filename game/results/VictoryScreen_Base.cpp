@@ -159,9 +159,9 @@ void VictoryScreen_Base::Initialization() {
   // The total already includes this win; the counter climbs the rest.
   score = Progress().GetStarsCount() - scoreDelta;
   ShowScore();
-  const std::string levelText = "Уровень " + std::to_string(Progress().GetActiveLevel());
+  const int activeLevel = Progress().GetActiveLevel();
   for (const auto& text : levelNumberTexts)
-    if (text) text->text = levelText;
+    if (text) text->SetKey("level.number", {engine::TextArg::Number("level", activeLevel)});
   CheckBoosters();
 }
 
