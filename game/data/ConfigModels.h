@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/i18n/strings.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/JsonField.h"
 #include "game/data/PrizeModel.h"
@@ -40,7 +39,7 @@ struct BoosterConfigModel {
 
 struct CityModel {
   int id = 1;
-  std::string title = engine::Strings::Instance().Resolve(engine::Strings::kSourceLanguage, "config.city.default_title", {});
+  std::string title = "Кэттаун";
   int need_stars = 0;  // 0: the store uses (id - 1) * 220
   std::vector<int> levels_ids = DefaultLevelsIds();  // play order; the last is the city's last level
 

@@ -21,6 +21,7 @@ std::string TextAt(engine::GameObject* root, const char* path) {
 }
 
 TEST(LanguageSwitch, InThePausePopupRedrawsTheRoundAndIsRemembered) {
+  engine::Strings::Instance().SetLanguage("ru");  // as at start, also when the cases share a process
   test::Screens g;
   test::SetStanding(test::Standing().Stars(std::vector<int>(5, 3)).MaxLevel(6).ActiveLevel(6));
   CoreGameController* round = g.OpenRound(6, 6);
@@ -51,6 +52,7 @@ TEST(LanguageSwitch, InThePausePopupRedrawsTheRoundAndIsRemembered) {
 }
 
 TEST(LanguageSwitch, InTheLobbyRedrawsTheCityCards) {
+  engine::Strings::Instance().SetLanguage("ru");
   test::Screens g;
   test::SetStanding(test::Standing().Stars(std::vector<int>(11, 3)).MaxLevel(12));
   g.Open(ScreenManager::LAYER_NAME_LOBBY);
