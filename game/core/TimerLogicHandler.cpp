@@ -8,6 +8,7 @@
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/i18n/TextKeys.h"
 
 TimerLogicHandler::~TimerLogicHandler() {
   KillListeners();
@@ -124,7 +125,7 @@ void TimerLogicHandler::OnTimerAnimationEnd() {
 }
 
 void PlayerStarsPointsLogicHandler::SetUserStarsCount(int starsCount) {
-  if (playerStarsPointsCountText) playerStarsPointsCountText->text = std::to_string(starsCount);
+  SetNumberText(playerStarsPointsCountText.get(), starsCount);
 }
 
 void PlayerStarsPointsLogicHandler::InitializeListeners() {

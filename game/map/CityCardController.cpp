@@ -14,12 +14,6 @@
 #include "game/stats/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
-namespace {
-void SetText(engine::Text* text, const std::string& value) {
-  if (text) text->text = value;
-}
-}  // namespace
-
 void CityCardController::InitializeCard() {
   if (cityId <= 0) cityId = 1;
   const auto& cities = ConfigCitiesContainer::Instance();
@@ -35,7 +29,7 @@ void CityCardController::InitializeCard() {
   ShowStars(progress.GetStarsCount(), following ? following->need_stars : 0);
   if (engine::Text* t = activeLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
   if (engine::Text* t = disableLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
-  SetText(disableLayerNeedStarsCount.get(), std::to_string(city->need_stars));
+  SetNumberText(disableLayerNeedStarsCount.get(), city->need_stars);
 
   BindOnly(playMapButtonWide.get(), this, &CityCardController::ScreenManagerToCurMap);
 
@@ -48,8 +42,8 @@ void CityCardController::InitializeCard() {
 }
 
 void CityCardController::ShowStars(int gotStars, int nextCityNeedStars) {
-  SetText(activeLayerGotStarsCount.get(), std::to_string(gotStars));
-  SetText(activeLayerNextCityStarsCount.get(), std::to_string(nextCityNeedStars));
+  SetNumberText(activeLayerGotStarsCount.get(), gotStars);
+  SetNumberText(activeLayerNextCityStarsCount.get(), nextCityNeedStars);
 }
 
 void CityCardController::OnLockedCardClicked() {

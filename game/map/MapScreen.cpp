@@ -92,7 +92,7 @@ void MapScreen::OnEnable() {
   prevCityModel = cities.GetCityConfigById(id - 1);
   // 3.
   SetCityTitle(CityTitle.get(), cityModel.get());
-  SetText(UserPoints.get(), std::to_string(progress.GetStarsCount()));
+  SetNumberText(UserPoints.get(), progress.GetStarsCount());
   SetText(ShelterCats.get(), std::to_string(UserCatsContainer::Instance().GetCatsCount()) + " / " +
                                  std::to_string(UserCatsContainer::SlotsCount()));
   // 4. The next city's picture sits at index id. The last city has none: its
@@ -115,7 +115,7 @@ void MapScreen::OnEnable() {
   RenderMap();
   // 7.
   if (nextCityModel) {
-    SetText(NextCityPoints.get(), std::to_string(nextCityModel->need_stars));
+    SetNumberText(NextCityPoints.get(), nextCityModel->need_stars);
     SetCityTitle(NextCityTitle.get(), nextCityModel.get());
   }
   // 8.

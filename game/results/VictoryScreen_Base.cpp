@@ -26,6 +26,7 @@
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
 #include "game/results/PrizeManager.h"
+#include "game/i18n/TextKeys.h"
 #include "game/results/VictoryScreen_ResourcesDrop.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/stats/Events.h"
@@ -319,7 +320,7 @@ void VictoryScreen_Base::CatAnim() {
 }
 
 void VictoryScreen_Base::ShowScore() {
-  if (scoreText) scoreText->text = std::to_string(score);
+  SetNumberText(scoreText.get(), score);
 }
 
 // --- the paws arc ---------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "game/app/PausePopupController.h"
 #include "game/core/CoreGameController.h"
 #include "game/data/UserContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
 #include "game/i18n/GameLanguage.h"
 #include "../map/screens_fixture.h"
 
@@ -54,10 +55,14 @@ TEST(LanguageSwitch, InThePausePopupRedrawsTheRoundAndIsRemembered) {
 TEST(LanguageSwitch, InTheLobbyRedrawsTheCityCards) {
   engine::Strings::Instance().SetLanguage("ru");
   test::Screens g;
-  test::SetStanding(test::Standing().Stars(std::vector<int>(11, 3)).MaxLevel(12));
+  test::SetStanding(test::Standing().Stars(std::vector<int>(11, 3)).MaxLevel(12).FreeStars(1200));
   g.Open(ScreenManager::LAYER_NAME_LOBBY);
   engine::GameObject* lobby = g.Layer("LobbyLayer");
   EXPECT_EQ(TextAt(lobby, "Hint"), "Листай, чтобы выбрать город");
+  const int stars = UserCoreProgressContainer::Instance().GetStarsCount();
+  ASSERT_GE(stars, 1000);
+  ASSERT_LT(stars, 10000);
+  EXPECT_EQ(TextAt(lobby, "Header/Stars/Count"), std::to_string(stars));  // four digits stay whole in Russian
   auto has = [&](const std::string& s) {
     for (auto* t : lobby->GetComponentsInChildren<engine::Text>(true))
       if (t->text == s) return true;
@@ -69,6 +74,9 @@ TEST(LanguageSwitch, InTheLobbyRedrawsTheCityCards) {
   EXPECT_TRUE(has("Cattown"));
   EXPECT_FALSE(has("Кэттаун"));
   EXPECT_TRUE(has("Your stars"));
+  const std::string grouped = std::to_string(stars / 1000) + "," + std::to_string(stars % 1000 + 1000).substr(1);
+  EXPECT_EQ(TextAt(lobby, "Header/Stars/Count"), grouped);  // the star total the English way
+  EXPECT_TRUE(has(grouped + "")) << "the city card's total too";
 }
 
 TEST(GameLanguage, TheStoredChoiceThenTheRequestThenRussian) {
