@@ -212,8 +212,10 @@ engine::Routine CoreGameController::Countdown() {
   counter.SetActive(false);
   counter.SetActive(true);
   if (startBg) {
-    // While it hides the board it takes every touch: no cat moves unseen.
+    // While it hides the board it takes every touch: no cat moves unseen. The
+    // last round's fade-out left it transparent: it covers the board whole again.
     startBg->raycastTarget = true;
+    startBg->color = engine::Color::White();
     startBg->gameObject().SetActive(true);
   }
   const int level = ActiveLevel();

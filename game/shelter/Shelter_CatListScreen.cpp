@@ -41,8 +41,10 @@ void Shelter_CatListScreen::Initialization() {
   catsData = &UserCatsContainer::Instance().GetCatsData();
   RenderCatsList();
 
-  shelter::Bind(backButton.get(), [] { ScreenManagerToMap(); });
   engine::Ref<Shelter_CatListScreen> self(this);
+  shelter::Bind(backButton.get(), [self] {
+    if (Shelter_CatListScreen* s = self.get()) s->GoBack();
+  });
   shelter::Bind(callToActionButton.get(), [self] {
     if (Shelter_CatListScreen* s = self.get()) s->OnCallToAction();
   });
@@ -165,6 +167,14 @@ void Shelter_CatListScreen::ScreenManagerToMap() {
   UserCatsContainer::Instance().RemoveSavedCats();
   if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
   shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, 0, true);
+}
+
+void Shelter_CatListScreen::GoBack() {
+  const ScreenManager* screens = gameObject().scene().root().GetComponentInChildren<ScreenManager>(true);
+  if (!screens || screens->shelterEnteredFrom != ScreenManager::LAYER_NAME_LOBBY) return ScreenManagerToMap();
+  UserCatsContainer::Instance().RemoveSavedCats();
+  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
+  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_LOBBY, 0, true);
 }
 
 void Shelter_CatListScreen::ScreenManagerToCoreGame(int activeLevel) {

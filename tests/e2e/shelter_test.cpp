@@ -73,7 +73,7 @@ TEST(ShelterFlow, AReturningPlayerGivesAReadyCatAwayFromTheLobbyAndItIsGoneAfter
     list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
     ASSERT_NE(list, nullptr);
     p.Tap(list->backButton.get());
-    ASSERT_TRUE(p.WaitFor("MapLayer", 0));
+    ASSERT_TRUE(p.WaitFor("LobbyLayer", 0)) << "back where the player came from";
     p.r.runtime().NotifyQuit();
   }
   auto cats = folder.Record<CatsModel>("cat_data");

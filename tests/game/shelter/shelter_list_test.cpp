@@ -228,6 +228,30 @@ TEST(ShelterList, WaysOutOfTheList) {
   }
 }
 
+// The back button goes back where the player came from: the lobby to the
+// lobby, the map or a result screen to the map.
+TEST(ShelterList, TheBackButtonReturnsWhereThePlayerCameFrom) {
+  struct Case {
+    int from;
+    const char* back;
+  };
+  for (const Case& c : {Case{ScreenManager::LAYER_NAME_LOBBY, "LobbyLayer"}, Case{ScreenManager::LAYER_NAME_MAP, "MapLayer"},
+                        Case{ScreenManager::LAYER_NAME_VICTORY, "MapLayer"}}) {
+    SCOPED_TRACE(c.from);
+    ShelterGame g;
+    ShelterGame::SetMaxLevel(9);
+    g.ShowLayer(c.from);
+    g.runner->Step();
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(c.from, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CAT_SHELTER, ScreenManagerParamsModel(0, true));
+    g.runner->Step();
+    g.TapPath("CatsList/BackButton");
+    g.runner->Advance(2);  // under the splash
+    EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
+    EXPECT_TRUE(g.Layer(c.back)->activeSelf());
+  }
+}
+
 TEST(ShelterStates, AStateWithoutItsRootCannotBeEntered) {
   ShelterGame g;
   g.AddCat(2, {2, 1});
