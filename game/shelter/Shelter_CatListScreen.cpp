@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/object/scene.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_rect.h"
 #include "game/app/ScreenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
@@ -56,6 +57,10 @@ void Shelter_CatListScreen::RenderCatsList() {
   if (!list) return;
   slotObjects.clear();
   engine::Helper::Objects::Clear(*list);
+  // A drawing starts at the top of the list: a position kept from the last
+  // visit would clip the first row of a list that changed meanwhile.
+  list->transform().anchoredPosition.y = 0;
+  if (auto* scroll = list->GetComponentInParent<engine::ScrollRect>()) scroll->StopMovement();
 
   auto& store = UserCatsContainer::Instance();
   store.RemoveSavedCats();

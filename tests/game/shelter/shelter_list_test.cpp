@@ -187,6 +187,23 @@ TEST(ShelterList, SetSceneStateOfTheShownListDrawsItAnew) {
   EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED), 2);
 }
 
+// The list scrolled down by a drag opens at its top the next time, its first
+// row whole in the view.
+TEST(ShelterList, AListScrolledDownOpensAtItsTopNextTime) {
+  ShelterGame::SetMaxLevel(9);
+  ShelterGame g;
+  UserHavenContainer::Instance().SetModel(UserHavenModel{9, 0, 0});  // ten slots: more than the view holds
+  g.Open();
+  g.runner->Step();
+  engine::GameObject* content = g.S("CatsList/Slots/Viewport/Content");
+  g.runner->Drag({360, 500}, {360, 900}, 8);  // the finger moves up: the list scrolls down
+  g.runner->Advance(1);
+  ASSERT_GT(content->transform().anchoredPosition.y, 50.0f) << "the drag scrolled the list";
+  Shelter_SceneController::Instance->SetSceneState(States::catsList);
+  g.runner->Step();
+  EXPECT_EQ(content->transform().anchoredPosition.y, 0.0f);
+}
+
 TEST(ShelterList, TheBackActionOnTheListOnlyClearsTheGivenAwayCats) {
   ShelterGame g;
   g.AddCat(1);
