@@ -5,6 +5,7 @@
 #include <exception>
 #include <string>
 
+#include "engine/i18n/localize.h"  // PlatformLanguage
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
@@ -12,10 +13,11 @@
 #include "game/app/GameTypes.h"
 #include "game/bot/LevelBot.h"
 #include "game/debug/TesterOptions.h"
+#include "game/i18n/GameLanguage.h"
 #include "platform/sdl/app.h"
 
 int main(int argc, char** argv) {
-  std::string botLevels, botSpeed, startLevelText;
+  std::string botLevels, botSpeed, startLevelText, language;
   bool debugPanels = false;
   sdl::AppOptions options;
   options.gameOptions = {
@@ -25,17 +27,25 @@ int main(int argc, char** argv) {
        sdl::Number(0, 60, /*aboveMin=*/true)},
       {"--start-level", "Give the player every level before N with three stars and open N", &startLevelText, nullptr,
        sdl::WholeNumber(1, 100000)},
+      {"--lang", "Show the game in this language (ru or en) unless the player chose one in the game", &language,
+       nullptr,
+       [](const std::string& text) {
+         return text == "ru" || text == "en" ? std::string() : "takes ru or en, not \"" + text + "\"";
+       }},
       {"--debug-panels", "Show the buttons of the debug and log panels (F1 and F2 open them anyway)", nullptr,
        &debugPanels, {}}};
   if (auto code = sdl::ParseCommandLine(argc, argv, options)) return *code;
   // The command line has checked every value: they read as what they are.
   const int startLevel = startLevelText.empty() ? 0 : std::stoi(startLevelText);
+  // Asked for on the command line, else the platform's language (the locale).
+  GameLanguage::SetRequested(language.empty() ? engine::PlatformLanguage() : language);
   try {
     const int levels = botLevels.empty() ? 0 : std::stoi(botLevels);
     const float speed = botSpeed.empty() ? 0.25f : std::stof(botSpeed);
     return sdl::App("Knotty Paws").Run(options, [levels, speed, startLevel, debugPanels](engine::Runtime& runtime) {
       RegisterGameTypes();
       engine::SceneLoader::LoadScene(runtime.scene(), "scenes/main");
+      GameLanguage::ApplyRequested(runtime.scene());
       if (debugPanels) ShowTesterButtons(runtime.scene());
       if (startLevel > 0) runtime.scene().CreateObject("StartLevel").AddComponent<StartLevelOption>()->level = startLevel;
       if (levels > 0) {

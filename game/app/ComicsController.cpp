@@ -58,7 +58,7 @@ void ComicsController::ShowOnly(int page) {
 void ComicsController::TurnSkipIntoPlay() {
   engine::Button* skip = skipButton.get();
   if (!skip) return;
-  if (auto* label = skip->gameObject().GetComponentInChildren<engine::Text>(true)) label->text = PLAY_LABEL;
+  if (auto* label = skip->gameObject().GetComponentInChildren<engine::Text>(true)) label->SetKey(PLAY_LABEL);
   engine::RectTransform& rt = skip->transform();
   if (engine::GameObject* spot = playSpot.get()) {
     // The scene's spot, clear of the faces on the page.

@@ -1,7 +1,7 @@
 #pragma once
 // The intro comics that lead into the first (tutorial) level: a full-screen
 // button over the pages turns them, the skip button closes the comics at any
-// page and reads "Играть" on the last one. Closing destroys the comics'
+// page and reads the button.play text on the last one. Closing destroys the comics'
 // container (the parent of this object) and starts level 1 in place of the
 // lobby.
 #include <vector>
@@ -14,13 +14,13 @@
 class ComicsController : public engine::Behaviour {
   ENGINE_COMPONENT(ComicsController)
  public:
-  static inline const char* const PLAY_LABEL = "Играть";
+  static inline const char* const PLAY_LABEL = "button.play";  // a string table key
   // The level the comics lead into.
   static constexpr int FIRST_LEVEL = 1;
 
   // Scene content. The skip button's label is a Text on it or below it.
   engine::Ref<engine::Button> skipButton;
-  // Where the skip button goes as "Играть" on the last page (its rectangle
+  // Where the skip button goes as the play button on the last page (its rectangle
   // is copied): a spot the scene keeps clear of the page's pictures. Without
   // one the button is centred.
   engine::Ref<engine::GameObject> playSpot;

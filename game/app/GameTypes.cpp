@@ -15,6 +15,7 @@
 #include "game/backend/register.h"
 #include "game/bot/LevelBot.h"
 #include "game/common/UIFader.h"
+#include "game/i18n/LanguageSwitch.h"
 #include "game/core/register.h"
 #include "game/debug/DebugController.h"
 #include "game/debug/LogPanel.h"
@@ -29,6 +30,7 @@ static void RegisterAppTypes() {
   engine::TypeRegistry::Add<GameSession>();
   engine::TypeRegistry::Add<ScreenManager>();
   engine::TypeRegistry::Add<UIFader>();
+  engine::TypeRegistry::Add<LanguageSwitch>();
   engine::TypeRegistry::Add<SplashScreenController>();
   engine::TypeRegistry::Add<SplashScreenAnimationEvents>();
   engine::TypeRegistry::Add<LoadingController>();

@@ -10,6 +10,7 @@
 #include "game/common/StatisticIncrement.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
 #include "game/data/UserContainer.h"
+#include "game/i18n/GameLanguage.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/AdsService.h"
 
@@ -22,9 +23,9 @@ constexpr float kFillSlack = 1e-4f;
 }  // namespace
 
 LoadingController::LoadingController() {
-  texts.Set(30, "Распутываем нитки...");
-  texts.Set(60, "Чешем котят...");
-  texts.Set(100, "Шуршим пакетами...");
+  texts.Set(30, "loading.step_30");
+  texts.Set(60, "loading.step_60");
+  texts.Set(100, "loading.step_100");
 }
 
 void LoadingController::OnEnable() {
@@ -89,7 +90,7 @@ engine::Routine LoadingController::Fill() {
 
     const int percent = static_cast<int>((value + kFillSlack) * 100.0f);
     if (const std::string* label = TextFor(percent))
-      if (engine::Text* t = progressBarLabel.get()) t->text = *label;
+      if (engine::Text* t = progressBarLabel.get()) t->SetKey(*label);
 
     co_await engine::WaitSeconds(FILL_STEP_SECONDS);
     if (value >= 1.0f) break;
@@ -98,6 +99,8 @@ engine::Routine LoadingController::Fill() {
 }
 
 void LoadingController::ScreenManagerWork() {
+  // The player's data is read: their own choice of language, if any, from here on.
+  GameLanguage::ApplyPlayerChoice(gameObject().scene());
   ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(SWITCH_DELAY, false));
   Layer next = Layer::Lobby;
   if (!UserContainer::Instance().IsPolicyAccepted())

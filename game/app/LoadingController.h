@@ -32,7 +32,7 @@ class LoadingController : public engine::Behaviour {
 
   bool startDataLoaded = false;
   bool startLoaderFinished = false;
-  // Bar thresholds (percent) to label texts, walked in insertion order.
+  // Bar thresholds (percent) to label texts (string table keys), walked in insertion order.
   OrderedDict<int, std::string> texts;
 
   // Seconds between two steps of the bar, and the amount of one step.

@@ -14,6 +14,7 @@
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/i18n/TextKeys.h"
 #include "game/map/CityCardController.h"
 #include "game/map/PageSwiper.h"
 
@@ -26,7 +27,7 @@ void LobbyController::OnEnable() {
 }
 
 void LobbyController::InitializeStarsHandler() {
-  if (starsCounter) starsCounter->text = std::to_string(UserCoreProgressContainer::Instance().GetStarsCount());
+  SetNumberText(starsCounter.get(), UserCoreProgressContainer::Instance().GetStarsCount());
 }
 
 void LobbyController::InitializeShelterHandler() {

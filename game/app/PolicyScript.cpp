@@ -30,7 +30,7 @@ void PolicyScript::OnPlayPressed() {
 void PolicyScript::GameEnterAction() {
   const engine::Toggle* box = PolicyChecked.get();
   if (!box || !box->isOn()) {
-    if (engine::Text* prompt = HiText.get()) prompt->text = PROMPT_TEXT;
+    if (engine::Text* prompt = HiText.get()) prompt->SetKey(PROMPT_TEXT);
     return;
   }
   UserContainer::Instance().SetPolicyAccepted();

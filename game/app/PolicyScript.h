@@ -12,7 +12,7 @@
 class PolicyScript : public engine::Behaviour {
   ENGINE_COMPONENT(PolicyScript)
  public:
-  static inline const char* const PROMPT_TEXT = "Чтобы играть, примите\n политику безопасности";
+  static inline const char* const PROMPT_TEXT = "policy.prompt";  // a string table key
 
   // Scene content.
   engine::Ref<engine::Toggle> PolicyChecked;

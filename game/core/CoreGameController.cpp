@@ -118,7 +118,7 @@ void CoreGameController::InitializeGame() {
   }
   playerStarsPointsLogicHandler->SetUserStarsCount(Progress().GetStarsCount());
   playerStarsPointsLogicHandler->InitializeListeners();
-  if (levelNumberText) levelNumberText->text = "Уровень " + std::to_string(level);
+  if (levelNumberText) levelNumberText->SetKey("level.number", {engine::TextArg::Number("level", level)});
   // The level counts as started.
   StatisticsIncrementsCats::Instance().IncrementMapLevelStarted(level);
 }
@@ -224,12 +224,14 @@ engine::Routine CoreGameController::Countdown() {
     startBg->gameObject().SetActive(true);
   }
   const int level = ActiveLevel();
-  std::vector<std::string> texts = level > 4 ? countersNormal : countersTutorial;
-  if (auto x = texts[0].find('X'); x != std::string::npos) texts[0].replace(x, 1, std::to_string(level));
+  const std::vector<std::string>& texts = level > 4 ? countersNormal : countersTutorial;
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const bool last = i + 1 == texts.size();
     if (!startCounter) break;
-    startCounter->text = texts[i];
+    if (texts[i].find('.') != std::string::npos)  // a key; the digits are written as they are
+      startCounter->SetKey(texts[i], {engine::TextArg::Number("level", level)});
+    else
+      startCounter->text = texts[i];
     startCounter->fontSize = (i == 0 || last) ? 120 : 240;
     if (auto* anim = counter.GetComponent<engine::Animator>()) anim->SetTrigger("FadeIn");
     AudioManager::Instance().PlaySFX(last ? CatsConfig::Sound::CORE_START_COUNTDOWN_FINAL

@@ -73,11 +73,11 @@ class CoreGameController : public engine::Behaviour {
   engine::Ref<engine::Text> startCounter;
   engine::Ref<engine::Image> startBg;
   ObjRef pausePopup;
-  // The level number shown during play beside the star total ("Уровень 12").
+  // The level number shown during play beside the star total (the level.number text).
   engine::Ref<engine::Text> levelNumberText;
 
-  const std::vector<std::string> countersTutorial{"X\nуровень", "3", "2", "1", "Распутай\nкотят!"};
-  const std::vector<std::string> countersNormal{"X\nуровень", "Распутай\nкотят!"};
+  const std::vector<std::string> countersTutorial{"round.countdown_level", "3", "2", "1", "round.countdown_go"};
+  const std::vector<std::string> countersNormal{"round.countdown_level", "round.countdown_go"};
   bool timerStarted = false;
 
   void OnEnable() override;

@@ -6,6 +6,8 @@
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigModels.h"
 #include "game/data/UserBoostersContainer.h"
+#include "game/data/UserCoreProgressContainer.h"
+#include "game/i18n/TextKeys.h"
 
 TimerLogicHandler::~TimerLogicHandler() {
   KillListeners();
@@ -112,7 +114,7 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
   }
   GameEventsManager::OnCoreGameTimerTick.Raise();
   if (bonusTimeText) {
-    bonusTimeText->text = "+" + std::to_string(timerCapacity) + " сек.";
+    bonusTimeText->SetKey("round.bonus_time", {engine::TextArg::Number("seconds", timerCapacity)});
     bonusTimeText->gameObject().SetActive(true);
   }
   SetPause(true);
@@ -128,7 +130,7 @@ void TimerLogicHandler::OnTimerAnimationEnd() {
 }
 
 void PlayerStarsPointsLogicHandler::SetUserStarsCount(int starsCount) {
-  if (playerStarsPointsCountText) playerStarsPointsCountText->text = std::to_string(starsCount);
+  SetNumberText(playerStarsPointsCountText.get(), starsCount);
 }
 
 void PlayerStarsPointsLogicHandler::InitializeListeners() {

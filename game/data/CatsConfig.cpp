@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
+#include "engine/i18n/strings.h"
 #include "engine/services/settings.h"
 
 namespace CatsConfig {
@@ -15,7 +17,26 @@ struct AppSettings {
   std::string privacyPolicyUrl;
   std::string googlePlayLink;
   std::string adsAppKey;
+  // A language's own address of a page, where the settings give one.
+  std::map<std::string, std::string> privacyPolicyUrlIn, googlePlayLinkIn;
 };
+
+// "<key>.<lang>" (environment "<ENV>_<LANG>") for every language of the string table.
+std::map<std::string, std::string> PerLanguage(const engine::Settings& s, const std::string& key, const std::string& env) {
+  std::map<std::string, std::string> out;
+  for (const std::string& lang : engine::Strings::Instance().Languages()) {
+    std::string upper = lang;
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    std::string v = s.Get(key + "." + lang, env + "_" + upper, false);
+    if (!v.empty()) out.emplace(lang, std::move(v));
+  }
+  return out;
+}
+
+const std::string& InLanguage(const std::map<std::string, std::string>& byLanguage, const std::string& fallback) {
+  auto it = byLanguage.find(engine::Strings::Instance().language());
+  return it == byLanguage.end() ? fallback : it->second;
+}
 
 [[noreturn]] void Refuse(const engine::Settings& s, const std::string& key, const std::string& env,
                          const std::string& rule) {
@@ -45,6 +66,8 @@ const AppSettings& Load() {
 
     a.privacyPolicyUrl = s.Get("privacy_policy_url", "KNOTTY_PAWS_PRIVACY_POLICY_URL");
     a.googlePlayLink = s.Get("google_play_link", "KNOTTY_PAWS_GOOGLE_PLAY_LINK");
+    a.privacyPolicyUrlIn = PerLanguage(s, "privacy_policy_url", "KNOTTY_PAWS_PRIVACY_POLICY_URL");
+    a.googlePlayLinkIn = PerLanguage(s, "google_play_link", "KNOTTY_PAWS_GOOGLE_PLAY_LINK");
 
     a.adsAppKey = s.Get("ads_app_key", "KNOTTY_PAWS_ADS_APP_KEY");
     if (a.adsAppKey.size() != 8 || !All(a.adsAppKey, IsLowerHex))
@@ -58,8 +81,8 @@ const AppSettings& Load() {
 
 const std::string& App::REQUEST_URL() { return Load().requestUrl; }
 const std::string& App::REQUEST_SALT() { return Load().requestSalt; }
-const std::string& App::PRIVACY_POLICY_URL() { return Load().privacyPolicyUrl; }
-const std::string& App::GOOGLE_PLAY_LINK() { return Load().googlePlayLink; }
+const std::string& App::PRIVACY_POLICY_URL() { return InLanguage(Load().privacyPolicyUrlIn, Load().privacyPolicyUrl); }
+const std::string& App::GOOGLE_PLAY_LINK() { return InLanguage(Load().googlePlayLinkIn, Load().googlePlayLink); }
 const std::string& App::ADS_APP_KEY() { return Load().adsAppKey; }
 
 }  // namespace CatsConfig

@@ -47,6 +47,8 @@ class App {
   // engine::SettingsError naming the file and the setting (never its value).
   static const std::string& REQUEST_URL();         // "http://host:port", no trailing slash
   static const std::string& REQUEST_SALT();        // 11 ASCII letters and digits; never log it
+  // The current language's own address when the settings give one
+  // ("privacy_policy_url.en", KNOTTY_PAWS_PRIVACY_POLICY_URL_EN), else the one address.
   static const std::string& PRIVACY_POLICY_URL();
   static const std::string& GOOGLE_PLAY_LINK();
   static const std::string& ADS_APP_KEY();         // 8 lowercase hexadecimal characters
@@ -102,24 +104,10 @@ class Haven {
   static constexpr int CATS_REQUIRED_TO_LEVEL_UP_FIRST_TIME = 2;  // read by no rule: capacities come from config
   static constexpr int CATS_REQUIRED_TO_LEVEL_UP_BASIC = 7;
 
-  // Names drawn at random for a cat being given away.
-  static inline const std::vector<std::string> catNames{
-      "Кекс",    "Пятка",   "Буня",    "Свинни",  "Дымок",   "Фишка",   "Бакс",    "Пузик",   "Клякса",
-      "Котлета", "Фокс",    "Шнурок",  "Клепа",   "Зуксель", "Блошка",  "Циркуль", "Рыся",    "Кучка",
-      "Сандаля", "Тапуля",  "Килька",  "Пендель", "Фунтик",  "Дося",    "Кипиш",   "Шайба",   "Занозка",
-      "Блинчик", "Мурашка", "Бубу",    "Оскар",   "Кардан",  "Вафля",   "Муха",    "Уксус",   "Бантик",
-      "Пинок",   "Плюнтус", "Абрикос", "Вареник", "Гаврош",  "Кактус",
-  };
-  // Texts drawn at random for a cat being given away. The "будь- те" style breaks are part of the texts.
-  static inline const std::vector<std::string> catTexts{
-      "Хватает ночью за пятки, будь- те осторожны. Любит прятаться в вазе.",
-      "Шерстяной комочек счастья ждёт когда вы его заберёте. Практикует занятия акроба- тикой на люстре.",
-      "Гроза дворов и подворотен ищет свой дом. Любит шуршать. Каждый день будет петь для вас арии и мурлык..",
-      "Отдадим в хорошие руки. Любит кукурузу и бегает ночью по шторам.",
-      "Любит залезать туда, где погрязнее, как маленький поросёнок.",
-      "Защитит ваш дом от мух, мышей и горшков с цветами. Если у вас уже есть собака, то её ждёт непростая "
-      "жизнь...",
-  };
+  // Names and texts drawn at random for a cat being given away: lists in the
+  // string table, "<prefix>0", "<prefix>1", ... (their length is the table's).
+  static inline const std::string CAT_NAME_KEY_PREFIX = "shelter.cat_name.";
+  static inline const std::string CAT_TEXT_KEY_PREFIX = "shelter.cat_text.";
   // The prizes of a shelter level without configuration: stars first, then each booster.
   // Every generated shelter level holds these same three records.
   static inline const RecordList<PrizeModel> defaultLevelUpPrize{

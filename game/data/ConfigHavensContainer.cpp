@@ -1,5 +1,6 @@
 #include "game/data/ConfigHavensContainer.h"
 
+#include "engine/i18n/strings.h"
 #include "engine/services/services.h"
 
 std::shared_ptr<ConfigHavenModel> ConfigHavensContainer::GetHavenConfigByLevel(int level) const {
@@ -18,11 +19,12 @@ std::shared_ptr<ConfigHavenModel> ConfigHavensContainer::GenerateDefaultConfig(i
 }
 
 namespace {
-const std::string& Draw(const std::vector<std::string>& from) {
-  const int i = engine::Services::Current().random->Range(0, static_cast<int>(from.size()));
-  return from[static_cast<std::size_t>(i)];
+std::string Draw(const std::string& prefix) {
+  const int count = engine::Strings::Instance().CountSeries(prefix);
+  const int i = engine::Services::Current().random->Range(0, count);
+  return prefix + std::to_string(i);
 }
 }  // namespace
 
-std::string ConfigHavensContainer::GetRandomCatName() const { return Draw(CatsConfig::Haven::catNames); }
-std::string ConfigHavensContainer::GetRandomCatMessage() const { return Draw(CatsConfig::Haven::catTexts); }
+std::string ConfigHavensContainer::GetRandomCatNameKey() const { return Draw(CatsConfig::Haven::CAT_NAME_KEY_PREFIX); }
+std::string ConfigHavensContainer::GetRandomCatMessageKey() const { return Draw(CatsConfig::Haven::CAT_TEXT_KEY_PREFIX); }

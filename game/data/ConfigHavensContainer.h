@@ -17,6 +17,7 @@ class ConfigHavensContainer : public SingletonBase<ConfigHavensContainer>,
   static std::shared_ptr<ConfigHavenModel> GenerateDefaultConfig(int level);
 
   // Uniform draws from the engine's random source.
-  std::string GetRandomCatName() const;
-  std::string GetRandomCatMessage() const;
+  // String table keys of a name and a text drawn at random for a cat being given away.
+  std::string GetRandomCatNameKey() const;
+  std::string GetRandomCatMessageKey() const;
 };

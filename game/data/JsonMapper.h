@@ -68,6 +68,13 @@ void ReadInto(const InJson& j, int& out, const Path& at);
 void ReadInto(const InJson& j, bool& out, const Path& at);
 void ReadInto(const InJson& j, std::string& out, const Path& at);
 void ReadInto(const InJson& j, std::vector<int>& out, const Path& at);
+// An optional field: absent or null reads as none; otherwise as its value.
+template <class T>
+void ReadInto(const InJson& j, std::optional<T>& out, const Path& at) {
+  T value{};
+  ReadInto(j, value, at);
+  out = std::move(value);
+}
 template <JsonRecord R>
 void ReadInto(const InJson& j, std::shared_ptr<R>& out, const Path& at);
 template <JsonRecord R>
@@ -132,11 +139,27 @@ OutJson ToValue(const std::vector<std::shared_ptr<R>>& records) {
   for (const auto& r : records) a.push_back(ToValue(r));
   return a;
 }
+template <class T>
+bool Omitted(const T&) {
+  return false;
+}
+template <class T>
+bool Omitted(const std::optional<T>& v) {
+  return !v.has_value();
+}
+template <class T>
+OutJson ToValue(const std::optional<T>& v) {
+  return ToValue(*v);
+}
 template <JsonRecord R>
 OutJson ToValue(const R& record) {
   OutJson j = OutJson::object();
-  std::apply([&](const auto&... field) { (j.emplace(field.key, ToValue(record.*(field.member))), ...); },
-             R::Fields());
+  // An optional field with no value is left out of the text.
+  std::apply(
+      [&](const auto&... field) {
+        ((Omitted(record.*(field.member)) ? void() : void(j.emplace(field.key, ToValue(record.*(field.member))))), ...);
+      },
+      R::Fields());
   return j;
 }
 

@@ -36,6 +36,14 @@ class UserContainer : public SingletonBase<UserContainer> {
   // Stores the flag, then raises GameEventsManager::OnSoundChanged (even when
   // it was already so).
   void SetSound(bool isActive);
+  // The language the player chose, or empty when they never chose one.
+  std::string GetLanguage() { return Model().language.value_or(std::string()); }
+  // Stores the player's choice (a change raises OnPlayerDataChanged, so it is saved).
+  void SetLanguage(const std::string& language) {
+    if (Model().language == language) return;
+    Model().language = language;
+    PlayerDataEventManager::OnPlayerDataChanged.Raise();
+  }
 
  private:
   UserModel& Model() { return *GetModel(); }

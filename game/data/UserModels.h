@@ -5,6 +5,7 @@
 // Same conventions as ConfigModels.h. Three CatModel fields keep camel-case
 // keys: catSaved, shelterSlotId, isNew.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "game/data/ConfigModels.h"
@@ -19,6 +20,9 @@ struct UserModel {
   bool resource_given = false;
   int haven_enter_count = 0;
   bool sound_active = true;
+  // The language the player chose on the language switch ("ru", "en"); absent
+  // until they choose, and then not written, so older files read and write as before.
+  std::optional<std::string> language;
 
   static constexpr auto Fields() {
     return std::tuple{JsonField{"device_id", &UserModel::device_id},
@@ -28,7 +32,8 @@ struct UserModel {
                       JsonField{"is_policy_accepted", &UserModel::is_policy_accepted},
                       JsonField{"resource_given", &UserModel::resource_given},
                       JsonField{"haven_enter_count", &UserModel::haven_enter_count},
-                      JsonField{"sound_active", &UserModel::sound_active}};
+                      JsonField{"sound_active", &UserModel::sound_active},
+                      JsonField{"language", &UserModel::language}};
   }
 };
 

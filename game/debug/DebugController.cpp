@@ -130,7 +130,7 @@ void DebugController::BindSubPanel(GameObject* screen, bool (*apply)(std::string
     if (apply(field ? field->text() : std::string_view{})) {
       s->SetActive(false);
     } else if (engine::Text* hint = HintOf(s)) {
-      hint->text = NOT_A_NUMBER_TEXT;
+      hint->SetKey(NOT_A_NUMBER_TEXT);
     }
   });
   BindOnly(back ? back->GetComponent<engine::Button>() : nullptr, [ref] {
@@ -150,12 +150,12 @@ void DebugController::OpenSubPanel(GameObject* screen) {
 }
 
 void DebugController::InitAdsText() {
-  if (engine::Text* t = adsButtonText.get()) t->text = adsEnabled ? ADS_ON_TEXT : ADS_OFF_TEXT;
+  if (engine::Text* t = adsButtonText.get()) t->SetKey(adsEnabled ? ADS_ON_TEXT : ADS_OFF_TEXT);
 }
 
 void DebugController::SetBackendDataTracker() {
   if (engine::Text* t = backendDataTracker.get())
-    t->text = ConfigRefresh::backendDataLoaded ? BACKEND_LOADED_TEXT : BACKEND_NOT_LOADED_TEXT;
+    t->SetKey(ConfigRefresh::backendDataLoaded ? BACKEND_LOADED_TEXT : BACKEND_NOT_LOADED_TEXT);
 }
 
 // --- the plain logic -------------------------------------------------------------

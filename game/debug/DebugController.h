@@ -19,11 +19,12 @@
 class DebugController : public engine::Behaviour {
   ENGINE_COMPONENT(DebugController)
  public:
-  static inline const std::string ADS_ON_TEXT = "Откл. рекламу";  // shown while ads are on
-  static inline const std::string ADS_OFF_TEXT = "Вкл. рекламу";  // shown while ads are off
-  static inline const std::string BACKEND_LOADED_TEXT = "Конфиги обновлены с бэкенда";
-  static inline const std::string BACKEND_NOT_LOADED_TEXT = "Конфиги не загружены с бэка";
-  static inline const std::string NOT_A_NUMBER_TEXT = "Нужно целое число";
+  // String table keys.
+  static inline const std::string ADS_ON_TEXT = "debug.ads_off";  // shown while ads are on
+  static inline const std::string ADS_OFF_TEXT = "debug.ads_on";  // shown while ads are off
+  static inline const std::string BACKEND_LOADED_TEXT = "debug.config_from_backend";
+  static inline const std::string BACKEND_NOT_LOADED_TEXT = "debug.config_not_loaded";
+  static inline const std::string NOT_A_NUMBER_TEXT = "debug.not_a_number";
 
   // Scene parts.
   engine::Ref<engine::Text> appVersion;

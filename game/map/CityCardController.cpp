@@ -10,14 +10,9 @@
 #include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
+#include "game/i18n/TextKeys.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/StatisticsIncrementsCats.h"
-
-namespace {
-void SetText(engine::Text* text, const std::string& value) {
-  if (text) text->text = value;
-}
-}  // namespace
 
 void CityCardController::InitializeCard() {
   if (cityId <= 0) cityId = 1;
@@ -32,9 +27,9 @@ void CityCardController::InitializeCard() {
   if (disableCityLayer) disableCityLayer->SetActive(!opened);
 
   ShowStars(progress.GetStarsCount(), following ? following->need_stars : 0);
-  SetText(activeLayerCityName.get(), city->title);
-  SetText(disableLayerCityName.get(), city->title);
-  SetText(disableLayerNeedStarsCount.get(), std::to_string(city->need_stars));
+  if (engine::Text* t = activeLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
+  if (engine::Text* t = disableLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
+  SetNumberText(disableLayerNeedStarsCount.get(), city->need_stars);
 
   BindOnly(playMapButtonWide.get(), this, &CityCardController::ScreenManagerToCurMap);
 
@@ -48,8 +43,8 @@ void CityCardController::InitializeCard() {
 }
 
 void CityCardController::ShowStars(int gotStars, int nextCityNeedStars) {
-  SetText(activeLayerGotStarsCount.get(), std::to_string(gotStars));
-  SetText(activeLayerNextCityStarsCount.get(), std::to_string(nextCityNeedStars));
+  SetNumberText(activeLayerGotStarsCount.get(), gotStars);
+  SetNumberText(activeLayerNextCityStarsCount.get(), nextCityNeedStars);
 }
 
 void CityCardController::OnLockedCardClicked() {

@@ -12,6 +12,7 @@
 #include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
+#include "game/i18n/TextKeys.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -35,6 +36,20 @@ void SetActive(const engine::Ref<C>& c, bool active) {
 }
 void SetText(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
+}
+void SetKey(engine::Text* t, const std::string& key) {
+  if (t) t->SetKey(key);
+}
+// A city's title: the configuration's text under the city's key in the string table.
+void SetCityTitle(engine::Text* t, const CityModel* city) {
+  if (!t) return;
+  if (city)
+    t->SetRecordText(CityTitleKey(city->id), city->title);
+  else
+  {
+    t->key.clear();
+    t->text.clear();
+  }
 }
 
 template <class C>
@@ -75,8 +90,8 @@ void MapScreen::OnEnable() {
   nextCityModel = cities.GetCityConfigById(id + 1);
   prevCityModel = cities.GetCityConfigById(id - 1);
   // The header: the city's title, the star total, the cats in the shelter.
-  SetText(CityTitle.get(), cityModel ? cityModel->title : std::string());
-  SetText(UserPoints.get(), std::to_string(progress.GetStarsCount()));
+  SetCityTitle(CityTitle.get(), cityModel.get());
+  SetNumberText(UserPoints.get(), progress.GetStarsCount());
   SetText(ShelterCats.get(), std::to_string(UserCatsContainer::Instance().GetCatsCount()) + " / " +
                                  std::to_string(UserCatsContainer::SlotsCount()));
   // The next city's picture sits at index id. The last city has none: its
@@ -99,8 +114,8 @@ void MapScreen::OnEnable() {
   RenderMap();
   // The next city's threshold and title.
   if (nextCityModel) {
-    SetText(NextCityPoints.get(), std::to_string(nextCityModel->need_stars));
-    SetText(NextCityTitle.get(), nextCityModel->title);
+    SetNumberText(NextCityPoints.get(), nextCityModel->need_stars);
+    SetCityTitle(NextCityTitle.get(), nextCityModel.get());
   }
   // The next city's lock, open or closed.
   ToggleNextCityLock(nextCityModel);
@@ -124,7 +139,7 @@ void MapScreen::RenderPrevCity() {
   GameObject& card = gameObject().scene().Instantiate(*cityCardTemplate, panel);
   auto* controller = card.GetComponent<CityCardController>();
   if (!controller) return;
-  SetText(controller->activeLayerCityName.get(), prevCityModel->title);
+  SetCityTitle(controller->activeLayerCityName.get(), prevCityModel.get());
   if (CityPreviewController* preview = controller->cityPreview.get()) {
     preview->SetCityId(prevCityModel->id - 1).InitializePreview();
     preview->MaskVisible(false);
@@ -318,7 +333,7 @@ void MapScreen::ToggleNextCityLock(const std::shared_ptr<CityModel>& next) {
   // The last city has no next one to tell about: "CitySoon" stands there instead.
   SetActive(NextCityInfo.get(), next != nullptr);
   SetLockState("Default_State");
-  SetText(NextCityNeedText.get(), enough ? NEED_ALL_LEVELS_TEXT : NEED_STARS_TEXT);
+  SetKey(NextCityNeedText.get(), enough ? NEED_ALL_LEVELS_TEXT : NEED_STARS_TEXT);
 }
 
 void MapScreen::PlayAnimation() {

@@ -44,8 +44,8 @@ class MapScreen : public engine::Behaviour {
   // Where the markers of every city but the first sit relative to the points.
   static constexpr engine::Vec2 otherCityOffset{85, -40};
 
-  static inline const char* const NEED_ALL_LEVELS_TEXT = "Пройдите все уровни,\n чтобы открыть город";
-  static inline const char* const NEED_STARS_TEXT = "Соберите звезды,\n чтобы открыть город";
+  static inline const char* const NEED_ALL_LEVELS_TEXT = "map.need_all_levels";  // string table keys
+  static inline const char* const NEED_STARS_TEXT = "map.need_stars";
 
   // --- scene parts --------------------------------------------------------
   engine::Ref<engine::Text> CityTitle;

@@ -29,6 +29,7 @@
 #include "game/data/UserResourcesContainer.h"
 #include "game/data/SaturatingMath.h"
 #include "game/results/PrizeManager.h"
+#include "game/i18n/TextKeys.h"
 #include "game/results/VictoryScreen_ResourcesDrop.h"
 #include "game/results/VictoryScreen_SceneController.h"
 
@@ -171,9 +172,9 @@ void VictoryScreen_Base::Initialization() {
   // The total already includes this win; the counter climbs the rest.
   score = Progress().GetStarsCount() - scoreDelta;
   ShowScore();
-  const std::string levelText = "Уровень " + std::to_string(Progress().GetActiveLevel());
+  const int activeLevel = Progress().GetActiveLevel();
   for (const auto& text : levelNumberTexts)
-    if (text) text->text = levelText;
+    if (text) text->SetKey("level.number", {engine::TextArg::Number("level", activeLevel)});
   CheckBoosters();
 }
 
@@ -331,7 +332,7 @@ void VictoryScreen_Base::CatAnim() {
 }
 
 void VictoryScreen_Base::ShowScore() {
-  if (scoreText) scoreText->text = std::to_string(score);
+  SetNumberText(scoreText.get(), score);
 }
 
 // --- the paws arc ---------------------------------------------------------------

@@ -118,7 +118,7 @@ class VictoryScreen_Base : public engine::Behaviour {
   engine::Ref<engine::GameObject> boosterTimeBg;
   engine::Ref<engine::GameObject> boosterTimeIcon;
   engine::Ref<engine::Text> boosterTimeIconCount;
-  // Texts that show "Уровень N" for the completed level.
+  // Texts that show the level.number text for the completed level.
   std::vector<engine::Ref<engine::Text>> levelNumberTexts;
 
   // --- state ---------------------------------------------------------------

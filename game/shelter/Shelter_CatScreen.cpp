@@ -136,9 +136,9 @@ void Shelter_CatScreen::ShowNotEnoughResourcePopup(int resID) {
   });
   if (engine::Image* icon = notEnoughResourceIcon.get()) icon->sprite = GetResourceSprite(resID);
   if (engine::Text* text = notEnoughText.get())
-    text->text = resID == CatsConfig::Resources::RESOURCE_TYPE_PILL ? "Закончились\nлекарства?"
-                 : resID == CatsConfig::Resources::RESOURCE_TYPE_HAIRBRUSH ? "Закончились\nрасчески?"
-                                                                           : "Закончилась\nеда?";
+    text->SetKey(resID == CatsConfig::Resources::RESOURCE_TYPE_PILL        ? "shelter.out_of_pills"
+                 : resID == CatsConfig::Resources::RESOURCE_TYPE_HAIRBRUSH ? "shelter.out_of_brushes"
+                                                                           : "shelter.out_of_food");
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD);
 }
 
@@ -162,7 +162,7 @@ void Shelter_CatScreen::HandleTutorialStep() {
     shelter::Show(tutorialCloud.get());
   }
   const int i = tutorialTextIndex;
-  if (i <= 1 && tutorialCloudText) tutorialCloudText->text = tutorialTexts[static_cast<std::size_t>(i)];
+  if (i <= 1 && tutorialCloudText) tutorialCloudText->SetKey(tutorialTexts[static_cast<std::size_t>(i)]);
   tutorialTextIndex = i + 1;
   if (i == 2) CompleteTutorial();
 }
@@ -290,7 +290,7 @@ void Shelter_CatScreen::UpdateScore() {
 void Shelter_CatScreen::OnLevelUpPopupStarAnimEnd() {
   engine::Text* level = levelUpObjects.levelValue.get();
   if (!level) return;
-  level->text = std::to_string(UserHavenContainer::Instance().GetLevel()) + LEVEL_SUFFIX;
+  level->SetKey(LEVEL_KEY, {engine::TextArg::Number("level", UserHavenContainer::Instance().GetLevel())});
   shelter::Show(&level->gameObject());
 }
 

@@ -59,7 +59,7 @@ class Shelter_CatScreen : public engine::Behaviour {
   ENGINE_COMPONENT(Shelter_CatScreen)
  public:
   static inline const std::string PRIZE_PATH = "Sprites/Shelter/Shelter_prize-";
-  static inline const std::string LEVEL_SUFFIX = "\n<size=90>ур.</size>";
+  static inline const std::string LEVEL_KEY = "shelter.level_large";
   static inline const char* const FLYING_STARS_NAME = "FlyingStar";
   static constexpr int FLYING_STARS = 10;
 
@@ -88,7 +88,7 @@ class Shelter_CatScreen : public engine::Behaviour {
 
   static inline engine::Ref<Shelter_CatScreen> Instance;
   engine::Ref<engine::GameObject> catPage;
-  const std::vector<std::string> tutorialTexts{"Расчеши\nменя", "Вылечи\nменя"};
+  const std::vector<std::string> tutorialTexts{"shelter.brush_me", "shelter.cure_me"};
   int tutorialTextIndex = 0;
 
   int score = 0;

@@ -81,8 +81,8 @@ engine::Routine Shelter_GiveawayCatController::PlayAndWait() {
 
 void Shelter_GiveawayCatController::SetRandomTexts() {
   auto& havens = ConfigHavensContainer::Instance();
-  if (catName) catName->text = havens.GetRandomCatName();
-  if (adMessage) adMessage->text = havens.GetRandomCatMessage();
+  if (catName) catName->SetKey(havens.GetRandomCatNameKey());
+  if (adMessage) adMessage->SetKey(havens.GetRandomCatMessageKey());
   // The advertisement's photo shows the cat being given away.
   if (const auto& cat = ShelterState::activeCatData)
     if (auto* photo = shelter::ChildComponent<engine::Image>(advertisement.get(), PHOTO_NAME))

@@ -37,7 +37,7 @@ void Shelter_ProgressBar::OnProgressUpdate() {
   const int capacity = ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->level_capacity;
   if (auto* slider = gameObject().GetComponent<engine::Slider>())
     slider->SetNormalizedValue(capacity > 0 ? static_cast<float>(saved) / static_cast<float>(capacity) : 1.0f);
-  if (levelText) levelText->text = std::to_string(level) + "\nур";
+  if (levelText) levelText->SetKey("shelter.level_badge", {engine::TextArg::Number("level", level)});
   if (counterText) counterText->text = std::to_string(saved) + " / " + std::to_string(capacity);
 }
 

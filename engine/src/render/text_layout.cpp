@@ -72,6 +72,7 @@ class Layouter {
   std::vector<Line>& lines() { return lines_; }
   int Measure(int px, std::string_view s) { return s.empty() ? 0 : m_.Width(s, px, bold_); }
   FontMetrics::Face Face(int px) { return m_.Metrics(px, bold_); }
+  bool brokeWord = false;
 
  private:
   void Note(int px) {
@@ -86,6 +87,7 @@ class Layouter {
     const int ww = Measure(px, word);
     if (wrap_ > 0 && lines_.back().HasText() && lines_.back().width + ww > wrap_) NewLine(px);
     if (wrap_ > 0 && ww > wrap_) {
+      brokeWord = true;
       // Wider than the rectangle on its own: break between characters.
       std::string part;
       for (std::size_t i = 0; i < word.size();) {
@@ -129,12 +131,17 @@ class Layouter {
 
 }  // namespace
 
-TextBlock LayoutText(const TextLayoutRequest& r, FontMetrics& metrics) {
+namespace {
+
+// The block with every run's size multiplied by size / request.fontSize.
+TextBlock LayoutAt(const TextLayoutRequest& r, FontMetrics& metrics, int size) {
   TextBlock out;
+  out.fontSize = size;
+  const float k = r.fontSize > 0 ? static_cast<float>(size) / static_cast<float>(r.fontSize) : 1.0f;
   Layouter layout(metrics, r.bold, r.wrapWidth);
   bool any = false;
   for (const auto& run : Text::ParseRuns(std::string(r.text), r.fontSize, r.richText)) {
-    const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(run.size) * r.scale)), 1, 512);
+    const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(run.size) * k * r.scale)), 1, 512);
     std::size_t start = 0;
     for (;;) {
       const std::size_t nl = run.text.find('\n', start);
@@ -145,6 +152,7 @@ TextBlock LayoutText(const TextLayoutRequest& r, FontMetrics& metrics) {
       start = nl + 1;
     }
   }
+  out.brokeWord = layout.brokeWord;
   if (!any) return out;
 
   // Spaces at the end of a line do not count for its width or alignment.
@@ -192,6 +200,22 @@ TextBlock LayoutText(const TextLayoutRequest& r, FontMetrics& metrics) {
   return out;
 }
 
+bool Fits(const TextBlock& b, const TextLayoutRequest& r) { return !b.brokeWord && b.height <= r.fitHeight; }
+
+}  // namespace
+
+TextBlock LayoutText(const TextLayoutRequest& r, FontMetrics& metrics) {
+  TextBlock full = LayoutAt(r, metrics, r.fontSize);
+  if (r.fitHeight <= 0 || Fits(full, r)) return full;
+  const int lowest = std::max(1, std::min(r.minFontSize > 0 ? r.minFontSize : r.fontSize, r.fontSize));
+  TextBlock b;
+  for (int size = r.fontSize - 1; size >= lowest; --size) {
+    b = LayoutAt(r, metrics, size);
+    if (Fits(b, r)) return b;
+  }
+  return r.fontSize - 1 >= lowest ? b : full;
+}
+
 TextLayoutRequest TextRequest(const Text& text, const Affine& localToWorld) {
   const Vec2 s = localToWorld.ScaleFactors();
   TextLayoutRequest req;
@@ -202,6 +226,10 @@ TextLayoutRequest TextRequest(const Text& text, const Affine& localToWorld) {
   req.richText = text.richText;
   req.wrapWidth = std::max(1, static_cast<int>(std::lround(text.transform().rect().width * s.x)));
   req.alignColumn = static_cast<int>(text.alignment) % 3;
+  if (text.bestFit) {
+    req.fitHeight = std::max(1, static_cast<int>(std::lround(text.transform().rect().height * s.y)));
+    req.minFontSize = text.MinimumFontSize();
+  }
   return req;
 }
 
@@ -219,6 +247,10 @@ const TextBlock& TextLayoutCache::Get(const TextLayoutRequest& r, FontMetrics& m
   key_ += r.bold ? 'b' : 'r';
   key_ += r.richText ? 'm' : 'p';
   key_ += static_cast<char>('0' + r.alignColumn);
+  key_ += ':';
+  key_ += std::to_string(r.fitHeight);
+  key_ += ',';
+  key_ += std::to_string(r.minFontSize);
   key_ += ':';
   key_ += r.text;
   if (const TextBlock* known = blocks_.Find(key_)) return *known;

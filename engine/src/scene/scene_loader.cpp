@@ -1,5 +1,7 @@
 #include "engine/scene/scene_loader.h"
 
+#include "engine/i18n/localize.h"
+
 #include <fstream>
 #include <functional>
 #include <map>
@@ -447,6 +449,7 @@ void AddSceneObjects(Scene& scene, const json& body, const std::string& file) {
   // Relative references inside a top-level object are relative to it; a
   // scene's objects may also refer to one another with absolute paths.
   s.Resolve();
+  LocalizeTexts(holder);  // keyed texts read their table's text before anything wakes
   while (holder.childCount() > 0) holder.GetChild(0)->SetParent(&scene.root());
 }
 
@@ -467,6 +470,7 @@ GameObject& SceneLoader::LoadObjectText(Scene& scene, const std::string& text, c
   Session s(scene);
   auto obj = s.Build(Parse(text, fileName), fileName, nullptr, "");
   s.Resolve();
+  LocalizeTexts(*obj);
   GameObject* raw = obj.get();
   GameObject holder(&scene, "");
   holder.AdoptChildUnattached(std::move(obj));
@@ -484,6 +488,7 @@ GameObject& SceneLoader::LoadTemplate(Scene& scene, const std::string& assetPath
   scene.templates().AdoptChildUnattached(std::move(obj));
   scene.RememberTemplate(assetPath, raw);  // before resolving: templates may refer to each other
   s.Resolve();
+  LocalizeTexts(*raw);
   return *raw;
 }
 

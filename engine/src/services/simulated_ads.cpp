@@ -78,7 +78,8 @@ GameObject& Stretched(Scene& scene, const std::string& name, GameObject* parent)
   return o;
 }
 
-Text& AddLabel(Scene& scene, GameObject& parent, const std::string& name, const std::string& text, int size,
+// `key`: the string table's key of the label's text, or empty for none yet.
+Text& AddLabel(Scene& scene, GameObject& parent, const std::string& name, const std::string& key, int size,
                Vec2 anchor, Vec2 position, Vec2 box) {
   GameObject& o = scene.CreateObject(name, &parent);
   auto& rt = o.transform();
@@ -86,7 +87,7 @@ Text& AddLabel(Scene& scene, GameObject& parent, const std::string& name, const 
   rt.anchoredPosition = position;
   rt.sizeDelta = box;
   auto* t = o.AddComponent<Text>();
-  t->text = text;
+  if (!key.empty()) t->SetKey(key);
   t->fontSize = size;
   t->color = Color::White();
   return *t;
@@ -197,7 +198,7 @@ void SimulatedAds::BuildOverlay() {
   shade->color = Color{0.06f, 0.06f, 0.09f, 0.96f};
   shade->raycastTarget = true;  // nothing below gets a touch while the ad is up
 
-  AddLabel(scene, root, "Title", "Реклама", 64, {0.5f, 0.5f}, {0, 160}, {600, 100});
+  AddLabel(scene, root, "Title", "ads.title", 64, {0.5f, 0.5f}, {0, 160}, {600, 100});
   Text& count = AddLabel(scene, root, "Countdown", "", 96, {0.5f, 0.5f}, {0, 0}, {300, 140});
 
   GameObject& close = scene.CreateObject("CloseButton", &root);
@@ -209,7 +210,7 @@ void SimulatedAds::BuildOverlay() {
   close.AddComponent<Button>()->onClick.AddListener([this, alive = life_.Watch()] {
     if (!alive.expired()) Close();
   });
-  AddLabel(scene, close, "Label", "Закрыть", 40, {0.5f, 0.5f}, {0, 0}, {200, 88}).color = Color{0.1f, 0.1f, 0.12f, 1};
+  AddLabel(scene, close, "Label", "ads.close", 40, {0.5f, 0.5f}, {0, 0}, {200, 88}).color = Color{0.1f, 0.1f, 0.12f, 1};
   close.SetActive(settings_.closeEarly);
 
   auto* screen = root.AddComponent<detail::SimulatedAdScreen>();

@@ -93,7 +93,7 @@ TEST(DebugPanel, TheLevelJumpThroughItsScreen) {
     EXPECT_EQ(p.GetActiveLevel(), c.activeLevel) << c.typed;
     EXPECT_EQ(g.Find("DebugPanel/Screen/LevelScreen")->activeSelf(), !c.closes) << c.typed;
     if (!c.closes) {
-      EXPECT_EQ(g.TextOf("DebugPanel/Screen/LevelScreen/Hint"), DebugController::NOT_A_NUMBER_TEXT);
+      EXPECT_EQ(g.TextOf("DebugPanel/Screen/LevelScreen/Hint"), "Нужно целое число");
     }
     for (int level = 8; level <= c.maxLevel; ++level) {
       auto record = p.GetLevelProgressById(level);

@@ -377,7 +377,7 @@ TEST(PolicyScreen, UntickedPlayPromptsAndStaysTickedPlayAcceptsAndSwitchesUnderT
                                                       "tutorials tutorials_policy_load", "new_users new_users_policy_load"}));
 
   w.Tap(*p.script->PolicyPlayBtn);
-  EXPECT_EQ(p.hi->text, PolicyScript::PROMPT_TEXT);
+  EXPECT_EQ(p.hi->text, "Чтобы играть, примите\n политику безопасности");
   EXPECT_EQ(p.hi->text, "Чтобы играть, примите\n политику безопасности");
   EXPECT_EQ(w.TakeEvents(), accept);
   EXPECT_FALSE(UserContainer::Instance().IsPolicyAccepted());

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "engine/i18n/strings.h"
 #include "engine/services/settings.h"
 #include "fixtures.h"
 #include "game/data/CatModelsFactory.h"
@@ -34,8 +35,9 @@ TEST(CatsConfig, TablesHaveTheirEntries) {
   EXPECT_EQ(prize[0]->count, 10);
   EXPECT_EQ(prize[2]->entity_type, "boosters");
   EXPECT_EQ(prize[2]->entity_id, 2);
-  EXPECT_EQ(CatsConfig::Haven::catNames.size(), 42u);
-  EXPECT_EQ(CatsConfig::Haven::catTexts.size(), 6u);
+  // The giveaway's names and texts are lists in the string table.
+  EXPECT_EQ(engine::Strings::Instance().CountSeries(CatsConfig::Haven::CAT_NAME_KEY_PREFIX), 42);
+  EXPECT_EQ(engine::Strings::Instance().CountSeries(CatsConfig::Haven::CAT_TEXT_KEY_PREFIX), 6);
 }
 
 TEST(CatsConfig, SettingsComeFromTheFileWithEnvironmentOverrides) {
@@ -121,10 +123,13 @@ TEST(ConfigHavens, RandomTextsDrawOverTheWholeList) {
   // second draw shows that the last element can be reached.
   services.scope.get().random = std::make_shared<engine::ScriptedRandom>(std::vector<int>{0, 1000, 0, 1000});
   auto& havens = ConfigHavensContainer::Instance();
-  EXPECT_EQ(havens.GetRandomCatName(), "Кекс");
-  EXPECT_EQ(havens.GetRandomCatName(), "Кактус");
-  EXPECT_EQ(havens.GetRandomCatMessage(), CatsConfig::Haven::catTexts.front());
-  EXPECT_EQ(havens.GetRandomCatMessage(), CatsConfig::Haven::catTexts.back());
+  const engine::Strings& table = engine::Strings::Instance();
+  EXPECT_EQ(table.Resolve("ru", havens.GetRandomCatNameKey(), {}), "Кекс");
+  EXPECT_EQ(table.Resolve("ru", havens.GetRandomCatNameKey(), {}), "Кактус");
+  EXPECT_EQ(table.Resolve("ru", havens.GetRandomCatMessageKey(), {}),
+            "Хватает ночью за пятки, будь- те осторожны. Любит прятаться в вазе.");
+  EXPECT_EQ(table.Resolve("ru", havens.GetRandomCatMessageKey(), {}),
+            "Защитит ваш дом от мух, мышей и горшков с цветами. Если у вас уже есть собака, то её ждёт непростая жизнь...");
 }
 
 TEST(ConfigCats, MissingKindsGetDefaultsAndFactoryStartsAtZero) {

@@ -19,6 +19,10 @@ struct Filler {
   void Fill(bool& v) { v = !v; }
   void Fill(std::string& v) { v = "т" + std::to_string(next++) + "\"\\"; }
   void Fill(std::vector<int>& v) { v = {next++, -next++, INT_MAX, INT_MIN}; }
+  void Fill(std::optional<std::string>& v) {
+    v.emplace();
+    Fill(*v);
+  }
   template <class R>
   void Fill(std::shared_ptr<R>& r) {
     r = std::make_shared<R>();
@@ -128,6 +132,32 @@ TEST(JsonMapperWrite, MissingRecordsAreWrittenAsFreshRecords) {
   cats.cats = {nullptr};
   EXPECT_EQ(JsonMapper::Write(cats), R"({"cats":[)" + JsonMapper::Write(CatModel{}) + "]}");
   EXPECT_EQ(JsonMapper::Write(std::shared_ptr<UserHavenModel>{}), JsonMapper::Write(UserHavenModel{}));
+}
+
+// The player's language is written only once they chose one: an older file,
+// and the file of a player who never chose, read and write as before.
+TEST(JsonMapperWrite, TheLanguageKeyOnlyOnceChosen) {
+  const std::string older =
+      R"({"device_id":"d","tutorial_completed":true,"is_first_run":false,"is_comics_active":false,)"
+      R"("is_policy_accepted":true,"resource_given":true,"haven_enter_count":2,"sound_active":false})";
+  auto read = JsonMapper::Read<UserModel>(older);
+  ASSERT_TRUE(read.ok()) << read.error().message;
+  EXPECT_FALSE(read.value()->language.has_value());
+  EXPECT_EQ(JsonMapper::Write(*read.value()), older);
+
+  UserModel chosen = *read.value();
+  chosen.language = "en";
+  const std::string text = JsonMapper::Write(chosen);
+  EXPECT_EQ(text, older.substr(0, older.size() - 1) + R"(,"language":"en"})");
+  auto back = JsonMapper::Read<UserModel>(text);
+  ASSERT_TRUE(back.ok());
+  EXPECT_EQ(back.value()->language, "en");
+  for (const char* absent : {R"({"language":null})", "{}"}) {
+    auto none = JsonMapper::Read<UserModel>(absent);
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none.value()->language.has_value()) << absent;
+  }
+  EXPECT_FALSE(JsonMapper::Read<UserModel>(R"({"language":5})").ok());
 }
 
 TEST(JsonMapperRead, NullsAbsentAndUnknownKeysKeepDefaults) {

@@ -108,11 +108,11 @@ TEST(MapLock, TheCasesOfTheNextCityPanel) {
     const char* needText;  // null: not checked
   };
   const Case cases[] = {
-      {"stars but levels left", 230, 25, 1, 1, true, false, false, true, false, MapScreen::NEED_ALL_LEVELS_TEXT},
+      {"stars but levels left", 230, 25, 1, 1, true, false, false, true, false, "Пройдите все уровни,\n чтобы открыть город"},
       {"stars and all levels", 230, 31, 1, 1, true, true, false, true, false, nullptr},
       {"exactly the stars", 220, 31, 1, 1, true, true, false, true, false, nullptr},
-      {"one star short", 219, 31, 1, 1, true, false, false, true, false, MapScreen::NEED_STARS_TEXT},
-      {"few stars", 200, 31, 1, 1, true, false, false, true, false, MapScreen::NEED_STARS_TEXT},
+      {"one star short", 219, 31, 1, 1, true, false, false, true, false, "Соберите звезды,\n чтобы открыть город"},
+      {"few stars", 200, 31, 1, 1, true, false, false, true, false, "Соберите звезды,\n чтобы открыть город"},
       {"opened", 100, 31, 2, 1, false, false, true, false, false, nullptr},
       {"last city", 900, 150, 3, 3, false, false, false, false, true, nullptr},
   };

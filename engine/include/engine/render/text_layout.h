@@ -26,6 +26,11 @@ struct TextLayoutRequest {
   bool richText = true;
   int wrapWidth = 0;   // pixels; 0 for no wrapping
   int alignColumn = 1; // 0 left, 1 centre, 2 right
+  // Shrink to fit: when fitHeight > 0 and the text at fontSize needs more
+  // height than fitHeight or breaks a word inside, every run is made smaller
+  // in proportion, a pixel of fontSize at a time, down to minFontSize.
+  int fitHeight = 0;    // pixels
+  int minFontSize = 0;  // design units
 };
 
 struct TextPiece {
@@ -42,6 +47,8 @@ struct TextBlock {
   std::vector<TextPiece> pieces;
   int width = 0, height = 0;  // pixels
   int lines = 0;
+  int fontSize = 0;       // the size (design units) the base runs were laid out at
+  bool brokeWord = false; // a word wider than the rectangle was broken between characters
   std::string_view PieceText(const TextPiece& p) const { return std::string_view(text).substr(p.offset, p.length); }
 };
 

@@ -5,7 +5,7 @@
 // ad with probability `fillRate` (a seeded draw), else the next load starts at
 // once. ShowRewardedVideo opens a full-screen "ad" in the current runtime's
 // scene: a root object drawn above everything (Canvas with overrideSorting)
-// whose dark Image takes every touch, the title "Реклама", a countdown of
+// whose dark Image takes every touch, the title (string table key "ads.title"), a countdown of
 // `countdownSeconds` and then a close button. Opened and started are reported
 // at show, rewarded when the countdown ends, ended and closed when the close
 // button is pressed; then the next ad starts loading. With `closeEarly` the
