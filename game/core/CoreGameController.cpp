@@ -339,7 +339,9 @@ void CoreGameController::OnFinishGameHandler() {
   progress.UpdateUserLevelProgress(level, stars, catDue ? 1 : 0);
   // 8.
   if (catDue) {
-    auto cat = CatModelsFactory::GetCatModelById(1);
+    // The cat is of the level's kind (kind 1 for a level that names none).
+    const auto levelRecord = ConfigLevelsContainer::Instance().GetLevelConfigById(level);
+    auto cat = CatModelsFactory::GetCatModelById(levelRecord ? levelRecord->cat_id : 1);
     if (cat && progress.GetMaxLevel() > 4) {
       UserCatsContainer::Instance().AddNewCatModel(cat);
       StatisticIncrement::Instance().Increment("result_scene", "result_scene_got_cat", 1);
