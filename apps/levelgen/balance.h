@@ -33,7 +33,7 @@ struct PlayModel {
   // Odds that a good solution (the fewest drags, no hesitation beyond
   // thinking) meets the three-star window: the window is chosen by them.
   double threeStarsFirstCity = 0.9;
-  double threeStarsLater = 0.8;
+  double threeStarsLater = 0.85;
   // Odds of a person (the model's median, extra drags included) meeting the
   // two-star window and the countdown.
   double twoStars = 0.97;
@@ -41,7 +41,7 @@ struct PlayModel {
   // A city's gate asks for the stars of a player with three stars on this
   // share of the timed levels before it and two on the rest, and the shelter
   // stars that player earns.
-  double gateShare = 0.65;
+  double gateShare = 0.55;
   double carelessStars = 2;  // a careless player's stars on a timed level
   int firstTimedLevel = 5;   // levels before it keep their own timer (tutorials)
   int firstTwoMoveLevel = 10;  // from this level on no level falls to one drag

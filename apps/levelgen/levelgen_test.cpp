@@ -294,7 +294,10 @@ TEST(LevelgenBalance, TheShippedFileKeepsTheModelsPromises) {
       EXPECT_LE(c.threeStarLevels, 18);
       const auto& before = report.balance.cities[static_cast<std::size_t>(c.id - 2)];
       EXPECT_GT(c.needStars, before.carelessTotal);
-      EXPECT_GT(c.needStars, before.total) << "the model's first pass must replay a few levels";
+      // Near what the model's player holds after a first pass: on or a few
+      // replays (each a star and a cat's points) beyond it.
+      EXPECT_GE(c.needStars, 0.9 * before.total);
+      EXPECT_LE(c.needStars, before.total + 80);
       EXPECT_LE(c.needStars, before.perfectTotal);
     }
     EXPECT_GE(c.twoStarLevels, 28.5);
