@@ -47,6 +47,9 @@ class DragNDropHandler : public engine::Behaviour,
   // to a point, screen pixels; set by the owner of its place rules (the board,
   // for its cat dots), unset: wherever the step brings it.
   std::function<engine::Vec2(engine::Vec2)> placement;
+  // Where the object sat from the finger when it was taken: the drag keeps it
+  // there, so a finger never jumps to the centre and hides what it moves.
+  engine::Vec2 grabOffset;
 
   void OnEnable() override;
   void OnPointerDown(engine::PointerEventData& e) override;
@@ -57,7 +60,8 @@ class DragNDropHandler : public engine::Behaviour,
   void OnTriggerEnter2D(engine::Collider2D& other) override;
   void OnTriggerExit2D(engine::Collider2D& other) override;
 
-  // The drag steps, callable without a pointer (the bot and tests use them).
+  // The drag steps, callable without a pointer (the bot and tests use them):
+  // the object goes to the pointer plus the offset at which it was taken.
   void DragTo(engine::Vec2 pointerPixels);
 
   template <class Self>
