@@ -115,7 +115,7 @@ TEST(RoundResult, FirstWinOfLevelFourCountsThreeStarsAndBringsACat) {
 // The cat a three-star win brings is of the level's kind; a level that names
 // no kind brings kind 1.
 TEST(RoundResult, AThreeStarWinBringsACatOfTheLevelsKind) {
-  for (const auto [id, kind] : {std::pair{32, 3}, std::pair{33, 1}}) {
+  for (const auto& [id, kind] : {std::pair{32, 3}, std::pair{33, 1}}) {
     SCOPED_TRACE("kind " + std::to_string(kind));
     test::Game g;
     auto level = ConfigLevelsContainer::Instance().GetLevelConfigById(id);

@@ -118,11 +118,17 @@ TEST(RoundFeel, ACatTakenOffItsCentreKeepsItsOffsetFromTheFinger) {
   g.runner->Advance(5);  // past the countdown and the cover's fade
   const Vec2 at = round->board()->state().cats[0];
   const Vec2 grab = at + Vec2{20, -15};
-  const Vec2 move = at.x < 360 ? Vec2{100, 0} : Vec2{-100, 0};
+  // A move of 100 units that the spacing rule lets the cat make.
+  Vec2 move{0, 0};
+  for (const Vec2 step : {Vec2{100, 0}, Vec2{-100, 0}, Vec2{0, 100}, Vec2{0, -100}})
+    if (move == Vec2{0, 0} && CatPlaceFree(round->board()->state(), 0, at + step) &&
+        InsideDragBounds(at + step, round->board()->rules(), 1))
+      move = step;
+  ASSERT_NE(move, (Vec2{0, 0}));
   g.runner->Drag(Screen(grab), Screen(grab + move), 8);
   const Vec2 now = round->board()->state().cats[0];
   EXPECT_NEAR(now.x, at.x + move.x, 0.5f);
-  EXPECT_NEAR(now.y, at.y, 0.5f);
+  EXPECT_NEAR(now.y, at.y + move.y, 0.5f);
 }
 
 // Every round's countdown stands on the whole start background, not only the
