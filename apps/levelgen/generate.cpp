@@ -169,6 +169,7 @@ bool Tangle(const LevelParams& p, const std::vector<Point>& witness, const std::
     rng.Shuffle(order);
     std::vector<Point> cats = witness;
     bool placed = true;
+    BoardState trial = StateOf(cats, ropes, rules);
     for (int m = 0; m < p.moves && placed; ++m) {
       const std::size_t cat = order[static_cast<std::size_t>(m)];
       placed = false;
@@ -180,9 +181,11 @@ bool Tangle(const LevelParams& p, const std::vector<Point>& witness, const std::
         for (std::size_t k = 0; k < n && clear; ++k)
           clear = k == cat || Distance(q, cats[k]) >= spacing;
         if (!clear) continue;
-        std::vector<Point> trial = cats;
-        trial[cat] = q;
-        if (!CatReadsClearly(StateOf(trial, ropes, rules), cat)) continue;
+        trial.cats[cat] = BoardPositionOfLevel(q, rules);
+        if (!CatReadsClearly(trial, cat)) {
+          trial.cats[cat] = BoardPositionOfLevel(cats[cat], rules);
+          continue;
+        }
         cats[cat] = q, placed = true;
       }
     }

@@ -185,8 +185,13 @@ std::vector<std::string> ReadingProblems(const BoardState& board) {
         continue;
       }
       // Elsewhere: the longest stretch of rope i, clear of every cat's body,
-      // along which rope j's centre line lies within half a strand.
+      // along which rope j's centre line lies within half a strand. Along a
+      // line at an angle θ to rope i that stretch is at most strand / sin θ
+      // long, so ropes at a wider angle need no walk.
       const Vec2 a = at(r.a), b = at(r.b);
+      const Vec2 u = b - a, v = at(s.b) - at(s.a);
+      const float sine = std::fabs(Cross(u, v)) / std::max(1e-3f, u.Length() * v.Length());
+      if (sine * kOnTopStretch > strand) continue;
       const float length = Vec2::Distance(a, b), step = 4;
       float run = 0, longest = 0;
       for (float t = 0; t <= length; t += step) {

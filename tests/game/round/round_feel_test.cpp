@@ -65,7 +65,8 @@ TEST(RoundFeel, TheHeldCatIsDrawnAboveTheOthersWithItsRopesAglow) {
   // Pressed against cat 1 it stops at the spacing; where the two figures
   // overlap, the held one is on top.
   const Vec2 held = r.board().state().cats[0];
-  EXPECT_NEAR(Vec2::Distance(held, {520, 800}), CatSpacing(r.board().rules()), 0.01f);
+  EXPECT_GE(Vec2::Distance(held, {520, 800}), CatSpacing(r.board().rules()));
+  EXPECT_LT(Vec2::Distance(held, {520, 800}), CatSpacing(r.board().rules()) + 0.01f);
   const Vec2 overlap = (held + Vec2{520, 800}) * 0.5f;
   EXPECT_TRUE(OpenRound::Within(r.HitAt(overlap), low)) << "the held cat is drawn above the cat it is over";
   for (std::size_t i = 0; i < r.board().state().ropes.size(); ++i) {
