@@ -148,12 +148,19 @@ bool CatReadsClearly(const BoardState& board, std::size_t cat) {
   const auto& c = board.cats;
   const float clear = (board.rules.catRadius + kStrand / 2) * board.scale;
   const int me = static_cast<int>(cat);
+  // A point outside the rope's box grown by `clear` is farther than that from it.
+  auto near = [&](Vec2 p, Vec2 a, Vec2 b) {
+    if (p.x < std::min(a.x, b.x) - clear || p.x > std::max(a.x, b.x) + clear || p.y < std::min(a.y, b.y) - clear ||
+        p.y > std::max(a.y, b.y) + clear)
+      return false;
+    return SegmentDistance(p, a, b) < clear;
+  };
   for (const BoardRope r : board.ropes) {
     const Vec2 a = c[static_cast<std::size_t>(r.a)], b = c[static_cast<std::size_t>(r.b)];
     if (r.a == me || r.b == me) {
       for (std::size_t k = 0; k < c.size(); ++k)
-        if (static_cast<int>(k) != r.a && static_cast<int>(k) != r.b && SegmentDistance(c[k], a, b) < clear) return false;
-    } else if (SegmentDistance(c[cat], a, b) < clear) {
+        if (static_cast<int>(k) != r.a && static_cast<int>(k) != r.b && near(c[k], a, b)) return false;
+    } else if (near(c[cat], a, b)) {
       return false;
     }
   }
