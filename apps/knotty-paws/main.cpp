@@ -10,7 +10,6 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/services/settings.h"
 #include "game/app/GameTypes.h"
-#include "game/app/DebugController.h"
 #include "game/app/LevelBot.h"
 #include "game/app/TesterOptions.h"
 #include "platform/sdl/app.h"
@@ -20,25 +19,20 @@ int main(int argc, char** argv) {
   bool debugPanels = false;
   sdl::AppOptions options;
   options.gameOptions = {
-      {"--bot-levels", "Let the bot play N levels from the active level, print a line each, then quit", &botLevels},
-      {"--bot-speed", "Seconds each of the bot's drags takes (default 0.25)", &botSpeed},
-      {"--start-level", "Jump the player to level N (the debug panel's level jump) and open it", &startLevelText},
+      {"--bot-levels", "Let the bot play N levels from the active level, print a line each, then quit", &botLevels,
+       nullptr, sdl::WholeNumber(1, 100000)},
+      {"--bot-speed", "Seconds each of the bot's drags takes (default 0.25)", &botSpeed, nullptr,
+       sdl::Number(0, 60, /*aboveMin=*/true)},
+      {"--start-level", "Give the player every level before N with three stars and open N", &startLevelText, nullptr,
+       sdl::WholeNumber(1, 100000)},
       {"--debug-panels", "Show the buttons of the debug and log panels (F1 and F2 open them anyway)", nullptr,
-       &debugPanels}};
+       &debugPanels, {}}};
   if (auto code = sdl::ParseCommandLine(argc, argv, options)) return *code;
-  int startLevel = 0;
-  if (!startLevelText.empty()) {
-    auto n = DebugController::ParseInteger(startLevelText);
-    if (!n || *n < 1) {
-      std::fprintf(stderr, "knotty-paws: --start-level needs a level number of 1 or more, not \"%s\"\n",
-                   startLevelText.c_str());
-      return 2;
-    }
-    startLevel = *n;
-  }
+  // The command line has checked every value: they read as what they are.
+  const int startLevel = startLevelText.empty() ? 0 : std::stoi(startLevelText);
   try {
-    int levels = botLevels.empty() ? 0 : std::stoi(botLevels);
-    float speed = botSpeed.empty() ? 0.25f : std::stof(botSpeed);
+    const int levels = botLevels.empty() ? 0 : std::stoi(botLevels);
+    const float speed = botSpeed.empty() ? 0.25f : std::stof(botSpeed);
     return sdl::App("Knotty Paws").Run(options, [levels, speed, startLevel, debugPanels](engine::Runtime& runtime) {
       RegisterGameTypes();
       engine::SceneLoader::LoadScene(runtime.scene(), "scenes/main");

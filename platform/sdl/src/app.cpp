@@ -9,10 +9,14 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -45,6 +49,19 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   w = std::stoi(a);
   h = std::stoi(b);
   return w > 0 && h > 0;
+}
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+std::string Decimal(double v) {
+  if (v == std::floor(v) && std::fabs(v) < 1e15) return std::to_string(static_cast<long long>(v));
+  std::ostringstream out;
+  out << v;
+  return out.str();
+}
+
+CLI::Validator Checked(const ValueCheck& check, const std::string& kind) {
+  return CLI::Validator([check](std::string& s) { return check(s); }, kind);
 }
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -102,6 +119,27 @@ class FpsMeter {
 
 }  // namespace
 
+ValueCheck WholeNumber(long long min, long long max) {
+  return [min, max](const std::string& text) {
+    long long n = 0;
+    const char* end = text.data() + text.size();
+    const auto [at, error] = std::from_chars(text.data(), end, n);
+    if (!text.empty() && error == std::errc{} && at == end && n >= min && n <= max) return std::string();
+    return "needs a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not " + Quoted(text);
+  };
+}
+
+ValueCheck Number(double min, double max, bool aboveMin) {
+  return [min, max, aboveMin](const std::string& text) {
+    char* end = nullptr;
+    const double v = text.empty() ? 0 : std::strtod(text.c_str(), &end);
+    const bool parsed = !text.empty() && end == text.c_str() + text.size() && std::isfinite(v);
+    if (parsed && (aboveMin ? v > min : v >= min) && v <= max) return std::string();
+    return std::string("needs a number ") + (aboveMin ? "above " : "from ") + Decimal(min) + (aboveMin ? " and at most " : " to ") +
+           Decimal(max) + ", not " + Quoted(text);
+  };
+}
+
 std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOptions& out, const std::string& programName) {
   CLI::App cli{"Knotty Paws, a puzzle game about cats tangled in ropes.", programName};
   cli.set_version_flag("--version", programName + " " + KP_VERSION);
@@ -117,15 +155,16 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
           },
           "WxH"));
   cli.add_flag("--headless", out.headless, "No window and no sound; virtual 60 frames per second, as fast as it can");
-  auto* run = cli.add_option("--run-seconds", runSeconds, "Quit after this many seconds of game time")
-                  ->check(CLI::NonNegativeNumber);
+  const CLI::Validator seconds = Checked(Number(0, 1e9), "SECONDS");
+  auto* run = cli.add_option("--run-seconds", runSeconds, "Quit after this many seconds of game time")->check(seconds);
   auto* shot = cli.add_option("--screenshot", out.screenshot, "Render offscreen into this PNG file, then quit");
   cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, in seconds")
-      ->check(CLI::NonNegativeNumber)
+      ->check(seconds)
       ->needs(shot);
   cli.add_option("--fps", out.fps, "Frame cap in the window (default: the display's refresh)")
       ->check(CLI::Range(1, 1000));
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source")
+                      ->check(Checked(WholeNumber(0, 4294967295LL), "N"));
   cli.add_flag("--show-fps", out.showFps, "Draw an FPS counter and print the rate once a second");
   cli.add_option("--assets", out.assets, "Assets folder")->check(CLI::ExistingDirectory);
   cli.add_option("--frame-report", out.frameReport,
@@ -140,6 +179,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   for (const GameOption& g : out.gameOptions) {
     if (g.flag)
       cli.add_flag(g.name, *g.flag, g.help);
+    else if (g.value && g.check)
+      cli.add_option(g.name, *g.value, g.help)->check(Checked(g.check, "VALUE"));
     else if (g.value)
       cli.add_option(g.name, *g.value, g.help);
   }
