@@ -6,6 +6,7 @@
 #include "engine/object/scene.h"
 #include "game/app/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/data/SaturatingMath.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/Events.h"
@@ -107,7 +108,7 @@ void ScreenManager::HideVictoryCopy() {
 
 void ScreenManager::CountShelterEntry() {
   UserContainer& user = UserContainer::Instance();
-  const int entry = user.GetHavenEnterCount() + 1;
+  const int entry = SaturatingMath::Add(user.GetHavenEnterCount(), 1);
   user.IncreaseHavenEnterCount();
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN_USERS,
                                            Events::Fill(Events::HAVEN_USERS_ENTERED_VALUE_TIMES, entry), 1);

@@ -1,9 +1,11 @@
 #include "game/data/LoadingDataProvider.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/log.h"
 #include "engine/runtime.h"
+#include "engine/services/services.h"
 #include "game/app/GameEventsManager.h"
 #include "game/backend/BackendRequests.h"
 #include "game/backend/BackendWorkerEventManager.h"
@@ -32,10 +34,17 @@ namespace {
 
 void ReportError(const std::string& name) { StatisticIncrement::Instance().Increment(Events::GROUP_ERRORS, name, 1); }
 
+// The bounds a text of the record's kind is read within.
+template <class T>
+const ReadLimits& LimitsFor() {
+  if constexpr (std::is_same_v<T, ConfigDataModel>) return DataChecks::ConfigReadLimits();
+  else return DataChecks::PlayerReadLimits();
+}
+
 // A text as its record, or why it cannot be one.
 template <class T>
 Result<T> Parse(const std::string& text) {
-  auto read = JsonMapper::Read<T>(text);
+  auto read = JsonMapper::Read<T>(text, LimitsFor<T>());
   if (!read) return read.error();
   if (!read.value()) return ReadError{ReadError::Kind::BadValue, "it holds no record"};
   return std::move(*read.value());
@@ -86,6 +95,13 @@ Result<ConfigDataModel> PlayableConfig(const std::string& text) {
   return parsed;
 }
 
+// Counts below zero in a player's file are brought up to zero (DataChecks::BoundCounts).
+template <class T>
+void BoundCountsOf(T& record, DataTypes type) {
+  if (DataChecks::BoundCounts(record))
+    engine::Log::Warning("Counts below zero in " + CurDeviceWorker::BaseName(type) + " were brought up to zero");
+}
+
 void BoundInto(const ConfigDataModel& config, UserCoreProgressModel& progress, const std::string& why) {
   if (DataChecks::BoundProgress(config, progress))
     engine::Log::Warning("The player's progress was brought into the configuration (" + why + ")");
@@ -132,6 +148,12 @@ void LoadingDataProvider::StartDataDistributing(const std::string& configData, c
   auto haven = ReadStartUpText<UserHavenModel>(havenData, DataTypes::Haven);
   auto resources = ReadStartUpText<ResourcesModel>(resourcesData, DataTypes::Resources);
   auto boosters = ReadStartUpText<BoostersModel>(boostersData, DataTypes::Boosters);
+  BoundCountsOf(user, DataTypes::User);
+  BoundCountsOf(core, DataTypes::Core);
+  BoundCountsOf(cats, DataTypes::Cats);
+  BoundCountsOf(haven, DataTypes::Haven);
+  BoundCountsOf(resources, DataTypes::Resources);
+  BoundCountsOf(boosters, DataTypes::Boosters);
 
   UserContainer::Instance().SetUserModel(std::make_shared<UserModel>(std::move(user)));
   UserCoreProgressContainer::Instance().SetUserModel(core);
@@ -200,6 +222,10 @@ std::string LoadingDataProvider::GetCurrentConfig() {
 }
 
 void LoadingDataProvider::GetConfigsFromBackend(const std::string& /*data*/) {
+  // Both backend components raise the start signal as they start: the second
+  // raise finds the first refresh under way and joins it (one GET, one write).
+  if (refreshing_) return;
+  refreshing_ = true;
   const std::string url = BackendRequests::MakeUrl(CatsConfig::App::ROUTES.at(CatsConfig::App::Routes::Config));
   engine::Log::Info("URL: " + url);
 
@@ -226,7 +252,7 @@ void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& te
   if (text.size() > DataChecks::kMaxConfigTextBytes) {
     refuse("it holds " + std::to_string(text.size()) + " bytes, more than " +
            std::to_string(DataChecks::kMaxConfigTextBytes));
-  } else if (auto read = JsonMapper::Read<ConfigDataModel>(text); !read) {
+  } else if (auto read = JsonMapper::Read<ConfigDataModel>(text, DataChecks::ConfigReadLimits()); !read) {
     refuse(read.error().message);
   } else if (read.value()) {
     const ConfigDataModel& answer = *read.value();
@@ -240,20 +266,24 @@ void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& te
       deviceConfigVersion_ = 0;  // the device copy is always written with version 0
     }
   }
+  refreshing_ = false;
   GameEventsManager::TriggerOnGameDataLoadingFinished();
   backendDataLoaded = true;
 }
 
 void LoadingDataProvider::OnConfigError(Refresh& refresh, const std::string& error) {
-  const double now = engine::Time::time();
+  const auto& clock = engine::Services::Current().clock;
+  const double now = clock ? static_cast<double>(clock->MonotonicMs()) / 1000.0 : engine::Time::time();
   ++refresh.failures;
   if (refresh.failures == 1) {
-    engine::Log::Warning("The configuration request failed: " + error + " (retrying every " +
-                         std::to_string(static_cast<int>(BackendRequests::kRetryDelaySeconds)) + " s)");
+    engine::Log::Warning("The configuration request failed: " + error + " (retrying in " +
+                         std::to_string(static_cast<int>(BackendRequests::kRetryDelaySeconds)) +
+                         " s, then less and less often, up to once every " +
+                         std::to_string(static_cast<int>(BackendRequests::kMaxRetryDelaySeconds)) + " s)");
     refresh.summaryDue = now + Refresh::kSummarySeconds;
   } else {
     ++refresh.failuresSinceSummary;
-    if (now + 1e-6 >= refresh.summaryDue) {  // the slack absorbs float drift of the 2 s cadence
+    if (now + 1e-6 >= refresh.summaryDue) {
       engine::Log::Info("The configuration request still fails: " + std::to_string(refresh.failuresSinceSummary) +
                         " more failed attempts in the last minute, the last: " + error);
       refresh.failuresSinceSummary = 0;

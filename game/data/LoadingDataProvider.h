@@ -13,7 +13,9 @@
 // (stars 0..3, got_cat 0..1).
 //
 // Refresh (GetConfigsFromBackend, on OnBackendAnswerLoadGame): a GET of
-// "/config" that repeats until it succeeds. A usable answer is applied when the
+// "/config" that repeats until it succeeds. A raise while a refresh is under
+// way starts nothing: the start signal comes from every backend component that
+// starts, and one start makes one request and one write. A usable answer is applied when the
 // device copy is missing or older (config_version), and the configuration is
 // then written to the device either way. An answer that cannot be read, is not
 // playable or lacks the player's levels is neither applied nor written and
@@ -60,4 +62,5 @@ class LoadingDataProvider : public std::enable_shared_from_this<LoadingDataProvi
   void OnConfigError(Refresh& refresh, const std::string& error);
 
   std::optional<int> deviceConfigVersion_;
+  bool refreshing_ = false;  // a refresh is under way: until its first successful attempt
 };

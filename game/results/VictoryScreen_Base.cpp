@@ -25,6 +25,7 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
+#include "game/data/SaturatingMath.h"
 #include "game/results/PrizeManager.h"
 #include "game/results/VictoryScreen_ResourcesDrop.h"
 #include "game/results/VictoryScreen_SceneController.h"
@@ -300,7 +301,7 @@ void VictoryScreen_Base::WreathsAnim() {
 
 void VictoryScreen_Base::UpdateScore() {
   if (finalStateShown) return;
-  ++score;
+  score = SaturatingMath::Add(score, 1);
   ShowScore();
   if (pointsIcon) {
     Trigger(pointsIcon, "Pulse");

@@ -116,7 +116,8 @@ void Shelter_CatPageController::Start() {
 
 bool Shelter_CatPageController::Requires(int id) const {
   if (!catData) return false;
-  for (const auto& need : KindOf(*catData)->cat_requirements_models)
+  const auto kind = KindOf(*catData);
+  for (const auto& need : kind->cat_requirements_models)
     if (need && need->resource_id == id && need->resource_count > 0) return true;
   return false;
 }
@@ -148,7 +149,8 @@ void Shelter_CatPageController::UseResource(int id) {
 bool Shelter_CatPageController::IsRequirementSatisfied(int id) const {
   if (!catData) return false;
   const int have = UserCatsContainer::Instance().GetCatRequirement(catData->cat_uniq_id, id);
-  for (const auto& need : KindOf(*catData)->cat_requirements_models)
+  const auto kind = KindOf(*catData);
+  for (const auto& need : kind->cat_requirements_models)
     if (need && need->resource_id == id) return have >= need->resource_count;
   return false;
 }
@@ -156,7 +158,8 @@ bool Shelter_CatPageController::IsRequirementSatisfied(int id) const {
 void Shelter_CatPageController::SetResourcesCount(int, int) {
   if (!catData) return;
   auto& held = UserResourcesContainer::Instance();
-  for (const auto& need : KindOf(*catData)->cat_requirements_models) {
+  const auto kind = KindOf(*catData);
+  for (const auto& need : kind->cat_requirements_models) {
     if (!need) continue;
     auto button = resources.find(need->resource_id);
     if (button == resources.end()) continue;

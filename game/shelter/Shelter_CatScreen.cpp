@@ -254,7 +254,8 @@ void Shelter_CatScreen::ClearStars() {
 
 void Shelter_CatScreen::UpdateScore() {
   starsArrived_ = std::min(starsArrived_ + 1, FLYING_STARS);
-  score = scoreFrom_ + static_cast<int>(static_cast<long long>(prizeStars_) * starsArrived_ / FLYING_STARS);
+  score = SaturatingMath::Add(
+      scoreFrom_, static_cast<int>(static_cast<long long>(prizeStars_) * starsArrived_ / FLYING_STARS));
   if (scoreValue) scoreValue->text = std::to_string(score);
   if (scoreStar) scoreStar->SetTrigger("Pulse");
   shelter::Sound(CatsConfig::Sound::ADD_POINTS);

@@ -24,7 +24,8 @@ using States = Shelter_SceneController::States;
 int HelpableNeed(const CatModel& cat) {
   auto& cats = UserCatsContainer::Instance();
   auto& held = UserResourcesContainer::Instance();
-  for (const auto& need : ConfigCatsContainer::Instance().GetCatConfigById(cat.cat_id)->cat_requirements_models)
+  const auto kind = ConfigCatsContainer::Instance().GetCatConfigById(cat.cat_id);
+  for (const auto& need : kind->cat_requirements_models)
     if (need && cats.GetCatRequirement(cat.cat_uniq_id, need->resource_id) < need->resource_count &&
         held.GetResourceCountById(need->resource_id) > 0)
       return need->resource_id;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
 #include "game/app/ScreenManagerEventManager.h"
@@ -164,6 +166,17 @@ TEST_F(ScreenLayers, EveryShowingOfTheShelterCountsOneEntry) {
   EXPECT_EQ(UserContainer::Instance().GetHavenEnterCount(), 2);
   EXPECT_EQ(test::Events(), (std::vector<std::string>{R"(haven_users {"haven_users_entered_1_times":1})",
                                                       R"(haven_users {"haven_users_entered_2_times":1})"}));
+}
+
+// A count read from the player's file may be the largest int: it stays there.
+TEST_F(ScreenLayers, AShelterEntryCountAtTheLargestIntStaysThere) {
+  auto user = std::make_shared<UserModel>();
+  user->haven_enter_count = INT_MAX;
+  UserContainer::Instance().SetUserModel(user);
+  Request(SM::LAYER_NAME_CAT_SHELTER, true);
+  runner.Advance(1);
+  EXPECT_EQ(UserContainer::Instance().GetHavenEnterCount(), INT_MAX);
+  EXPECT_EQ(test::Events(), (std::vector<std::string>{R"(haven_users {"haven_users_entered_2147483647_times":1})"}));
 }
 
 TEST_F(ScreenLayers, ReturnShowsTheLayerLastAskedToHide) {
