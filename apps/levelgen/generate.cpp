@@ -17,6 +17,7 @@
 #include "game/core/CoreGameController.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/JsonMapper.h"
+#include "measure.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -25,15 +26,13 @@ namespace levelgen {
 
 namespace {
 
-// Units a layout keeps from the drag bounds, between shapes of the witness,
-// and between cats of any layout beyond their collision circles.
+// Units a layout keeps from the drag bounds and between shapes of the witness.
 constexpr double kEdge = 10;
 constexpr double kWitnessClearance = 8;
-constexpr double kCatGap = 16;
 constexpr double kMinRope = 150;  // a witness rope: its box is at least 40 long
 constexpr int kWitnessAttempts = 400;
-constexpr int kStartAttempts = 3000;
-constexpr int kStartCandidates = 24;
+constexpr int kStartAttempts = 1500;
+constexpr int kStartCandidates = 4;
 
 using Rng = engine::SplitMixRandom;
 
@@ -146,40 +145,78 @@ bool LayRopes(const std::vector<Point>& pts, int wanted, const BoardRules& rules
 
 struct Start {
   std::vector<Point> cats;
-  int crossings = 0;
+  int crossings = 0;  // ropes in collision
+  int visible = 0;    // crossings drawn
+  int moves = 0;      // the fewest drags, proven
 };
 
-// The tangle: the witness positions handed round among the cats and shaken a
-// little, kept when the count is certain (the same with every shape grown or
-// shrunk by 2 units) and within the level's limits. Of the first candidates
-// the one nearest the minimum wins, so the curve follows the parameters.
+// The tangle: `moves` cats of the witness taken to new places on the board,
+// the others left where the witness has them. A start is kept when its count
+// is certain (the same with every shape grown or shrunk by 2 units), it reads
+// clearly, the witness can be reached by dragging each displaced cat once
+// under the spacing rule, no fewer cats could solve it (so the fewest drags
+// are exactly `moves`) and no heap solves it. Of the first candidates the one
+// whose drawn crossings are nearest the level's aim wins.
 bool Tangle(const LevelParams& p, const std::vector<Point>& witness, const std::vector<Rope>& ropes,
             const BoardRules& rules, const Area& area, Rng& rng, Start& out) {
-  const double minGap = 2 * rules.catRadius * rules.ScaleFor(static_cast<int>(witness.size())) + kCatGap;
-  std::vector<int> order(witness.size());
-  std::iota(order.begin(), order.end(), 0);
+  const double spacing = CatSpacing(rules) + 4;  // a little more, so that rounding keeps the rule
+  const std::size_t n = witness.size();
+  std::vector<std::size_t> order(n);
+  std::iota(order.begin(), order.end(), std::size_t{0});
   int found = 0;
   bool have = false;
   for (int attempt = 0; attempt < kStartAttempts && found < kStartCandidates; ++attempt) {
     rng.Shuffle(order);
-    std::vector<Point> cats;
-    for (int k : order) {
-      const Point w = witness[static_cast<std::size_t>(k)];
-      const double qx = w.x + rng.Between(-25, 25), qy = w.y + rng.Between(-25, 25);
-      cats.push_back(Rounded(area.Clamp(Point{static_cast<float>(qx), static_cast<float>(qy)})));
+    std::vector<Point> cats = witness;
+    bool placed = true;
+    BoardState trial = StateOf(cats, ropes, rules);
+    for (int m = 0; m < p.moves && placed; ++m) {
+      const std::size_t cat = order[static_cast<std::size_t>(m)];
+      placed = false;
+      for (int tries = 0; tries < 300 && !placed; ++tries) {
+        const Point q = Rounded(area.Clamp(Point{static_cast<float>(rng.Between(area.x0, area.x1)),
+                                                 static_cast<float>(rng.Between(area.y0, area.y1))}));
+        if (Distance(q, witness[cat]) < kMinRope) continue;
+        bool clear = true;
+        for (std::size_t k = 0; k < n && clear; ++k)
+          clear = k == cat || Distance(q, cats[k]) >= spacing;
+        if (!clear) continue;
+        trial.cats[cat] = BoardPositionOfLevel(q, rules);
+        if (!CatReadsClearly(trial, cat)) {
+          trial.cats[cat] = BoardPositionOfLevel(cats[cat], rules);
+          continue;
+        }
+        cats[cat] = q, placed = true;
+      }
     }
-    if (MinSpacing(cats) < minGap) continue;
+    if (!placed) continue;
     const BoardCollisions low = CountCollisions(cats, ropes, rules, -2);
     const BoardCollisions high = CountCollisions(cats, ropes, rules, 2);
     if (low.ropesInCollision != high.ropesInCollision || low.ropesOnCats != high.ropesOnCats) continue;
     const int c = low.ropesInCollision;
     if (c < p.minCrossings || (p.maxCrossings > 0 && c > p.maxCrossings)) continue;
-    if (p.cleanStart && high.ropesOnCats > 0) continue;
-    ++found;
-    if (!have || c < out.crossings) {
-      out = {std::move(cats), c};
-      have = true;
+    const BoardState start = StateOf(cats, ropes, rules);
+    if (!ReadingProblems(start).empty()) continue;
+    std::vector<Point> solved;
+    for (const Point w : witness) solved.push_back(BoardPositionOfLevel(w, rules));
+    const MoveBounds bounds = MoveBoundsOf(start, solved);
+    // The fewest drags: exactly `moves` when no fewer cats meet every
+    // conflict, else at least one less (never one drag from level 10 on).
+    const int floor = std::max(p.id >= 10 ? 2 : 1, p.moves - 1);
+    if (bounds.upper != p.moves || bounds.lower < floor) continue;
+    const int visible = VisibleCrossings(start);
+    auto score = [&](bool exact, int seen) {
+      return (exact ? 0 : 1000) + (p.crossings > 0 ? std::abs(seen - p.crossings) : seen);
+    };
+    const bool better = !have || score(bounds.Exact(), visible) < score(out.moves == p.moves, out.visible);
+    if (!better) {
+      ++found;
+      continue;
     }
+    if (!HeapThatSolves(start).empty()) continue;
+    ++found;
+    out = {std::move(cats), c, visible, bounds.lower};
+    have = true;
   }
   return have;
 }
@@ -230,20 +267,36 @@ LevelParams LevelFrom(const json& j, const std::string& where) {
   LevelParams p;
   try {
     p.id = Member(j, "id", where).get<int>();
-    p.cats = Member(j, "cats", where).get<int>();
-    p.ropes = Member(j, "ropes", where).get<int>();
-    p.minCrossings = Member(j, "min_crossings", where).get<int>();
+    p.cats = j.value("cats", 0);
+    p.ropes = j.value("ropes", 0);
+    p.minCrossings = j.value("min_crossings", 1);
     p.maxCrossings = j.value("max_crossings", 0);
-    p.cleanStart = j.value("clean_start", false);
+    p.moves = j.value("moves", 0);
+    p.crossings = j.value("crossings", 0);
+    p.catKind = j.value("cat_id", 1);
+    if (j.contains("layout")) {
+      const json& l = j.at("layout");
+      for (const auto& c : l.at("start")) p.fixedStart.push_back({c.at(0).get<float>(), c.at(1).get<float>()});
+      for (const auto& c : l.at("witness")) p.fixedWitness.push_back({c.at(0).get<float>(), c.at(1).get<float>()});
+      for (const auto& r : l.at("ropes")) p.fixedRopes.push_back({r.at(0).get<int>(), r.at(1).get<int>()});
+    }
     if (j.contains("time") || j.contains("thresholds")) {
       p.time = Member(j, "time", where).get<int>();
       p.thresholds = Member(j, "thresholds", where).get<std::vector<int>>();
     }
+    p.prizesGiven = j.contains("prizes");
     p.prizes = RecordsFrom<PrizeModel>(j.value("prizes", json::array()), where + ".prizes");
     p.dropBoosters = RecordsFrom<PrizeModel>(j.value("drop_boosters", json::array()), where + ".drop_boosters");
     p.seed = Member(j, "seed", where).get<std::uint64_t>();
   } catch (const json::exception& e) {
     throw std::runtime_error(where + ": " + e.what());
+  }
+  if (!p.fixedStart.empty()) {
+    p.cats = static_cast<int>(p.fixedStart.size());
+    p.ropes = static_cast<int>(p.fixedRopes.size());
+    if (p.fixedWitness.size() != p.fixedStart.size()) throw std::runtime_error(where + ": layout: one witness place per cat");
+  } else if (p.moves < 1 || p.moves >= p.cats) {
+    throw std::runtime_error(where + ": moves must lie between 1 and the cats less one");
   }
   if (p.cats < 2 || p.ropes < 1) throw std::runtime_error(where + ": cats and ropes out of range");
   if (p.minCrossings < 1) throw std::runtime_error(where + ": a start needs at least one rope in collision");
@@ -274,10 +327,16 @@ std::string Table(const GameParams& params, const ConfigDataModel& config, const
        "Written by `levelgen generate` from the design parameters in `content/levels/` (do not edit by hand;\n"
        "change the parameters and run the tool again). Each level is laid out from its fixed seed: first a\n"
        "crossing-free witness layout (shipped in `assets/Resources/DataDefaults/level_solutions.json`), then\n"
-       "the tangled start. `levelgen verify` plays every witness on the real board.\n\n"
-       "Start crossings are counted as the board counts them: ropes in collision with another rope or a cat.\n"
-       "Thresholds are seconds of time left for three, two and one star; levels 1 to 3 run no timer, level 4\n"
-       "teaches the time booster (its tutorial lets the timer fall to the mean of the last two thresholds).\n\n"
+       "the start: the level's `moves` cats taken from their witness places to new ones, kept only when no\n"
+       "fewer cats could solve it, it reads clearly (no rope drawn under a cat, no two ropes on top of each\n"
+       "other) and no heap of cats solves it. Level 1 keeps the start drawn by hand for its lesson (`layout`\n"
+       "in `city_1.json`; its witness is searched under the spacing rule); levels 2 to 4 keep their lessons'\n"
+       "timer and prizes. `levelgen verify` plays every witness on the real board and piles the cats to show\n"
+       "that a heap does not solve it.\n\n"
+       "In collision: ropes in collision at the start, as the board counts them. Thresholds are seconds of\n"
+       "time left for three, two and one star; levels 1 to 3 run no timer, level 4 teaches the time booster\n"
+       "(its tutorial lets the timer fall to the mean of the last two thresholds). A level's `cat_id` is the\n"
+       "kind of the cat a three-star win brings; its prizes are what that kind needs.\n\n"
        "## Cities\n\n"
        "| city | title | levels | stars needed |\n| --- | --- | --- | --- |\n";
   for (std::size_t k = 0; k < params.cities.size(); ++k) {
@@ -287,21 +346,29 @@ std::string Table(const GameParams& params, const ConfigDataModel& config, const
   }
   t << "\n" << BalanceText(params.model, balance);
   t << "\n## Levels\n\n"
-       "| id | city | cats | ropes | start crossings | model time, s | time, s | thresholds, s | 3★ odds | prizes | drop boosters |\n"
-       "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
+       "Moves: the fewest drags that solve the start (the tool proves it: no fewer cats meet every crossing,\n"
+       "and the witness takes that many drags). Seen: pairs of ropes drawn crossing. Person and good: the\n"
+       "model's median seconds and a good solution's.\n\n"
+       "| id | city | kind | cats | ropes | in collision | seen | moves | person, s | good, s | time, s | thresholds, s | 3★ odds | prizes | drop boosters |\n"
+       "| --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- | --- |\n";
   for (std::size_t i = 0; i < levels.size(); ++i) {
     const GeneratedLevel& g = levels[i];
     const LevelModel& l = *g.level;
     std::string th;
     for (int v : l.time_limit_config) th += (th.empty() ? "" : ", ") + std::to_string(v);
     const bool timed = l.id >= params.model.firstTimedLevel;
-    char model[16], odds[16];
-    std::snprintf(model, sizeof model, "%.1f", ModelSeconds(params.model, g.facts));
+    char person[16], good[16], odds[16];
+    std::snprintf(person, sizeof person, "%.1f", ModelSeconds(params.model, g.facts));
+    std::snprintf(good, sizeof good, "%.1f", GoodSeconds(params.model, g.facts));
     std::snprintf(odds, sizeof odds, "%.2f", i < balance.odds.size() ? balance.odds[i].atLeast[2] : 1.0);
-    t << "| " << l.id << " | " << l.background_id << " | " << l.base_cats_spheres_models.size() << " | "
-      << l.base_ropes_models.size() << " | " << g.startCrossings << " | " << (timed ? model : "—") << " | "
-      << l.time_capacity << " | " << th << " | " << (timed ? odds : "—") << " | " << PrizeText(l.prizes_models)
-      << " | " << PrizeText(l.drop_boosters) << " |\n";
+    const std::string moves = g.facts.movesLower == g.facts.movesUpper
+                                  ? std::to_string(g.facts.movesLower)
+                                  : std::to_string(g.facts.movesLower) + "–" + std::to_string(g.facts.movesUpper);
+    t << "| " << l.id << " | " << l.background_id << " | " << l.cat_id << " | " << l.base_cats_spheres_models.size()
+      << " | " << l.base_ropes_models.size() << " | " << g.startCrossings << " | " << g.facts.visiblePairs << " | "
+      << moves << " | " << (timed ? person : "—") << " | " << (timed ? good : "—") << " | " << l.time_capacity
+      << " | " << th << " | " << (timed ? odds : "—") << " | " << PrizeText(l.prizes_models) << " | "
+      << PrizeText(l.drop_boosters) << " |\n";
   }
   return t.str();
 }
@@ -335,8 +402,8 @@ GameParams LoadParams(const std::string& folder) {
     PlayModel& pm = g.model;
     try {
       pm.thinkSeconds = m.value("think_seconds", pm.thinkSeconds);
-      pm.thinkSecondsPerCrossing = m.value("think_seconds_per_crossing", pm.thinkSecondsPerCrossing);
-      pm.extraMovesPerCrossing = m.value("extra_moves_per_crossing", pm.extraMovesPerCrossing);
+      pm.thinkSecondsPerPair = m.value("think_seconds_per_pair", pm.thinkSecondsPerPair);
+      pm.extraMovesPerPair = m.value("extra_moves_per_pair", pm.extraMovesPerPair);
       pm.moveSeconds = m.value("move_seconds", pm.moveSeconds);
       pm.moveSecondsPerRopePerCat = m.value("move_seconds_per_rope_per_cat", pm.moveSecondsPerRopePerCat);
       pm.spread = m.value("spread", pm.spread);
@@ -347,12 +414,12 @@ GameParams LoadParams(const std::string& folder) {
       pm.gateShare = m.value("gate_share", pm.gateShare);
       pm.carelessStars = m.value("careless_stars", pm.carelessStars);
       pm.firstTimedLevel = m.value("first_timed_level", pm.firstTimedLevel);
+      pm.firstTwoMoveLevel = m.value("first_two_move_level", pm.firstTwoMoveLevel);
     } catch (const json::exception& e) {
       throw std::runtime_error(w + ": play_model: " + e.what());
     }
-    if (!(pm.spread > 0) || !(pm.oneStar > pm.twoStars) || !(pm.twoStars > pm.threeStarsFirstCity) ||
-        !(pm.twoStars > pm.threeStarsLater) || !(pm.moveSeconds > 0))
-      throw std::runtime_error(w + ": play_model: the odds must fall from one star to three, and times be positive");
+    if (!(pm.spread > 0) || !(pm.oneStar > pm.twoStars) || !(pm.moveSeconds > 0))
+      throw std::runtime_error(w + ": play_model: the odds must fall from one star to two, and times be positive");
   }
 
   const std::regex cityFile(R"(city_(\d+)\.json)");
@@ -403,7 +470,26 @@ GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules, cons
   GeneratedLevel g;
   std::vector<Rope> ropes;
   Start start;
-  for (g.attempts = 1; g.attempts <= kWitnessAttempts; ++g.attempts) {
+  if (!p.fixedStart.empty()) {
+    // Drawn by hand: the start and the ropes are kept as they are. The witness
+    // is the given one when a drag of each cat reaches it under the spacing
+    // rule, else the fewest-cats solution the search finds.
+    ropes = p.fixedRopes;
+    start.cats = p.fixedStart;
+    const BoardState s = StateOf(start.cats, ropes, rules);
+    std::vector<Point> solved;
+    for (const Point w : p.fixedWitness) solved.push_back(BoardPositionOfLevel(w, rules));
+    if (OrderOfMoves(s, solved).complete) {
+      g.witness = p.fixedWitness;
+    } else {
+      for (const Point b : SearchSolution(s, p.cats - 1, static_cast<float>(kWitnessClearance / 2)))
+        g.witness.push_back(BoardPositionOfLevel(b, rules));  // the flip is its own inverse
+    }
+    if (g.witness.empty()) throw std::runtime_error("level " + std::to_string(p.id) + ": no solution found for its layout");
+    start.crossings = CountRopesInCollision(s);
+    start.visible = VisibleCrossings(s);
+  }
+  for (g.attempts = 1; g.witness.empty() && g.attempts <= kWitnessAttempts; ++g.attempts) {
     double spacing = 0;
     std::vector<Point> pts = WitnessPoints(p.cats, area, rng, spacing);
     if (MinSpacing(pts) < kMinRope) continue;
@@ -429,6 +515,7 @@ GeneratedLevel GenerateLevel(const LevelParams& p, const BoardRules& rules, cons
   }
   level->prizes_models = CopyPrizes(p.prizes);
   level->drop_boosters = CopyPrizes(p.dropBoosters);
+  level->cat_id = p.catKind;
   g.level = level;
   g.startCrossings = start.crossings;
   g.facts = FactsOf(*level, g.witness, p.city, rules);
@@ -459,14 +546,15 @@ std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<
     fail("the witness has " + std::to_string(witness.size()) + " positions for " + std::to_string(n) + " cats");
     return problems;
   }
-  const double minGap = 2 * rules.catRadius * rules.ScaleFor(n) + kCatGap / 2;
+  // Every layout keeps the spacing a drop keeps.
+  const double minGap = CatSpacing(rules);
   const std::vector<Point>* layouts[] = {&cats, &witness};
   for (const auto* layout : layouts) {
     const char* name = layout == &cats ? "start" : "witness";
     for (int i = 0; i < n; ++i)
       if (!InsideDragBounds(BoardPositionOfLevel((*layout)[i], rules), rules, static_cast<float>(kEdge / 2)))
         fail(std::string(name) + ": cat " + std::to_string(i) + " outside the board margins");
-    if (n >= 2 && MinSpacing(*layout) < minGap) fail(std::string(name) + ": two cats overlap");
+    if (n >= 2 && MinSpacing(*layout) < minGap) fail(std::string(name) + ": two cats overlap or stand closer than a drop allows");
   }
   std::vector<Rope> ropes;
   std::set<std::pair<int, int>> pairs;
@@ -496,6 +584,13 @@ std::vector<std::string> CheckLimits(const LevelModel& level, const std::vector<
     if (CountCollisions(witness, ropes, rules, kWitnessClearance / 4).ropesInCollision != 0)
       fail("the witness has a rope within reach of another rope or a cat");
     if (CountCollisions(cats, ropes, rules, -2).ropesInCollision == 0) fail("the start has no crossing");
+    const BoardState start = StateOf(cats, ropes, rules);
+    for (const auto& why : ReadingProblems(start)) fail("the start reads badly: " + why);
+    std::vector<Point> solved;
+    for (const Point w : witness) solved.push_back(BoardPositionOfLevel(w, rules));
+    if (!OrderOfMoves(start, solved).complete)
+      fail("the witness cannot be reached by dragging each cat once under the spacing rule");
+    if (const std::string heap = HeapThatSolves(start); !heap.empty()) fail(heap);
   }
   return problems;
 }
@@ -554,11 +649,19 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
       model->levels_ids.push_back(lp.id);
       GeneratedLevel level = GenerateLevel(lp, rules, params.model);
       level.level->background_id = city.id;
+      // Unless the parameters give them, a level's prizes are what its cat needs.
+      if (!lp.prizesGiven && lp.id >= CatsConfig::Core::MIN_LEVEL_FOR_REWARDS)
+        for (const auto& kind : params.cats)
+          if (kind && kind->cat_id == lp.catKind)
+            for (const auto& need : kind->cat_requirements_models)
+              if (need && need->resource_count > 0)
+                level.level->prizes_models.push_back(std::make_shared<PrizeModel>(
+                    PrizeModel{CatsConfig::PrizeTypes::PRIZE_TYPE_RESOURCES, need->resource_id, need->resource_count}));
       for (const auto& problem : CheckLimits(*level.level, level.witness, rules)) throw std::runtime_error(problem);
       if (progress) {
         std::ostringstream line;
         line << "level " << lp.id << " (city " << city.id << "): " << lp.cats << " cats, " << lp.ropes
-             << " ropes, start " << level.startCrossings << " in collision, layout " << level.attempts;
+             << " ropes, start " << level.startCrossings << " in collision, " << level.facts.visiblePairs << " crossings seen, fewest drags " << level.facts.movesLower << (level.facts.movesUpper != level.facts.movesLower ? "–" + std::to_string(level.facts.movesUpper) : std::string()) << ", layout " << level.attempts;
         progress(line.str());
       }
       c.levels_models.push_back(level.level);
@@ -584,6 +687,7 @@ Generated GenerateAll(const GameParams& params, const Progress& progress) {
   g.files["level_solutions.json"] = SolutionsText(g.levels);
   g.table = Table(params, c, g.levels, g.balance);
   g.chart = BalanceChart(params.model, c, g.balance);
+  g.shelterChart = ShelterChart(g.balance);
   return g;
 }
 
@@ -623,6 +727,7 @@ void WriteGenerated(const Generated& g, const std::string& outFolder, const std:
   if (!docsFile.empty()) {
     write(docsFile, g.table);
     write(fs::path(docsFile).parent_path() / "levels_balance.svg", g.chart);
+    write(fs::path(docsFile).parent_path() / "levels_shelter.svg", g.shelterChart);
   }
 }
 

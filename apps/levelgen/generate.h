@@ -36,7 +36,13 @@ struct LevelParams {
   int ropes = 0;
   int minCrossings = 1;  // ropes in collision at the start, as the board counts them
   int maxCrossings = 0;  // 0: no upper limit
-  bool cleanStart = false;  // the start has crossings only: no rope lies over a cat
+  int moves = 0;         // the fewest drags that solve the start (the cats displaced from the witness)
+  int crossings = 0;     // the crossings drawn at the start the tool aims at (0: the fewest it finds)
+  int catKind = 1;       // the kind of the level's cat ("cat_id")
+  bool prizesGiven = false;  // "prizes" given; otherwise the prizes are what the kind needs
+  // A layout drawn by hand (the tutorials'): start, ropes and witness, level space.
+  std::vector<Point> fixedStart, fixedWitness;
+  std::vector<Rope> fixedRopes;
   int time = 0;                 // 0: the balance model chooses the countdown and thresholds
   std::vector<int> thresholds;
   RecordList<PrizeModel> prizes;
@@ -94,6 +100,7 @@ struct Generated {
   std::map<std::string, std::string> files;  // base name → text, the seven defaults and the solutions
   std::string table;                         // the level table (Markdown)
   std::string chart;                         // the balance chart (SVG)
+  std::string shelterChart;                  // the model's resources over the levels (SVG)
   Balance balance;
 };
 
@@ -101,7 +108,8 @@ using Progress = std::function<void(const std::string&)>;
 Generated GenerateAll(const GameParams& params, const Progress& progress = {});
 
 // Writes the seven texts and level_solutions.json into `outFolder`, and the
-// table into `docsFile` and the chart as levels_balance.svg beside it, unless
+// table into `docsFile` and the charts as levels_balance.svg and
+// levels_shelter.svg beside it, unless
 // `docsFile` is empty.
 void WriteGenerated(const Generated& g, const std::string& outFolder, const std::string& docsFile);
 

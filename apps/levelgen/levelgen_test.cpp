@@ -10,6 +10,7 @@
 
 #include "game/data/JsonMapper.h"
 #include "generate.h"
+#include "measure.h"
 #include "verify.h"
 
 namespace fs = std::filesystem;
@@ -100,36 +101,91 @@ TEST(LevelgenBoard, AWrongWitnessIsRefused) {
   }
 }
 
+// The heap on the real board: every cat dragged through its drag handler to
+// a heap point lands where the board core's pile puts it (the round and
+// the tool share the spacing rule), no drop brings two cats closer than the
+// spacing, and no shipped level is won that way. A level whose four cats make
+// a clean ring when piled is won, and the harness says so.
+TEST(LevelgenBoard, APileOfCatsWinsNoShippedLevel) {
+  const fs::path dir(KP_DATA_DEFAULTS);
+  auto read = JsonMapper::Read<ConfigDataModel>(ReadText(dir / "config_data.txt"));
+  ASSERT_TRUE(read && read.value());
+  BoardHarness harness;
+  const BoardRules& rules = harness.board().rules();
+  int refused = 0;
+  for (const auto& level : read.value()->levels_models) {
+    SCOPED_TRACE("level " + std::to_string(level->id));
+    const LevelCheck heap = harness.CheckHeap(*level);
+    EXPECT_TRUE(heap.ok) << heap.problem;
+    refused += heap.ok;
+    // After the last pile (at the last cat's start, last cat first) the board
+    // stands where the core's pile puts it.
+    const BoardState start = MakeBoardState(*level, rules);
+    std::vector<std::size_t> order(start.cats.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = order.size() - 1 - k;
+    const Heap pure = PileCats(start, HeapPoints(start).back().second, order);
+    ASSERT_EQ(pure.board.cats.size(), harness.board().state().cats.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+      EXPECT_LT(engine::Vec2::Distance(pure.board.cats[k], harness.board().state().cats[k]), 0.05f) << "cat " << k;
+  }
+  EXPECT_EQ(refused, 150);
+  const auto ring = Level({{200, 400}, {500, 400}, {500, 800}, {200, 800}}, {{0, 1}, {1, 2}, {2, 3}, {3, 0}});
+  std::swap(ring->base_cats_spheres_models[0], ring->base_cats_spheres_models[1]);
+  EXPECT_FALSE(HeapThatSolves(MakeBoardState(*ring, rules)).empty());
+  EXPECT_FALSE(harness.CheckHeap(*ring).ok);
+}
+
 // --- the limits ------------------------------------------------------------------
 
 TEST(LevelgenLimits, TheLimitCheckFindsEachFault) {
+  // A generated level keeps every limit; each case below breaks one.
+  const GeneratedLevel g = GenerateLevel(ParamsOf(LoadParams(KP_LEVEL_PARAMS), 12), ShippedRules());
+  ASSERT_TRUE(CheckLimits(*g.level, g.witness, ShippedRules()).empty());
+  const std::vector<Point> start = StartOf(*g.level), witness = g.witness;
+  std::vector<std::vector<int>> cats, ropes;
+  for (const Point p : start) cats.push_back({int(p.x), int(p.y)});
+  for (const auto& r : g.level->base_ropes_models) ropes.push_back(r->from_to);
+  auto with = [&](auto change) {
+    auto c = cats;
+    auto r = ropes;
+    change(c, r);
+    return Level(c, r);
+  };
+  // Cat 0 on the middle of a rope that is not its own, with room around it.
+  std::size_t far = 0;
+  for (std::size_t i = 0; i < ropes.size(); ++i)
+    if (ropes[i][0] != 0 && ropes[i][1] != 0) far = i;
+  const Point mid = (start[std::size_t(ropes[far][0])] + start[std::size_t(ropes[far][1])]) * 0.5f;
+
   const std::vector<std::vector<int>> square{{200, 400}, {500, 400}, {500, 800}, {200, 800}};
   const std::vector<std::vector<int>> ring{{0, 1}, {1, 2}, {2, 3}, {3, 0}};
-  auto tangled = square;
-  std::swap(tangled[0], tangled[1]);  // a bow tie: the two diagonals cross
-  const std::vector<Point> witness = StartOf(*Level(square, ring));
-  ASSERT_TRUE(CheckLimits(*Level(tangled, ring), witness, ShippedRules()).empty());
-
-  auto outside = tangled;
-  outside[2] = {650, 800};
-  auto touching = tangled;
-  touching[3] = {250, 460};
+  auto bowTie = square;
+  std::swap(bowTie[0], bowTie[1]);  // the two diagonals cross; four cats in a heap make a clean ring
   const auto star = Level({{360, 620}, {150, 300}, {570, 300}, {150, 940}, {570, 940}, {360, 300}},
                           {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}});
+  const auto asOne = Level({{150, 400}, {590, 400}, {450, 430}}, {{0, 1}, {0, 2}});
   const struct {
     const char* what;
     std::shared_ptr<LevelModel> level;
     std::vector<Point> witness;
     const char* problem;
   } cases[] = {
-      {"self rope", Level(tangled, {{0, 1}, {1, 2}, {2, 2}, {3, 0}}), witness, "itself"},
-      {"twice joined", Level(tangled, {{0, 1}, {1, 0}, {2, 3}, {3, 0}}), witness, "joined already"},
-      {"missing cat", Level(tangled, {{0, 1}, {1, 4}, {2, 3}, {3, 0}}), witness, "does not exist"},
+      {"self rope", with([](auto&, auto& r) { r[1] = {r[1][0], r[1][0]}; }), witness, "itself"},
+      {"twice joined", with([](auto&, auto& r) { r.push_back({r[0][1], r[0][0]}); }), witness, "joined already"},
+      {"missing cat", with([&](auto&, auto& r) { r[0][1] = int(cats.size()); }), witness, "does not exist"},
       {"five ropes on a cat", star, StartOf(*star), "too many ropes"},
-      {"outside", Level(outside, ring), witness, "outside the board margins"},
-      {"overlapping cats", Level(touching, ring), witness, "two cats overlap"},
-      {"untangled start", Level(square, ring), witness, "no crossing"},
-      {"crossing witness", Level(tangled, ring), StartOf(*Level(tangled, ring)), "within reach"},
+      {"outside", with([](auto& c, auto&) { c[2][0] = 650; }), witness, "outside the board margins"},
+      {"cats closer than a drop allows", with([&](auto& c, auto&) { c[1] = {c[0][0] + 120, c[0][1]}; }), witness,
+       "two cats overlap or stand closer"},
+      {"a rope under a cat", with([&](auto& c, auto&) { c[0] = {int(mid.x), int(mid.y)}; }), witness, "runs under cat"},
+      {"two ropes leaving a cat as one", asOne, StartOf(*asOne), "leave cat 0 almost as one"},
+      {"untangled start", Level([&] {
+         std::vector<std::vector<int>> w;
+         for (const Point p : witness) w.push_back({int(p.x), int(p.y)});
+         return w;
+       }(), ropes), witness, "no crossing"},
+      {"crossing witness", g.level, start, "within reach"},
+      {"a heap solves it", Level(bowTie, ring), StartOf(*Level(square, ring)), "a heap at"},
   };
   for (const auto& c : cases) {
     std::string all;
@@ -153,7 +209,6 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
     for (int i = 1; i <= 30; ++i) ids.push_back(30 * static_cast<int>(k) + i);
     EXPECT_EQ(config.city_models[k]->levels_ids, ids);
   }
-  const auto scaleOf = [](std::size_t cats) { return cats <= 6 ? 1.0 : cats <= 9 ? 0.92 : cats <= 12 ? 0.86 : 0.8; };
   std::map<int, double> catsPerCity;
   for (std::size_t i = 0; i < config.levels_models.size(); ++i) {
     const LevelModel& l = *config.levels_models[i];
@@ -162,7 +217,7 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
     const std::size_t n = l.base_cats_spheres_models.size();
     ASSERT_TRUE(solutions.count(l.id));
     ASSERT_EQ(solutions.at(l.id).size(), n);
-    const double gap = 2 * 46 * scaleOf(n);
+    const double gap = 124;  // the spacing a drop keeps: the rope shortening 110 and one rope height 14
     for (const auto& layout : {StartOf(l), solutions.at(l.id)}) {
       for (const Point& p : layout) {
         // Strictly inside the drag bounds: x in (96, 624), y in (282, 968) in level space.
@@ -172,7 +227,7 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
         EXPECT_LT(p.y, 968 - 4);
       }
       for (std::size_t a = 0; a < n; ++a)
-        for (std::size_t b = a + 1; b < n; ++b) EXPECT_GT(Point::Distance(layout[a], layout[b]), gap + 4);
+        for (std::size_t b = a + 1; b < n; ++b) EXPECT_GE(Point::Distance(layout[a], layout[b]), gap + 4);
     }
     std::set<std::pair<int, int>> pairs;
     std::map<int, int> degree;
@@ -216,10 +271,13 @@ TEST(LevelgenLimits, EveryShippedLevelFitsTheBoard) {
 
 // --- the balance ------------------------------------------------------------------------
 
-// The shipped file against the model's promises: three stars on most levels of
-// city 1 and about half later, two almost everywhere, every gate opened on
-// the model's first pass and closed to a careless player's; the tutorial
-// levels keep the timer their lessons need.
+// The shipped file against the model's promises: a good solution meets three
+// stars on most levels while a person's median does on fewer (the window asks
+// for a good solution), two stars almost everywhere, every gate above a
+// careless player's stars and within a player's with three stars everywhere,
+// no level from 10 on solved by one drag, the shelter never turning a cat
+// away nor leaving one short; the tutorial levels keep the timer their
+// lessons need.
 TEST(LevelgenBalance, TheShippedFileKeepsTheModelsPromises) {
   const fs::path dir(KP_DATA_DEFAULTS);
   const GameParams params = LoadParams(KP_LEVEL_PARAMS);
@@ -227,19 +285,33 @@ TEST(LevelgenBalance, TheShippedFileKeepsTheModelsPromises) {
       BalanceTexts(params, ReadText(dir / "config_data.txt"), ReadText(dir / "level_solutions.json"));
   for (const auto& p : report.problems) ADD_FAILURE() << p;
   ASSERT_EQ(report.balance.cities.size(), 5u);
-  double before = 0;
   for (const auto& c : report.balance.cities) {
     SCOPED_TRACE("city " + std::to_string(c.id));
     if (c.id == 1) {
-      EXPECT_GE(c.threeStarLevels, 4 + 0.8 * 26);  // the four lessons pay three stars
+      EXPECT_GE(c.threeStarLevels, 4 + 0.5 * 26);  // the four lessons pay three stars
     } else {
-      EXPECT_GE(c.threeStarLevels, 12);
+      EXPECT_GE(c.threeStarLevels, 8);
       EXPECT_LE(c.threeStarLevels, 18);
-      EXPECT_GT(c.needStars, report.balance.cities[static_cast<std::size_t>(c.id - 2)].carelessTotal);
-      EXPECT_LE(c.needStars, before);
+      const auto& before = report.balance.cities[static_cast<std::size_t>(c.id - 2)];
+      EXPECT_GT(c.needStars, before.carelessTotal);
+      // Near what the model's player holds after a first pass: on or a few
+      // replays (each a star and a cat's points) beyond it.
+      EXPECT_GE(c.needStars, 0.9 * before.total);
+      EXPECT_LE(c.needStars, before.total + 80);
+      EXPECT_LE(c.needStars, before.perfectTotal);
     }
     EXPECT_GE(c.twoStarLevels, 28.5);
-    before += c.levelStars;
+    EXPECT_EQ(c.turnedAway, 0);
+    EXPECT_EQ(c.shortLevels, 0);
+  }
+  for (std::size_t i = 0; i < report.balance.facts.size(); ++i) {
+    const LevelFacts& f = report.balance.facts[i];
+    if (f.id >= 10) {
+      EXPECT_GE(f.movesLower, 2) << "level " << f.id;
+    }
+    if (f.id >= 5) {
+      EXPECT_LT(report.balance.odds[i].atLeast[2], report.balance.odds[i].goodThree) << "level " << f.id;
+    }
   }
   auto read = JsonMapper::Read<ConfigDataModel>(ReadText(dir / "config_data.txt"));
   ASSERT_TRUE(read && read.value());
@@ -262,9 +334,9 @@ TEST(LevelgenBalance, ABrokenPromiseIsReported) {
     int level40ThreeStars;  // 0: as shipped
     const char* problem;
   } cases[] = {
-      {"a gate above the model", 200, 0, "city 2: its gate 200 is above"},
+      {"a gate above every player", 2000, 0, "city 2: its gate 2000 is above"},
       {"a gate a careless player reaches", 40, 0, "city 2: a careless player reaches"},
-      {"a tight three-star window", 0, 40, "level 40: three stars at odds"},
+      {"a tight three-star window", 0, 40, "level 40: a good solution meets three stars at odds"},
   };
   for (const auto& c : cases) {
     auto config = JsonMapper::Read<ConfigDataModel>(ReadText(dir / "config_data.txt")).value();
@@ -278,25 +350,23 @@ TEST(LevelgenBalance, ABrokenPromiseIsReported) {
 
 // --- reproducible output ------------------------------------------------------------
 
-// Two runs give the same bytes, and the shipped files are those bytes.
+// A run gives the bytes of the shipped files, which an earlier run of the
+// tool (another process) wrote: generation repeats byte for byte.
 TEST(LevelgenOutput, EveryRunWritesTheSameBytesAsTheShippedFiles) {
-  TempDir a("levelgen_a_"), b("levelgen_b_");
-  for (const TempDir* d : {&a, &b})
-    WriteGenerated(GenerateAll(LoadParams(KP_LEVEL_PARAMS)), (d->path / "out").string(), (d->path / "levels.md").string());
+  TempDir a("levelgen_a_");
+  WriteGenerated(GenerateAll(LoadParams(KP_LEVEL_PARAMS)), (a.path / "out").string(), (a.path / "levels.md").string());
   std::vector<std::string> names;
   for (const auto& e : fs::directory_iterator(a.path / "out")) names.push_back(e.path().filename().string());
   EXPECT_EQ(names.size(), 8u);
   for (const auto& name : names) {
     const std::string first = ReadText(a.path / "out" / name);
     EXPECT_FALSE(first.empty()) << name;
-    EXPECT_EQ(first, ReadText(b.path / "out" / name)) << name;
     EXPECT_EQ(first, ReadText(fs::path(KP_DATA_DEFAULTS) / name)) << name << " is not up to date: run levelgen generate";
   }
-  EXPECT_EQ(ReadText(a.path / "levels.md"), ReadText(b.path / "levels.md"));
   EXPECT_EQ(ReadText(a.path / "levels.md"), ReadText(KP_LEVELS_DOC)) << "docs/levels.md is not up to date";
-  const fs::path chart = fs::path(KP_LEVELS_DOC).parent_path() / "levels_balance.svg";
-  EXPECT_EQ(ReadText(a.path / "levels_balance.svg"), ReadText(b.path / "levels_balance.svg"));
-  EXPECT_EQ(ReadText(a.path / "levels_balance.svg"), ReadText(chart)) << "docs/levels_balance.svg is not up to date";
+  const fs::path docs = fs::path(KP_LEVELS_DOC).parent_path();
+  for (const char* chart : {"levels_balance.svg", "levels_shelter.svg"})
+    EXPECT_EQ(ReadText(a.path / chart), ReadText(docs / chart)) << "docs/" << chart << " is not up to date";
 }
 
 // --- the shipped default texts --------------------------------------------------------
@@ -350,9 +420,8 @@ TEST(LevelgenDefaults, EveryShippedTextIsItsRecordAndANewPlayersState) {
   EXPECT_EQ(config.city_models[0]->title, "Кэттаун");
   EXPECT_EQ(config.city_models[0]->need_stars, 0);
   for (std::size_t k = 1; k < 5; ++k) {
-    // Reachable: above the previous city's threshold, below all the stars its levels can pay.
+    // Above the previous city's threshold (its reach is the balance test's).
     EXPECT_GT(config.city_models[k]->need_stars, config.city_models[k - 1]->need_stars);
-    EXPECT_LE(config.city_models[k]->need_stars, static_cast<int>(90 * k));
   }
   ASSERT_EQ(config.haven_models.size(), 10u);
   for (std::size_t i = 0; i < 10; ++i) {
@@ -366,9 +435,23 @@ TEST(LevelgenDefaults, EveryShippedTextIsItsRecordAndANewPlayersState) {
     }
   }
   EXPECT_EQ(config.haven_models.back()->slots_count, 10);
-  // The round hands out cats of kind 1; every kind needs resources the levels pay.
+  // Every kind needs resources the levels pay, and the levels bring every
+  // kind: the first city kind 1 and 2, later cities the needier ones.
   ASSERT_FALSE(config.cats_models.empty());
   EXPECT_EQ(config.cats_models[0]->cat_id, 1);
+  std::map<int, int> needs;
+  for (const auto& kind : config.cats_models)
+    for (const auto& r : kind->cat_requirements_models) needs[kind->cat_id] += r->resource_count;
+  std::set<int> kinds;
+  std::vector<double> needPerCity(5, 0);
+  for (const auto& l : config.levels_models) {
+    kinds.insert(l->cat_id);
+    EXPECT_TRUE(needs.count(l->cat_id)) << "level " << l->id << " names kind " << l->cat_id;
+    needPerCity[static_cast<std::size_t>((l->id - 1) / 30)] += needs[l->cat_id];
+  }
+  EXPECT_EQ(kinds.size(), config.cats_models.size());
+  for (std::size_t k = 1; k < 5; ++k) EXPECT_GE(needPerCity[k], needPerCity[k - 1]) << "city " << k + 1;
+  for (int id = 1; id <= 4; ++id) EXPECT_EQ(config.levels_models[static_cast<std::size_t>(id - 1)]->cat_id, 1);
   for (const auto& kind : config.cats_models) {
     EXPECT_TRUE(kind->add_points >= 5 && kind->add_points <= 10);
     for (const auto& r : kind->cat_requirements_models)

@@ -124,8 +124,8 @@ int main(int argc, char** argv) {
     if (!assets.empty()) engine::SetAssetsRoot(assets);
     const auto report = levelgen::VerifyTexts(ReadText(config), ReadText(solutions), progress);
     for (const auto& p : report.problems) std::fprintf(stderr, "levelgen: %s\n", p.c_str());
-    std::printf("levelgen: %zu levels checked on the board, %zu problems (%.2f s)\n", report.levels.size(),
-                report.problems.size(), seconds());
+    std::printf("levelgen: %zu levels checked on the board, %d refuse the heap, %zu problems (%.2f s)\n",
+                report.levels.size(), report.heapsRefused, report.problems.size(), seconds());
     return report.ok() ? 0 : 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "levelgen: %s\n", e.what());

@@ -1,5 +1,7 @@
 #include "verify.h"
 
+#include "measure.h"
+
 #include <cmath>
 #include <sstream>
 
@@ -98,7 +100,13 @@ LevelCheck BoardHarness::Check(const LevelModel& level, const std::vector<Point>
     return fail("the board counts " + std::to_string(r.startCollisions) + " ropes in collision at the start, the " +
                 "board core " + std::to_string(pure));
 
-  for (std::size_t i = 0; i < cats.size() && !logic_->isGameFinished(); ++i) {
+  // The cats go in an order that lets each drop keep the spacing.
+  std::vector<Vec2> targets;
+  for (const Point w : witness) targets.push_back(BoardPositionOfLevel(w, rules));
+  const MoveOrder order = OrderOfMoves(logic_->state(), targets);
+  if (!order.complete) return fail("the witness cannot be reached by dragging each cat once under the spacing rule");
+  for (const std::size_t i : order.cats) {
+    if (logic_->isGameFinished()) break;
     GameObject* cat = cats[i].get();
     if (!cat) return fail("cat " + std::to_string(i) + " is gone");
     if (!Drag(cat, ScreenOf(witness[i], rules)))
@@ -113,6 +121,42 @@ LevelCheck BoardHarness::Check(const LevelModel& level, const std::vector<Point>
     return fail("the witness layout leaves " + std::to_string(logic_->CountRopeCollisionsCount()) +
                 " ropes in collision after the last drop");
   if (solvedRaises_ != 1) return fail("the solved channel was raised " + std::to_string(solvedRaises_) + " times");
+  r.ok = true;
+  return r;
+}
+
+LevelCheck BoardHarness::CheckHeap(const LevelModel& level) {
+  LevelCheck r;
+  r.id = level.id;
+  const BoardRules& rules = logic_->rules();
+  for (const auto& [where, point] : HeapPoints(MakeBoardState(level, rules)))
+    for (int reversed = 0; reversed < 2; ++reversed) {
+      solvedRaises_ = 0;
+      logic_->InitializeGame(level);
+      Frame();
+      Frame();
+      const auto& cats = logic_->catDots();
+      int drops = 0;
+      for (std::size_t k = 0; k < cats.size() && !logic_->isGameFinished(); ++k) {
+        GameObject* cat = cats[reversed ? cats.size() - 1 - k : k].get();
+        if (!cat) continue;
+        Drag(cat, ScreenOfBoard(point, engine::Screen::width(), rules));
+        ++drops;
+        // Each drop keeps the spacing from every other cat.
+        const BoardState& s = logic_->state();
+        for (std::size_t i = 0; i < s.cats.size(); ++i)
+          if (!CatPlaceFree(s, i, s.cats[i])) {
+            r.problem = "the heap put two cats closer than the spacing";
+            return r;
+          }
+      }
+      r.drops += drops;
+      if (logic_->isGameFinished() || solvedRaises_ > 0) {
+        r.problem = "a heap at " + where + (reversed ? " (last cat first)" : "") + " solves it at drop " +
+                    std::to_string(drops);
+        return r;
+      }
+    }
   r.ok = true;
   return r;
 }
@@ -145,11 +189,15 @@ VerifyReport VerifyTexts(const std::string& configText, const std::string& solut
     report.problems.insert(report.problems.end(), limits.begin(), limits.end());
     LevelCheck check = harness.Check(*level, it->second);
     if (!check.ok) report.problems.push_back("level " + std::to_string(level->id) + ": " + check.problem);
+    const LevelCheck heap = harness.CheckHeap(*level);
+    if (!heap.ok) report.problems.push_back("level " + std::to_string(level->id) + ": " + heap.problem);
+    ++report.heapsRefused;
+    report.heapsRefused -= !heap.ok;
     if (progress) {
       std::ostringstream line;
       line << "level " << level->id << ": " << (check.ok && limits.empty() ? "ok" : "FAILED") << ", "
            << check.ropesBuilt << " ropes, start " << check.startCollisions << " in collision, solved after "
-           << check.drops << " drops";
+           << check.drops << " drops, heap " << (heap.ok ? "refused" : "SOLVES IT");
       progress(line.str());
     }
     report.levels.push_back(std::move(check));

@@ -5,7 +5,9 @@
 // moving every cat to its witness position through the cat's drag handler
 // (drag start, moves, drop) must make a drop declare the board solved. After
 // every drop the board's count of ropes in collision must be the pure core's
-// count for the same positions.
+// count for the same positions. The cats go in the order the spacing rule
+// allows (OrderOfMoves). Then the heaps: piling every cat together must not
+// solve the level.
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +36,11 @@ class BoardHarness {
   BoardHarness& operator=(const BoardHarness&) = delete;
 
   LevelCheck Check(const LevelModel& level, const std::vector<Point>& witness);
+  // The heaps on the real board: every cat dragged to each heap point
+  // (HeapPoints), in level order and then last cat first; ok when no drop
+  // solves the board (and every drop kept the spacing). The board is left as
+  // the last heap (at the last cat's start, last cat first) put it.
+  LevelCheck CheckHeap(const LevelModel& level);
   CoreGameLogicHandler& board() { return *logic_; }
   engine::HeadlessRunner& runner() { return runner_; }
 
@@ -50,6 +57,7 @@ class BoardHarness {
 struct VerifyReport {
   std::vector<LevelCheck> levels;
   std::vector<std::string> problems;  // every failure, one line each
+  int heapsRefused = 0;               // levels no heap solves
   bool ok() const { return problems.empty(); }
 };
 

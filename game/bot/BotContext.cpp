@@ -6,6 +6,10 @@
 #include "engine/input/input.h"
 #include "engine/runtime.h"
 #include "game/app/TapReach.h"
+#include "game/data/ConfigCatsContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserResourcesContainer.h"
+#include "game/results/VictoryScreen_SceneController.h"
 
 namespace {
 constexpr int kBotPointer = 7;
@@ -58,7 +62,29 @@ engine::Task<void> BotContext::Drag(engine::Vec2 from, engine::Vec2 to, float se
 }
 
 void BotContext::ReportLevel(int level, int stars, float timeLeft, const std::string& resultState) {
-  std::printf("level %d: stars %d, time left %.2f, result %s\n", level, stars, timeLeft, resultState.c_str());
+  // The shelter as the level leaves it: the kind of a cat it brought, the
+  // resources held, the cats waiting, and whether one waits for a resource
+  // the player holds none of.
+  auto& cats = UserCatsContainer::Instance();
+  auto& resources = UserResourcesContainer::Instance();
+  std::string arrived = "-";
+  int newest = -1, waiting = 0;
+  bool shortOfOne = false;
+  for (const auto& cat : cats.GetModels()) {
+    if (!cat || cat->catSaved) continue;
+    ++waiting;
+    if (VictoryScreen_SceneController::gotCatFromCore && cat->cat_uniq_id > newest)
+      newest = cat->cat_uniq_id, arrived = std::to_string(cat->cat_id);
+    if (auto kind = ConfigCatsContainer::Instance().GetCatConfigById(cat->cat_id))
+      for (const auto& need : kind->cat_requirements_models)
+        if (need && cats.GetCatRequirement(cat->cat_uniq_id, need->resource_id) < need->resource_count &&
+            resources.GetResourceCountById(need->resource_id) <= 0)
+          shortOfOne = true;
+  }
+  std::printf("level %d: stars %d, time left %.2f, result %s, cat kind %s, resources %d/%d/%d, waiting %d%s\n", level,
+              stars, timeLeft, resultState.c_str(), arrived.c_str(), resources.GetResourceCountById(1),
+              resources.GetResourceCountById(2), resources.GetResourceCountById(3), waiting,
+              shortOfOne ? ", short" : "");
   std::fflush(stdout);
   ++levelsFinished_;
   lastProgress_ = engine::Time::time();

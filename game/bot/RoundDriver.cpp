@@ -50,10 +50,15 @@ class RoundDriver final : public BotDriver {
       ctx.Fail(ScreenName(), "level " + std::to_string(level) + ": the known solution leaves ropes in collision");
       co_return;
     }
-    for (std::size_t i = 0; i < solved.cats.size(); ++i) {
+    // The cats go in an order in which each drop keeps the spacing from the others.
+    const MoveOrder order = OrderOfMoves(board.state(), solved.cats);
+    if (!order.complete) {
+      ctx.Fail(ScreenName(), "level " + std::to_string(level) + ": the known solution cannot be reached one drag a cat");
+      co_return;
+    }
+    for (const std::size_t i : order.cats) {
       if (board.isGameFinished()) break;
       const Vec2 at = board.state().cats[i];
-      if (Vec2::Distance(at, solved.cats[i]) < 0.5f) continue;  // already in its place
       const float width = engine::Screen::width();
       auto drag = ctx.Drag(ScreenOfBoard(at, width, rules), ScreenOfBoard(solved.cats[i], width, rules),
                            ctx.settings().dragSeconds);

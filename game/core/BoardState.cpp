@@ -168,7 +168,73 @@ bool InsideDragBounds(Vec2 p, const BoardRules& rules, float margin) {
 
 void MoveCat(BoardState& board, std::size_t cat, Vec2 to) {
   const auto b = DragBounds(board.rules);
-  Vec2& at = board.cats[cat];
+  Vec2 at = board.cats[cat];
   if (!(to.x >= b[2] || to.x <= b[0])) at.x = to.x;
   if (!(to.y >= b[3] || to.y <= b[1])) at.y = to.y;
+  board.cats[cat] = SpacedPosition(board, cat, at);
+}
+
+// --- the spacing rule -----------------------------------------------------------
+
+float CatSpacing(const BoardRules& rules) { return rules.ropeShortening + rules.ropeHeight; }
+
+bool CatPlaceFree(const BoardState& board, std::size_t cat, Vec2 at) {
+  const float spacing = CatSpacing(board.rules);
+  for (std::size_t k = 0; k < board.cats.size(); ++k)
+    if (k != cat && Vec2::Distance(at, board.cats[k]) < spacing) return false;
+  return true;
+}
+
+Vec2 SpacedPosition(const BoardState& board, std::size_t cat, Vec2 to) {
+  if (cat >= board.cats.size() || CatPlaceFree(board, cat, to)) return to;
+  // A hair beyond the circle, so that float rounding never leaves the slid
+  // cat a fraction inside it.
+  const float spacing = CatSpacing(board.rules) + 1e-3f;
+  const Vec2 now = board.cats[cat];
+  Vec2 p = to;
+  // Pressed against one neighbour the first step settles it; in the notch
+  // between two, a few steps either find a free point on one circle or give up.
+  for (int step = 0; step < 4; ++step) {
+    std::size_t nearest = board.cats.size();
+    float best = spacing;
+    for (std::size_t k = 0; k < board.cats.size(); ++k) {
+      if (k == cat) continue;
+      const float d = Vec2::Distance(p, board.cats[k]);
+      if (d < best) best = d, nearest = k;
+    }
+    if (nearest == board.cats.size()) break;
+    const Vec2 centre = board.cats[nearest];
+    Vec2 away = p - centre;
+    if (!(Vec2::Distance(p, centre) > 1e-4f)) away = now - centre;  // the pointer on the centre: stay on the cat's side
+    const float length = std::sqrt(away.x * away.x + away.y * away.y);
+    if (!(length > 1e-4f)) return now;
+    p = centre + away * (spacing / length);
+    if (CatPlaceFree(board, cat, p)) return InsideDragBounds(p, board.rules) ? p : now;
+  }
+  return now;
+}
+
+MoveOrder OrderOfMoves(const BoardState& board, const std::vector<Vec2>& targets) {
+  MoveOrder out;
+  BoardState b = board;
+  const std::size_t n = std::min(b.cats.size(), targets.size());
+  std::vector<bool> placed(n, false);
+  std::size_t left = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    placed[i] = Vec2::Distance(b.cats[i], targets[i]) < 0.5f;
+    left += !placed[i];
+  }
+  while (left > 0) {
+    std::size_t next = n;
+    for (std::size_t i = 0; i < n && next == n; ++i)
+      if (!placed[i] && CatPlaceFree(b, i, targets[i])) next = i;
+    if (next == n) return MoveOrder{};
+    b.cats[next] = targets[next];
+    placed[next] = true;
+    --left;
+    out.cats.push_back(next);
+  }
+  out.complete = targets.size() == b.cats.size();
+  if (!out.complete) out.cats.clear();
+  return out;
 }

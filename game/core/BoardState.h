@@ -106,5 +106,33 @@ std::array<float, 4> DragBounds(const BoardRules& rules);
 // Whether a board position lies strictly inside the drag bounds, by `margin` units.
 bool InsideDragBounds(engine::Vec2 board, const BoardRules& rules, float margin = 0);
 // Moves a cat as a drag step to `to` does: per axis, a target on or beyond a
-// bound keeps the cat's coordinate.
+// bound keeps the cat's coordinate; then the spacing rule below.
 void MoveCat(BoardState& board, std::size_t cat, engine::Vec2 to);
+
+// --- the spacing rule -----------------------------------------------------------
+//
+// A cat keeps CatSpacing units between its centre and every other cat's: the
+// rope's shortening plus one rope height. So the shortest rope the board can
+// hold still has a collision box at least as long as it is thick, and piling
+// cats together no longer makes their ropes vanish: every rope stays a rope
+// the board can see crossing another. While dragged, a cat pressed against a
+// neighbour slides along it instead of entering it.
+float CatSpacing(const BoardRules& rules);
+// Whether `cat` may stand at `at`: at least CatSpacing from every other cat.
+bool CatPlaceFree(const BoardState& board, std::size_t cat, engine::Vec2 at);
+// Where a drag step towards `to` puts the cat, given the other cats: `to`
+// when it is free; else the nearest point of the spacing circle of the cat it
+// would enter, when that is free and inside the drag bounds; else where the
+// cat is now. The round's drag, the bot, the level tool and tests use it.
+engine::Vec2 SpacedPosition(const BoardState& board, std::size_t cat, engine::Vec2 to);
+
+// An order in which each cat can be dragged straight to its place in
+// `targets` (board space) with each drop keeping the spacing: each time the
+// first cat not yet in its place whose place is free of the others as they
+// stand then. Cats already in their place are left out. Empty when no such
+// order reaches every place (`complete` false).
+struct MoveOrder {
+  std::vector<std::size_t> cats;
+  bool complete = false;
+};
+MoveOrder OrderOfMoves(const BoardState& board, const std::vector<engine::Vec2>& targets);

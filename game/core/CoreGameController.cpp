@@ -350,7 +350,10 @@ RoundFacts CoreGameController::GatherRoundFacts(int level) const {
   facts.catsWaiting = UserCatsContainer::Instance().GetCatsCount();
   facts.slots = UserCatsContainer::SlotsCount();
   facts.maxLevelBefore = progress.GetMaxLevel();
-  facts.catKindKnown = CatModelsFactory::GetCatModelById(kWonCatKind) != nullptr;
+  // The cat is of the level's kind (kind 1 for a level that names none).
+  const auto levelRecord = ConfigLevelsContainer::Instance().GetLevelConfigById(level);
+  facts.catKind = levelRecord ? levelRecord->cat_id : 1;
+  facts.catKindKnown = CatModelsFactory::GetCatModelById(facts.catKind) != nullptr;
   return facts;
 }
 
@@ -361,7 +364,7 @@ RoundOutcome CoreGameController::RecordOutcome(RoundFacts facts) {
   // The cat goes into the shelter before the level records it as won: a cat
   // the shelter refuses is recorded as not won, and the result says so.
   if (outcome.catAdded &&
-      !UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(kWonCatKind))) {
+      !UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(facts.catKind))) {
     facts.catRefused = true;
     outcome = DecideRoundOutcome(facts);
   }

@@ -162,8 +162,6 @@ class CoreGameController : public engine::Behaviour {
   std::unique_ptr<PlayerStarsPointsLogicHandler> playerStarsPointsLogicHandler;
 
  private:
-  // The kind of cat a won level brings into the shelter.
-  static constexpr int kWonCatKind = 1;
   // What the round knows now that its board came free.
   RoundFacts GatherRoundFacts(int level) const;
   // Decides the outcome and writes it into the player's progress and the

@@ -133,6 +133,14 @@ void CoreGameLogicHandler::InitializeCatDots() {
   for (const Vec2 at : board_.cats) {
     GameObject& dot = area->scene().Instantiate(*config_.catDotBaseObject, area);
     dot.transform().SetLocalPosition(origin + at);
+    // A drag step asks the board where the cat may stand (the spacing rule).
+    if (auto* drag = dot.GetComponent<DragNDropFunctional::DragNDropHandler>())
+      drag->placement = [this, alive = alive_, cat = catDotsList.size(), self = engine::Ref<GameObject>(&dot)](Vec2 p) {
+        if (!*alive || !self || cat >= board_.cats.size()) return p;
+        const Vec2 now = self->transform().position(), at = board_.cats[cat];
+        const float k = ScreenCoef();
+        return now + (SpacedPosition(board_, cat, at + (p - now) / k) - at) * k;
+      };
     catDotsList.emplace_back(&dot);
   }
 }

@@ -85,6 +85,7 @@ void DragNDropHandler::DragTo(engine::Vec2 pointer) {
     if (p.x >= maxX || p.x <= minX) p.x = current.x;
     if (p.y >= maxY || p.y <= minY) p.y = current.y;
   }
+  if (placement) p = placement(p);
   transform().SetPosition(p);
   DragNDropTriggers::OnDraggedObject.Raise(&gameObject());
 }

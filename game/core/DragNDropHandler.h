@@ -2,6 +2,7 @@
 // The general drag component of cat dots and the cut booster: keeps the object
 // inside a margin of the screen, can put it back where it started, notices an
 // accepting object under it, and reports every step on DragNDropTriggers.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,10 @@ class DragNDropHandler : public engine::Behaviour,
   engine::Vec2 objectStartSizeDelta;
   engine::Ref<engine::Rigidbody2D> rigidBodySettings;
   engine::Ref<engine::GameObject> rightCollisionObject;
+  // Where the object may stand when a drag step (within the bounds) brings it
+  // to a point, screen pixels; set by the owner of its place rules (the board,
+  // for its cat dots), unset: wherever the step brings it.
+  std::function<engine::Vec2(engine::Vec2)> placement;
   // Where the object sat from the finger when it was taken: the drag keeps it
   // there, so a finger never jumps to the centre and hides what it moves.
   engine::Vec2 grabOffset;

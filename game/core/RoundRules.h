@@ -23,7 +23,8 @@ struct RoundFacts {
   std::optional<int> slots;
   // The highest level reached, before this win opens the next one.
   int maxLevelBefore = 0;
-  // The configuration knows the kind of cat the level gives.
+  // The kind of cat the level gives, and whether the configuration knows it.
+  int catKind = 1;
   bool catKindKnown = true;
   // The shelter refused the cat when the round added it.
   bool catRefused = false;

@@ -115,6 +115,7 @@ struct LevelModel {
   RecordList<BaseRopeModel> base_ropes_models;
   RecordList<PrizeModel> prizes_models;
   RecordList<PrizeModel> drop_boosters;
+  int cat_id = 1;  // the kind (CatConfigModel.cat_id) of the cat a three-star win brings; absent: kind 1
 
   static constexpr auto Fields() {
     return std::tuple{JsonField{"id", &LevelModel::id},
@@ -124,7 +125,8 @@ struct LevelModel {
                       JsonField{"base_cats_spheres_models", &LevelModel::base_cats_spheres_models},
                       JsonField{"base_ropes_models", &LevelModel::base_ropes_models},
                       JsonField{"prizes_models", &LevelModel::prizes_models},
-                      JsonField{"drop_boosters", &LevelModel::drop_boosters}};
+                      JsonField{"drop_boosters", &LevelModel::drop_boosters},
+                      JsonField{"cat_id", &LevelModel::cat_id}};
   }
 };
 

@@ -120,6 +120,67 @@ TEST(BoardCore, AMoveStopsOnTheDragBoundsPerAxis) {
   EXPECT_EQ(BoardOfScreen({150, 1620}, 1080, rules), (Vec2{100, 1080}));
 }
 
+// The spacing rule on the core: a step into a neighbour's circle slides onto
+// it, a slide that would leave the bounds keeps the cat where it is, a step
+// into a tight knot of cats finds a free place or stays; a free target is
+// taken as it is. Wherever it ends, the cat keeps the spacing.
+TEST(BoardCore, AStepIntoANeighbourSlidesAlongItOrStays) {
+  const BoardRules rules;
+  const float d = CatSpacing(rules);
+  ASSERT_FLOAT_EQ(d, 124);
+  const struct {
+    const char* what;
+    std::vector<Vec2> cats;  // cat 0 moves
+    Vec2 to;
+    Vec2 at;  // where it ends; NaN x: on cat 1's circle on the ray through `to`; NaN y: anywhere free
+  } cases[] = {
+      {"free", {{200, 500}, {400, 500}}, {250, 700}, {250, 700}},
+      {"exactly the spacing", {{200, 500}, {400, 500}}, {400 - 124, 500}, {400 - 124, 500}},
+      {"into the neighbour", {{200, 500}, {400, 500}}, {380, 540}, {NAN, 0}},
+      {"onto its centre: back on the cat's side", {{200, 500}, {400, 500}}, {400, 500}, {400 - 124, 500}},
+      {"a knot of three", {{200, 800}, {400, 440}, {400, 560}, {296, 500}}, {365, 500}, {0, NAN}},
+      {"a slide past the bounds", {{560, 480}, {560, 330}}, {560, 320}, {560, 480}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    BoardState s = Board(c.cats, {});
+    const Vec2 at = SpacedPosition(s, 0, c.to);
+    if (std::isnan(c.at.x)) {
+      const Vec2 ray = (c.to - c.cats[1]) / Vec2::Distance(c.to, c.cats[1]);
+      EXPECT_NEAR(at.x, c.cats[1].x + ray.x * d, 0.01f);
+      EXPECT_NEAR(at.y, c.cats[1].y + ray.y * d, 0.01f);
+    } else if (!std::isnan(c.at.y)) {
+      EXPECT_NEAR(at.x, c.at.x, 0.01f);
+      EXPECT_NEAR(at.y, c.at.y, 0.01f);
+    }
+    s.cats[0] = at;
+    for (std::size_t k = 1; k < s.cats.size(); ++k) EXPECT_GE(Vec2::Distance(at, s.cats[k]), d);
+  }
+}
+
+// A known solution is played one drag a cat in an order the spacing allows: a
+// cat waits while another stands on its place; two cats that must swap places
+// have no such order.
+TEST(BoardCore, TheOrderOfMovesLetsEachDropKeepTheSpacing) {
+  const struct {
+    const char* what;
+    std::vector<Vec2> cats, targets;
+    bool complete;
+    std::vector<std::size_t> order;
+  } cases[] = {
+      {"in index order", {{200, 400}, {400, 400}}, {{200, 700}, {400, 700}}, true, {0, 1}},
+      {"cat 1 first: cat 0's place is taken", {{200, 400}, {400, 700}}, {{400, 750}, {500, 900}}, true, {1, 0}},
+      {"a cat already in place is left", {{200, 400}, {400, 700}}, {{200, 400}, {400, 900}}, true, {1}},
+      {"a swap", {{200, 400}, {400, 400}}, {{400, 400}, {200, 400}}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const MoveOrder order = OrderOfMoves(Board(c.cats, {}), c.targets);
+    EXPECT_EQ(order.complete, c.complete);
+    EXPECT_EQ(order.cats, c.order);
+  }
+}
+
 // --- the core against the round --------------------------------------------------
 
 // The same drags on every platform.

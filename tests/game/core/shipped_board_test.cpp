@@ -52,7 +52,8 @@ TEST(ShippedBoard, SolvingFreesEveryCatWhichPlaysItsWinAnimation) {
   ASSERT_EQ(b.logic->CountRopeCollisionsCount(), 2);
   GameObject* cat = b.logic->catDots()[3].get();
   // The touch target is the cat's Background; the drag goes through the pointer path.
-  b.runner.Drag(cat->transform().position(), {570, 1280 - 1060}, 12);
+  // Down past the other rope, on a path clear of the other cats (the spacing rule).
+  b.runner.Drag(cat->transform().position(), {300, 330}, 12);
   b.runner.Step();
   ASSERT_TRUE(b.logic->isGameFinished());
   for (auto& dot : b.logic->catDots()) {
@@ -66,6 +67,48 @@ TEST(ShippedBoard, SolvingFreesEveryCatWhichPlaysItsWinAnimation) {
   }
   for (GameObject* rope : b.logic->ropes()) EXPECT_FALSE(rope->activeSelf());
   EXPECT_EQ(b.Voices("core_victory"), 1);
+}
+
+// The spacing rule through the pointer path: a cat dragged onto another stops
+// on the spacing circle, exactly, and one pressed off-centre slides along it;
+// the drop keeps the place, and the board core agrees with the scene.
+TEST(ShippedBoard, ACatDraggedOntoAnotherStopsAtTheSpacing) {
+  ShippedBoard b;
+  // Two ropes far off cross, so no drop here solves the board.
+  b.logic->InitializeGame(*test::MakeLevel({{200, 640}, {520, 640}, {360, 400}, {150, 880}, {600, 880}, {380, 780}, {380, 960}},
+                                           {{0, 2}, {1, 2}, {3, 4}, {5, 6}}));
+  b.runner.Step();
+  const BoardRules& rules = b.logic->rules();
+  const float spacing = CatSpacing(rules), width = engine::Screen::width();
+  const engine::Vec2 other = b.logic->state().cats[1];
+  GameObject* cat = b.logic->catDots()[0].get();
+  auto boardOf = [&] { return BoardOfScreen(cat->transform().position(), width, rules); };
+
+  // Straight onto the other cat's centre.
+  b.runner.Drag(cat->transform().position(), ScreenOfBoard(other, width, rules), 12);
+  b.runner.Step();
+  const float d = engine::Vec2::Distance(boardOf(), other);
+  EXPECT_GE(d, spacing);
+  EXPECT_LT(d, spacing + 0.01f);
+  EXPECT_NEAR(boardOf().y, other.y, 0.01f);
+  EXPECT_LT(boardOf().x, other.x);
+  EXPECT_NEAR(engine::Vec2::Distance(b.logic->state().cats[0], boardOf()), 0, 0.01f);
+
+  // Pressed in off-centre, it slides round to the side the pointer is on.
+  const engine::Vec2 inside = other + engine::Vec2{-30, 40};
+  b.runner.Drag(cat->transform().position(), ScreenOfBoard(inside, width, rules), 12);
+  b.runner.Step();
+  const engine::Vec2 at = boardOf();
+  EXPECT_GE(engine::Vec2::Distance(at, other), spacing);
+  EXPECT_LT(engine::Vec2::Distance(at, other), spacing + 0.01f);
+  EXPECT_NEAR((at.x - other.x) * 40, (at.y - other.y) * -30, 0.1f);  // on the ray from the centre through the pointer
+
+  // The boundary itself: exactly the spacing is allowed, a hundredth less is not.
+  BoardState s = b.logic->state();
+  s.cats[0] = other - engine::Vec2{spacing, 0};
+  EXPECT_TRUE(CatPlaceFree(s, 0, s.cats[0]));
+  EXPECT_FALSE(CatPlaceFree(s, 0, other - engine::Vec2{spacing - 0.01f, 0}));
+  EXPECT_EQ(SpacedPosition(s, 0, s.cats[0]), s.cats[0]);
 }
 
 TEST(ShippedBoard, PressAndReleaseGiveOneTapSoundAndTheCalmFigure) {

@@ -111,7 +111,7 @@ TEST(JsonMapperWrite, DefaultsAreWrittenInFieldOrderWithoutWhitespace) {
       {JsonMapper::Write(CatRequirementsModel{}), R"({"resource_id":0,"resource_count":0})"},
       {JsonMapper::Write(LevelModel{}),
        R"({"id":0,"background_id":0,"time_limit_config":[],"time_capacity":0,"base_cats_spheres_models":[],)"
-       R"("base_ropes_models":[],"prizes_models":[],"drop_boosters":[]})"},
+       R"("base_ropes_models":[],"prizes_models":[],"drop_boosters":[],"cat_id":1})"},
       {JsonMapper::Write(BaseCatSphereModel{}), R"({"position":[]})"},
       {JsonMapper::Write(BaseRopeModel{}), R"({"from_to":[]})"},
       {JsonMapper::Write(PrizeModel{}), R"({"entity_type":"","entity_id":0,"count":0})"},
@@ -174,6 +174,14 @@ TEST(JsonMapperRead, NullsAbsentAndUnknownKeysKeepDefaults) {
   EXPECT_EQ(city.value()->id, 4);
   EXPECT_EQ(city.value()->title, "Кэттаун");
   EXPECT_EQ(city.value()->levels_ids, CityModel::DefaultLevelsIds());
+
+  // A level of a configuration written before levels named their cat's kind brings kind 1.
+  auto level = JsonMapper::Read<LevelModel>(R"({"id":9,"time_capacity":40})");
+  ASSERT_TRUE(level.ok());
+  EXPECT_EQ(level.value()->cat_id, 1);
+  auto kind = JsonMapper::Read<LevelModel>(R"({"id":9,"cat_id":4})");
+  ASSERT_TRUE(kind.ok());
+  EXPECT_EQ(kind.value()->cat_id, 4);
 
   // An array that is given replaces the default whole; an empty one empties it.
   auto emptyCity = JsonMapper::Read<CityModel>(R"({"levels_ids":[]})");

@@ -321,16 +321,15 @@ TEST(ResultSkip, ATapJumpsToTheFinalStateAndLaterStepsChangeNothing) {
 // --- prizes ------------------------------------------------------------------------------
 
 TEST(ResultPrizes, TheTakeButtonCreditsThePrizesOnceAndTheyFlyIntoThePanel) {
-  // Level 9 pays one food and one hairbrush. A level prize is a resource
+  // Level 9 paying one food and one hairbrush. A level prize is a resource
   // whatever its type says: typed as a booster, the hairbrush (id 2) is still
   // a hairbrush, and the time booster (also id 2) is left as it was.
   for (const char* brushType : {"resources", "boosters"}) {
     SCOPED_TRACE(std::string("the hairbrush typed ") + brushType);
     ResultGame game;
     auto& prizes = ConfigLevelsContainer::Instance().GetLevelConfigById(9)->prizes_models;
-    ASSERT_EQ(prizes.size(), 2u);
-    ASSERT_EQ(prizes[1]->entity_type + " " + S(prizes[1]->entity_id) + " " + S(prizes[1]->count), "resources 2 1");
-    prizes[1] = std::make_shared<PrizeModel>(PrizeModel{brushType, 2, 1});
+    prizes = {std::make_shared<PrizeModel>(PrizeModel{"resources", 1, 1}),
+              std::make_shared<PrizeModel>(PrizeModel{brushType, 2, 1})};
     const int food = Resource(1), brush = Resource(2);
     VictoryScreen_Base& s = game.ShowResult(ResultScreen::TwoStars, {9, 10});
     const int timeBoosters = TimeBoosters();
@@ -385,6 +384,9 @@ TEST(ResultPrizes, ASkipJustBeforeTheWindowOpensDoesNotOpenItTwice) {
 
 TEST(ResultPrizes, AReplayPaysTheLevelPrizesAgain) {
   ResultGame game;
+  // Level 12 paying one food.
+  ConfigLevelsContainer::Instance().GetLevelConfigById(12)->prizes_models = {
+      std::make_shared<PrizeModel>(PrizeModel{"resources", 1, 1})};
   const int food = Resource(1);
   for (int run = 1; run <= 2; ++run) {
     game.ShowResult(ResultScreen::TwoStars, {12, 13, run == 2});
@@ -526,6 +528,10 @@ TEST(ResultRelays, EventsReachOnlyTheScreenOfTheActiveState) {
 
 TEST(ResultRelays, DropsArriveOnlyOnTheScreensWithRewards) {
   ResultGame game;
+  // Level 9 paying two prizes.
+  ConfigLevelsContainer::Instance().GetLevelConfigById(9)->prizes_models = {
+      std::make_shared<PrizeModel>(PrizeModel{"resources", 1, 1}),
+      std::make_shared<PrizeModel>(PrizeModel{"resources", 2, 1})};
   VictoryScreen_Base& s = game.ShowResult(ResultScreen::TwoStars, {9, 10});
   game.RunTo(3.5);
   game.TakeRewards();

@@ -2,7 +2,12 @@
 
 #include "engine/input/input.h"
 #include "engine/services/analytics.h"
+<<<<<<< HEAD
 #include "game/common/GameEventsManager.h"
+=======
+#include "game/app/GameEventsManager.h"
+#include "game/data/ConfigLevelsContainer.h"
+>>>>>>> levels
 #include "game/data/UserBoostersContainer.h"
 #include "game/stats/AdsService.h"
 #include "game_fixture.h"
@@ -53,8 +58,21 @@ TEST(BoosterBadges, CountTextsAndTheAdsPicture) {
 
 TEST(CutBooster, ACutHidesTheRopeAndSpendsOneWithoutBoostersNothingIsCut) {
   BoosterGame g;
+  // A board of its own: rope 0 crossed by rope 2 up high, rope 1 crossed by
+  // rope 3 near its right end low down, so that the scissors reach the middle
+  // of rope 1 from their button over nothing else.
+  auto level = std::make_shared<LevelModel>(*ConfigLevelsContainer::Instance().GetLevelConfigById(7));
+  level->base_cats_spheres_models.clear();
+  level->base_ropes_models.clear();
+  for (auto [x, y] : std::vector<std::pair<int, int>>{
+           {150, 400}, {570, 400}, {130, 900}, {600, 900}, {360, 300}, {360, 520}, {520, 820}, {520, 960}})
+    level->base_cats_spheres_models.push_back(std::make_shared<BaseCatSphereModel>(BaseCatSphereModel{{x, y}}));
+  for (auto [a, b] : std::vector<std::pair<int, int>>{{0, 1}, {2, 3}, {4, 5}, {6, 7}})
+    level->base_ropes_models.push_back(std::make_shared<BaseRopeModel>(BaseRopeModel{{a, b}}));
+  g.round->board()->InitializeGame(*level);
+  g.runner->Advance(0.1);
   auto ropes = g.round->board()->ropes();
-  ASSERT_FALSE(ropes.empty());
+  ASSERT_EQ(ropes.size(), 4u);
   auto shown = [&] { return std::count_if(ropes.begin(), ropes.end(), [](auto* r) { return r->activeSelf(); }); };
   const auto before = shown();
   // The scissors cut the rope they last touched: one rope goes.
@@ -66,7 +84,6 @@ TEST(CutBooster, ACutHidesTheRopeAndSpendsOneWithoutBoostersNothingIsCut) {
 
   UserBoostersContainer::Instance().ChangeBoosterCountById(kCut, -1);
   g.round->cutEffect->SetActive(false);
-  ASSERT_GT(ropes.size(), 1u);
   g.CutRope(ropes[1]);
   EXPECT_EQ(shown(), before - 1) << "no booster: nothing is cut";
   EXPECT_TRUE(g.round->cutEffect->activeSelf()) << "the effect still plays";

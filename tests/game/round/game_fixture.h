@@ -117,9 +117,14 @@ struct Game {
     const auto& place = solutions.at(UserCoreProgressContainer::Instance().GetActiveLevel());
     CoreGameLogicHandler& board = *round->board();
     const float width = engine::Screen::width();
-    for (std::size_t i = 0; i < board.state().cats.size() && !board.isGameFinished(); ++i)
+    std::vector<engine::Vec2> targets;
+    for (const engine::Vec2 p : place) targets.push_back(BoardPositionOfLevel(p, board.rules()));
+    // In the order in which each drop keeps the spacing from the other cats.
+    for (const std::size_t i : OrderOfMoves(board.state(), targets).cats) {
+      if (board.isGameFinished()) break;
       runner->Drag(ScreenOfBoard(board.state().cats[i], width, board.rules()),
-                   ScreenOfBoard(BoardPositionOfLevel(place[i], board.rules()), width, board.rules()), 6);
+                   ScreenOfBoard(targets[i], width, board.rules()), 6);
+    }
     runner->Step();
   }
 };

@@ -4,6 +4,7 @@
 #include "game/common/GameEventsManager.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
+#include "game/data/ConfigCatsContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game_fixture.h"
@@ -111,6 +112,34 @@ TEST(RoundResult, FirstWinOfLevelFourCountsThreeStarsAndBringsACat) {
   EXPECT_EQ(shown.screen, ResultScreen::ThreeStars);
   EXPECT_EQ(shown.stars, 3);
   EXPECT_TRUE(shown.catAdded);
+}
+
+// The cat a three-star win brings is of the level's kind; a level that names
+// no kind brings kind 1.
+TEST(RoundResult, AThreeStarWinBringsACatOfTheLevelsKind) {
+  for (const auto& [id, kind] : {std::pair{32, 3}, std::pair{33, 1}}) {
+    SCOPED_TRACE("kind " + std::to_string(kind));
+    test::Game g;
+    auto level = ConfigLevelsContainer::Instance().GetLevelConfigById(id);
+    ASSERT_TRUE(level);
+    level->cat_id = kind;
+    CoreGameController* round = g.OpenRound(id, id);
+    g.runner->Advance(4.0);
+    g.SolveRound(round);
+    ASSERT_TRUE(VictoryScreen_SceneController::gotCatFromCore);
+    // The newest cat of the shelter.
+    std::shared_ptr<CatModel> cat;
+    for (const auto& c : UserCatsContainer::Instance().GetModels())
+      if (!cat || c->cat_uniq_id > cat->cat_uniq_id) cat = c;
+    ASSERT_TRUE(cat);
+    EXPECT_EQ(cat->cat_id, kind);
+    const auto config = ConfigCatsContainer::Instance().GetCatConfigById(kind);
+    ASSERT_TRUE(config);
+    ASSERT_EQ(cat->user_cat_satisfied_requirements_models.size(), config->cat_requirements_models.size());
+    for (std::size_t i = 0; i < config->cat_requirements_models.size(); ++i)
+      EXPECT_EQ(cat->user_cat_satisfied_requirements_models[i]->resource_id,
+                config->cat_requirements_models[i]->resource_id);
+  }
 }
 
 TEST(RoundResult, ThreeStarsBeforeLevelFiveMarkTheCatButBringNone) {

@@ -41,8 +41,8 @@ struct OpenRound {
   }
 };
 
-// Cat 0 lies under cat 1 in the drawing order. Held, it is drawn above (the
-// pointer over cat 1 finds it), its own ropes glow while the other rope does
+// Cat 0 lies under cat 1 in the drawing order. Held against cat 1, it is
+// drawn above it (the pointer where the two overlap finds it), its own ropes glow while the other rope does
 // not and every rope keeps its crossing picture; dropped, it goes back under.
 TEST(RoundFeel, TheHeldCatIsDrawnAboveTheOthersWithItsRopesAglow) {
   OpenRound r;
@@ -62,7 +62,13 @@ TEST(RoundFeel, TheHeldCatIsDrawnAboveTheOthersWithItsRopesAglow) {
   }
   r.g.runner->Advance(0.1);
   EXPECT_EQ(r.board().heldCat(), low);
-  EXPECT_TRUE(OpenRound::Within(r.HitAt({520, 800}), low)) << "the held cat is drawn above the cat it is over";
+  // Pressed against cat 1 it stops at the spacing; where the two figures
+  // overlap, the held one is on top.
+  const Vec2 held = r.board().state().cats[0];
+  EXPECT_GE(Vec2::Distance(held, {520, 800}), CatSpacing(r.board().rules()));
+  EXPECT_LT(Vec2::Distance(held, {520, 800}), CatSpacing(r.board().rules()) + 0.01f);
+  const Vec2 overlap = (held + Vec2{520, 800}) * 0.5f;
+  EXPECT_TRUE(OpenRound::Within(r.HitAt(overlap), low)) << "the held cat is drawn above the cat it is over";
   for (std::size_t i = 0; i < r.board().state().ropes.size(); ++i) {
     GameObject* rope = r.board().ropeObject(i);
     const BoardRope ends = r.board().state().ropes[i];
@@ -76,7 +82,7 @@ TEST(RoundFeel, TheHeldCatIsDrawnAboveTheOthersWithItsRopesAglow) {
   r.g.runner->Step();
   EXPECT_EQ(r.board().heldCat(), nullptr);
   EXPECT_EQ(low->siblingIndex(), place);
-  EXPECT_TRUE(OpenRound::Within(r.HitAt({520, 800}), high)) << "dropped, it is under cat 1 again";
+  EXPECT_TRUE(OpenRound::Within(r.HitAt(overlap), high)) << "dropped, it is under cat 1 again";
   for (std::size_t i = 0; i < r.board().state().ropes.size(); ++i)
     EXPECT_FALSE(r.board().ropeObject(i)->Find("Glow")->activeSelf());
 }
@@ -90,7 +96,13 @@ TEST(RoundFeel, NoCatIsTakenWhileTheStartBackgroundHidesTheBoard) {
   ASSERT_TRUE(round->countdownRunning());
   ASSERT_TRUE(round->boardCovered());
   const Vec2 at = round->board()->state().cats[0];
-  const Vec2 to = at.x < 360 ? at + Vec2{120, 0} : at - Vec2{120, 0};
+  // A place 120 units off that the spacing rule lets the cat take.
+  Vec2 to = at;
+  for (const Vec2 step : {Vec2{120, 0}, Vec2{-120, 0}, Vec2{0, 120}, Vec2{0, -120}})
+    if (to == at && CatPlaceFree(round->board()->state(), 0, at + step) &&
+        InsideDragBounds(at + step, round->board()->rules(), 1))
+      to = at + step;
+  ASSERT_NE(to, at);
   g.runner->Drag(Screen(at), Screen(to), 8);
   EXPECT_FALSE(round->countdownRunning()) << "the touch ended the countdown";
   EXPECT_EQ(round->board()->state().cats[0], at) << "the cat did not move under the cover";
@@ -107,11 +119,17 @@ TEST(RoundFeel, ACatTakenOffItsCentreKeepsItsOffsetFromTheFinger) {
   g.runner->Advance(5);  // past the countdown and the cover's fade
   const Vec2 at = round->board()->state().cats[0];
   const Vec2 grab = at + Vec2{20, -15};
-  const Vec2 move = at.x < 360 ? Vec2{100, 0} : Vec2{-100, 0};
+  // A move of 100 units that the spacing rule lets the cat make.
+  Vec2 move{0, 0};
+  for (const Vec2 step : {Vec2{100, 0}, Vec2{-100, 0}, Vec2{0, 100}, Vec2{0, -100}})
+    if (move == Vec2{0, 0} && CatPlaceFree(round->board()->state(), 0, at + step) &&
+        InsideDragBounds(at + step, round->board()->rules(), 1))
+      move = step;
+  ASSERT_NE(move, (Vec2{0, 0}));
   g.runner->Drag(Screen(grab), Screen(grab + move), 8);
   const Vec2 now = round->board()->state().cats[0];
   EXPECT_NEAR(now.x, at.x + move.x, 0.5f);
-  EXPECT_NEAR(now.y, at.y, 0.5f);
+  EXPECT_NEAR(now.y, at.y + move.y, 0.5f);
 }
 
 // Every round's countdown stands on the whole start background, not only the
