@@ -70,10 +70,11 @@ void BotContext::ReportLevel(int level, int stars, float timeLeft, const std::st
   std::string arrived = "-";
   int newest = -1, waiting = 0;
   bool shortOfOne = false;
+  const bool catAdded = VictoryScreen_SceneController::Instance && VictoryScreen_SceneController::Instance->outcome.catAdded;
   for (const auto& cat : cats.GetModels()) {
     if (!cat || cat->catSaved) continue;
     ++waiting;
-    if (VictoryScreen_SceneController::gotCatFromCore && cat->cat_uniq_id > newest)
+    if (catAdded && cat->cat_uniq_id > newest)
       newest = cat->cat_uniq_id, arrived = std::to_string(cat->cat_id);
     if (auto kind = ConfigCatsContainer::Instance().GetCatConfigById(cat->cat_id))
       for (const auto& need : kind->cat_requirements_models)

@@ -2,12 +2,8 @@
 
 #include "engine/input/input.h"
 #include "engine/services/analytics.h"
-<<<<<<< HEAD
 #include "game/common/GameEventsManager.h"
-=======
-#include "game/app/GameEventsManager.h"
 #include "game/data/ConfigLevelsContainer.h"
->>>>>>> levels
 #include "game/data/UserBoostersContainer.h"
 #include "game/stats/AdsService.h"
 #include "game_fixture.h"

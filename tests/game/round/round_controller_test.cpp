@@ -126,7 +126,9 @@ TEST(RoundResult, AThreeStarWinBringsACatOfTheLevelsKind) {
     CoreGameController* round = g.OpenRound(id, id);
     g.runner->Advance(4.0);
     g.SolveRound(round);
-    ASSERT_TRUE(VictoryScreen_SceneController::gotCatFromCore);
+    g.runner->Advance(2.5);  // the result shows two seconds after the board came free
+    ASSERT_TRUE(VictoryScreen_SceneController::Instance);
+    ASSERT_TRUE(VictoryScreen_SceneController::Instance->outcome.catAdded);
     // The newest cat of the shelter.
     std::shared_ptr<CatModel> cat;
     for (const auto& c : UserCatsContainer::Instance().GetModels())
