@@ -1,55 +1,29 @@
-// Knotty Paws on the desktop: the SDL front end runs the engine; this file
+// Knotty Paws on the desktop: the SDL front end runs the engine; game_setup
 // registers the game's component types, loads the main scene and, when asked,
 // starts the bot and applies the testers' options (docs/frontend.md).
 #include <cstdio>
 #include <exception>
 #include <string>
 
-#include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/services/settings.h"
-#include "game/app/GameTypes.h"
-#include "game/app/DebugController.h"
-#include "game/app/LevelBot.h"
-#include "game/app/TesterOptions.h"
+#include "game_setup.h"
 #include "platform/sdl/app.h"
 
 int main(int argc, char** argv) {
-  std::string botLevels, botSpeed, startLevelText;
-  bool debugPanels = false;
+  LaunchOptionTexts texts;
   sdl::AppOptions options;
-  options.gameOptions = {
-      {"--bot-levels", "Let the bot play N levels from the active level, print a line each, then quit", &botLevels},
-      {"--bot-speed", "Seconds each of the bot's drags takes (default 0.25)", &botSpeed},
-      {"--start-level", "Jump the player to level N (the debug panel's level jump) and open it", &startLevelText},
-      {"--debug-panels", "Show the buttons of the debug and log panels (F1 and F2 open them anyway)", nullptr,
-       &debugPanels}};
+  options.gameOptions = texts.Options();
   if (auto code = sdl::ParseCommandLine(argc, argv, options)) return *code;
-  int startLevel = 0;
-  if (!startLevelText.empty()) {
-    auto n = DebugController::ParseInteger(startLevelText);
-    if (!n || *n < 1) {
-      std::fprintf(stderr, "knotty-paws: --start-level needs a level number of 1 or more, not \"%s\"\n",
-                   startLevelText.c_str());
-      return 2;
-    }
-    startLevel = *n;
+  std::string error;
+  const auto launch = ReadLaunchOptions(texts, error);
+  if (!launch) {
+    std::fprintf(stderr, "knotty-paws: %s\n", error.c_str());
+    return 2;
   }
   try {
-    int levels = botLevels.empty() ? 0 : std::stoi(botLevels);
-    float speed = botSpeed.empty() ? 0.25f : std::stof(botSpeed);
-    return sdl::App("Knotty Paws").Run(options, [levels, speed, startLevel, debugPanels](engine::Runtime& runtime) {
-      RegisterGameTypes();
-      engine::SceneLoader::LoadScene(runtime.scene(), "scenes/main");
-      if (debugPanels) ShowTesterButtons(runtime.scene());
-      if (startLevel > 0) runtime.scene().CreateObject("StartLevel").AddComponent<StartLevelOption>()->level = startLevel;
-      if (levels > 0) {
-        auto* bot = runtime.scene().CreateObject("Bot").AddComponent<LevelBot>();
-        bot->settings.levelsToPlay = levels;
-        bot->settings.dragSeconds = speed;
-      }
-    });
+    return sdl::App("Knotty Paws").Run(options, [&launch](engine::Runtime& runtime) { SetUpGame(runtime, *launch); });
   } catch (const engine::SceneLoadError& e) {
     std::fprintf(stderr, "knotty-paws: the main scene cannot be loaded: %s\n", e.what());
   } catch (const engine::SettingsError& e) {

@@ -45,6 +45,7 @@ class App {
   // A missing or malformed settings file, or a value of the wrong form, throws
   // engine::SettingsError naming the file and the setting (never its value).
   static const std::string& REQUEST_URL();         // "http://host:port", no trailing slash
+  static std::string REQUEST_SCHEME();             // REQUEST_URL's scheme: "http" or "https"
   static const std::string& REQUEST_SALT();        // 11 ASCII letters and digits; never log it
   static const std::string& PRIVACY_POLICY_URL();
   static const std::string& GOOGLE_PLAY_LINK();

@@ -91,6 +91,8 @@ bool WriteFiles(const DeviceFiles::FileSet& files, const std::vector<std::string
       state.onDisk.reset();  // unknown now: the next save writes it again
   }
   if (!written) engine::Log::Warning(std::string("Could not save ") + what + (error.empty() ? "" : ": " + error));
+  if (written)
+    if (const auto& app = engine::Services::Current().app) app->PersistentDataCommitted();
   return written;
 }
 
