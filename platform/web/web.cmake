@@ -35,17 +35,19 @@ add_library(spdlog::spdlog INTERFACE IMPORTED)
 target_include_directories(spdlog::spdlog INTERFACE "${KP_WEB_HEADERS}")
 target_compile_definitions(spdlog::spdlog INTERFACE SPDLOG_HEADER_ONLY FMT_HEADER_ONLY SPDLOG_NO_THREAD_ID)
 
-find_package(box2d REQUIRED CONFIG)
-find_package(SDL2 REQUIRED CONFIG)
-find_package(SDL2_ttf REQUIRED CONFIG)
+# Only the libraries built here: the Emscripten sysroot has a stand-in SDL2
+# package that would switch on its downloading ports.
+find_package(box2d REQUIRED CONFIG PATHS "${KP_WEB_DEPS}" NO_DEFAULT_PATH)
+find_package(SDL2 REQUIRED CONFIG PATHS "${KP_WEB_DEPS}" NO_DEFAULT_PATH)
+find_package(SDL2_ttf REQUIRED CONFIG PATHS "${KP_WEB_DEPS}" NO_DEFAULT_PATH)
 # SDL2_image's package file asks for libpng even though its PNG loader here is
 # the bundled stb_image: the library is named directly instead.
 find_library(KP_SDL2_IMAGE_LIBRARY SDL2_image PATHS "${KP_WEB_DEPS}/lib" NO_DEFAULT_PATH REQUIRED)
 add_library(SDL2_image::SDL2_image-static STATIC IMPORTED)
 set_target_properties(SDL2_image::SDL2_image-static PROPERTIES IMPORTED_LOCATION "${KP_SDL2_IMAGE_LIBRARY}"
   INTERFACE_INCLUDE_DIRECTORIES "${KP_WEB_DEPS}/include/SDL2" INTERFACE_LINK_LIBRARIES SDL2::SDL2-static)
-find_package(SDL2_mixer REQUIRED CONFIG)
-find_package(zstd REQUIRED CONFIG)
+find_package(SDL2_mixer REQUIRED CONFIG PATHS "${KP_WEB_DEPS}" NO_DEFAULT_PATH)
+find_package(zstd REQUIRED CONFIG PATHS "${KP_WEB_DEPS}" NO_DEFAULT_PATH)
 
 enable_testing()
 add_subdirectory(engine)
@@ -53,3 +55,27 @@ add_subdirectory(game)
 add_subdirectory(platform/web)
 add_subdirectory(apps/knotty-paws)
 add_subdirectory(tests/web)
+
+# The engine's and the game's unit tests built for the web and run under node
+# (NODERAWFS: the test reads the repository's assets straight from the disk).
+# Left out: tests that start loopback HTTP servers (cpp-httplib) or watch the
+# system's file calls (docs/web.md).
+option(KP_WEB_UNIT_TESTS "Build the engine and game unit tests for node" OFF)
+if(KP_WEB_UNIT_TESTS)
+  find_package(GTest REQUIRED CONFIG)
+  include(GoogleTest)
+  set(KP_NODE_TEST_LINK -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSTACK_SIZE=1MB)
+  function(kp_web_test_program name dir exclude)
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
+    list(FILTER srcs EXCLUDE REGEX "${exclude}")
+    add_executable(${name} ${srcs})
+    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock kp_warnings)
+    target_compile_definitions(${name} PRIVATE KP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_link_options(${name} PRIVATE ${KP_NODE_TEST_LINK})
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
+                         ENVIRONMENT "KNOTTY_PAWS_ASSETS=${CMAKE_SOURCE_DIR}/assets")
+  endfunction()
+  kp_web_test_program(engine_tests_web engine "/net/" engine)
+  kp_web_test_program(game_tests_web game "/backend/(real_backend|requests)_test|/data/device_storage_test" game engine)
+endif()

@@ -1,9 +1,11 @@
 // Plays the browser build in Debian's headless Chromium, as a phone would show
 // it (390 × 844 CSS pixels, device pixel ratio 3, touch). ctest runs one case
 // per process:  node browser_test.js CASE WEB_DIR BACKEND_BINARY OUT_DIR
-//   play      a fresh page: the policy accepted by a real touch, then the bot
-//             plays levels 1 to 6; a screenshot of a round is checked to be the
-//             game; a reload goes on at level 7 with the stars kept
+//   play      a fresh page: the policy accepted by a finger (the DevTools
+//             protocol's touch events), then the bot plays levels 1 to 6 with its
+//             taps and drags sent as the page's touch events; a screenshot of a
+//             round is checked to be the game; a reload goes on at level 7 with
+//             the stars kept
 //   close     a tab closed right after a level's result keeps that level
 //   backend   the backend on loopback answers the page's preflight and its
 //             configuration request
@@ -135,7 +137,7 @@ function checkScreenshot(file) {
 // The player's files as the page keeps them (read back from IndexedDB after a reload).
 function playerFile(page, name) {
   return page.evaluate((n) => {
-    try { return new TextDecoder().decode(FS.readFile('/knotty-paws/' + n)); } catch (e) { return null; }
+    try { return new TextDecoder().decode(FS.readFile('/knotty-paws/DeviceData/' + n)); } catch (e) { return null; }
   }, name);
 }
 
@@ -153,21 +155,34 @@ async function tapObject(page, scenePath, seconds) {
 async function play(base, profile) {
   let browser = await launch(profile);
   let page = await open(browser, base);
-  // The policy screen, accepted by a finger on its button.
-  const button = process.env.KP_POLICY_BUTTON || 'PolicyAcceptButton';
-  await page.waitForFunction(() => window.kp.events.includes('loaded'), { timeout: 120000 }).catch(() => {});
-  await tapObject(page, button, 60);
+  // The policy screen, ticked and accepted by a finger.
+  await tapObject(page, 'Layers/PolicyLayer/Panel/Check', 120);
+  await new Promise((r) => setTimeout(r, 500));
+  if (!(await objectRect(page, 'Layers/PolicyLayer/Panel/Check/Mark'))) fail('a touch on the policy check box did not tick it');
+  await tapObject(page, 'Layers/PolicyLayer/Panel/Play', 10);
   await new Promise((r) => setTimeout(r, 1500));
-  if (await objectRect(page, button)) fail('the policy is still shown after a touch on its button');
+  if (await objectRect(page, 'Layers/PolicyLayer')) fail('the policy is still shown after a touch on its play button');
   await page.close();
 
-  page = await open(browser, base + '?bot-levels=6');
+  // The bot's taps and drags go through the page's touch events (relay-touches).
+  page = await open(browser, base + '?bot-levels=6&relay-touches');
   const first = [];
   for (let level = 1; level <= 6; level++) {
     first.push(await waitForLine(page, new RegExp('^level ' + level + ': stars [123]'), 300));
     if (level === 2) {
-      // A round in play: the cats and their ropes on the board.
-      await new Promise((r) => setTimeout(r, 1500));
+      // The next round in play: the cats and their ropes on the board, no result over it.
+      await page.waitForFunction(() => {
+        const active = (p) => {
+          const out = Module._malloc(128), at = Module._malloc(lengthBytesUTF8(p) + 1);
+          stringToUTF8(p, at, lengthBytesUTF8(p) + 1);
+          const found = Module._kp_object_rect(at, out, 128);
+          Module._free(at);
+          Module._free(out);
+          return found !== 0;
+        };
+        return active('Layers/CoreGameLayer') && !active('Layers/VictoryLayer');
+      }, { timeout: 120000, polling: 50 });
+      await new Promise((r) => setTimeout(r, 1200));
       const shot = path.join(outDir, 'web-round.png');
       await page.screenshot({ path: shot });
       checkScreenshot(shot);
@@ -182,6 +197,12 @@ async function play(base, profile) {
   // Reloaded: the game goes on at level 7, and levels 1 to 6 keep their stars.
   await page.goto(base + '?bot-levels=1');
   await page.waitForFunction(() => window.kp && window.kp.events.includes('started'), { timeout: 120000 });
+  const core = (await playerFile(page, 'core_data.txt')) || '';
+  const kept = new Map();
+  for (const m of core.matchAll(/\\?"level_id\\?"\s*:\s*(\d+)\s*,\s*\\?"stars\\?"\s*:\s*(\d+)/g)) kept.set(Number(m[1]), Number(m[2]));
+  for (let level = 1; level <= 6; level++)
+    if (kept.get(level) !== stars[level - 1])
+      fail(`after the reload level ${level} has ${kept.get(level)} stars, not ${stars[level - 1]}: ${core.slice(0, 400)}`);
   const next = await waitForLine(page, /^level \d+: stars/, 300);
   if (!/^level 7:/.test(next)) fail('after a reload the bot played "' + next + '", not level 7');
   console.log('after the reload: ' + next + '; stars of levels 1 to 6 were ' + stars.join(' '));

@@ -33,6 +33,22 @@ EM_JS(void, kp_page_event, (const char* what, int value), {
   if (Module.kpEvent) Module.kpEvent(UTF8ToString(what), value);
 });
 
+// A touch on the canvas at CSS pixels (x, y) from its top-left corner, as the
+// browser would send it: type 0 starts, 1 moves, 2 ends.
+EM_JS(void, kp_touch, (int type, int id, double x, double y), {
+  const canvas = Module.canvas;
+  const box = canvas.getBoundingClientRect();
+  const touch = new Touch({identifier: id, target: canvas, clientX: box.left + x, clientY: box.top + y,
+                           pageX: box.left + x, pageY: box.top + y, screenX: box.left + x, screenY: box.top + y,
+                           radiusX: 1, radiusY: 1, force: 1});
+  const held = Module.kpHeldTouches || (Module.kpHeldTouches = {});
+  if (type == 2) delete held[id]; else held[id] = touch;
+  const touches = Object.values(held);
+  const name = type == 0 ? "touchstart" : type == 1 ? "touchmove" : "touchend";
+  canvas.dispatchEvent(new TouchEvent(name, {touches: touches, targetTouches: touches, changedTouches: [touch],
+                                            bubbles: true, cancelable: true}));
+});
+
 // Everything the loop needs between animation frames; it lives as long as the page.
 struct Loop {
   SDL_Window* window = nullptr;
@@ -47,6 +63,15 @@ struct Loop {
   bool hidden = false;
   bool loadingSeen = false;
   bool stopped = false;
+  bool relayTouches = false;
+
+  // Engine pixels (the viewport's, y up) to CSS pixels of the canvas (y down).
+  engine::Vec2 ToCss(engine::Vec2 p) const {
+    const double sx = static_cast<double>(mapping.windowW) / mapping.drawableW;
+    const double sy = static_cast<double>(mapping.windowH) / mapping.drawableH;
+    return {static_cast<float>((mapping.viewport.x + p.x) * sx),
+            static_cast<float>((mapping.viewport.y + mapping.viewport.h - p.y) * sy)};
+  }
 
   void RefreshMapping() {
     const sdl::ScreenMapping m = sdl::CurrentMapping(window, sdlRenderer);
@@ -88,6 +113,12 @@ struct Loop {
     last = now;
     first = false;
     rt.Frame(dt);
+    if (relayTouches)
+      for (const engine::Input::QueuedPointer& q : rt.input().TakeQueuedPointers()) {
+        const engine::Vec2 at = ToCss(q.position);
+        kp_touch(q.type == engine::Input::QueuedPointer::Down ? 0 : q.type == engine::Input::QueuedPointer::Move ? 1 : 2,
+                 q.pointerId, at.x, at.y);
+      }
     if (drawer->frameChanged()) SDL_RenderPresent(sdlRenderer);
     if (app->TakeCommitted()) FlushSaves();
     if (!loadingSeen && rt.loadingFinished()) {
@@ -127,6 +158,10 @@ std::optional<int> ParseArguments(int argc, const char* const* argv, AppOptions&
     }
     auto option = std::find_if(out.gameOptions.begin(), out.gameOptions.end(),
                                [&](const sdl::GameOption& g) { return g.name == name; });
+    if (name == "--relay-touches" && !value) {
+      out.relayTouches = true;
+      continue;
+    }
     const bool known = name == "--seed" || option != out.gameOptions.end();
     if (!known) {
       std::fprintf(stderr, "knotty-paws: unknown option %s\n", name.c_str());
@@ -174,6 +209,7 @@ int App::Run(const AppOptions& o, const Setup& setup) {
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
   auto* loop = new Loop;  // the page's lifetime: never freed
   g_loop = loop;
+  loop->relayTouches = o.relayTouches;
   loop->window = SDL_CreateWindow("Knotty Paws", 0, 0, std::max(1, static_cast<int>(cssW)),
                                   std::max(1, static_cast<int>(cssH)), SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (loop->window)
@@ -226,11 +262,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE int kp_object_rect(const char* path, char* out, 
     hi = {std::max(hi.x, c.x), std::max(hi.y, c.y)};
   }
   const engine::Rect r{lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
-  const sdl::ScreenMapping& m = web::g_loop->mapping;
-  // Engine pixels are the viewport's, y up; the canvas's CSS pixels are window units, y down.
-  const double sx = static_cast<double>(m.windowW) / m.drawableW, sy = static_cast<double>(m.windowH) / m.drawableH;
-  const double x = (m.viewport.x + r.x) * sx;
-  const double y = (m.viewport.y + m.viewport.h - (r.y + r.height)) * sy;
-  std::snprintf(out, static_cast<std::size_t>(outSize), "%.1f %.1f %.1f %.1f", x, y, r.width * sx, r.height * sy);
+  const engine::Vec2 topLeft = web::g_loop->ToCss({r.x, r.y + r.height}), bottomRight = web::g_loop->ToCss({r.x + r.width, r.y});
+  std::snprintf(out, static_cast<std::size_t>(outSize), "%.1f %.1f %.1f %.1f", topLeft.x, topLeft.y,
+                bottomRight.x - topLeft.x, bottomRight.y - topLeft.y);
   return 1;
 }

@@ -24,6 +24,10 @@ inline constexpr const char* kDataFolder = "/knotty-paws/";
 
 struct AppOptions {
   std::optional<std::uint32_t> seed;
+  // The game's own pointer events (the bot's) are played back through the
+  // page's touch events, so that they take the path a finger takes:
+  // TouchEvent, SDL's touch handling, the input translator (--relay-touches).
+  bool relayTouches = false;
   std::vector<sdl::GameOption> gameOptions;  // filled from the page's URL parameters
 };
 
