@@ -6,7 +6,8 @@
 //             taps and drags sent as the page's touch events; a screenshot of a
 //             round is checked to be the game; a reload goes on at level 7 with
 //             the stars kept
-//   close     a tab closed right after a level's result keeps that level
+//   close     a tab closed right after a level's result keeps that level (its
+//             stars and the next level opened)
 //   backend   the backend on loopback answers the page's preflight and its
 //             configuration request
 'use strict';
@@ -209,15 +210,20 @@ async function play(base, profile) {
   await browser.close();
 }
 
+// The result is saved when it shows (the level's stars, the next level opened);
+// the active level moves on only when the player goes on from the result.
 async function closeAfterResult(base, profile) {
   let browser = await launch(profile);
   let page = await open(browser, base + '?bot-levels=1');
-  await waitForLine(page, /^level 1: stars [123]/, 300);
+  const line = await waitForLine(page, /^level 1: stars [123]/, 300);
   await page.close();  // at once: the tab goes while the result screen is up
-  page = await open(browser, base + '?bot-levels=1');
-  const next = await waitForLine(page, /^level \d+: stars/, 300);
-  if (!/^level 2:/.test(next)) fail('a tab closed after the result of level 1 lost it: the next run played "' + next + '"');
-  console.log('kept: ' + next);
+  page = await open(browser, base);
+  const core = (await playerFile(page, 'core_data.txt')) || '';
+  const stars = Number(/stars (\d)/.exec(line)[1]);
+  const level1 = /"level_id"\s*:\s*1\s*,\s*"stars"\s*:\s*(\d)/.exec(core);
+  if (!level1 || Number(level1[1]) !== stars || !/"max_level"\s*:\s*2\b/.test(core))
+    fail('a tab closed right after the result of level 1 lost it; kept: ' + core.slice(0, 300));
+  console.log('kept after the tab was closed: ' + core.slice(0, 200));
   await browser.close();
 }
 
