@@ -53,8 +53,9 @@ bool OriginAllowed(const std::vector<std::string>& allowed, const std::string& o
 }
 
 void AddCorsHeaders(const std::vector<std::string>& allowed, const httplib::Request& req, httplib::Response& res) {
-  if (res.has_header("Access-Control-Allow-Origin")) return;  // a preflight answered already
-  res.set_header("Vary", "Origin");
+  if (!res.has_header("Vary")) res.set_header("Vary", "Origin");
+  // A preflight's answer is AnswerPreflight's alone: a refused one names no origin.
+  if (req.method == "OPTIONS") return;
   const std::string origin = req.get_header_value("Origin");
   if (OriginAllowed(allowed, origin)) res.set_header("Access-Control-Allow-Origin", origin);
 }
