@@ -56,26 +56,3 @@ add_subdirectory(platform/web)
 add_subdirectory(apps/knotty-paws)
 add_subdirectory(tests/web)
 
-# The engine's and the game's unit tests built for the web and run under node
-# (NODERAWFS: the test reads the repository's assets straight from the disk).
-# Left out: tests that start loopback HTTP servers (cpp-httplib) or watch the
-# system's file calls (docs/web.md).
-option(KP_WEB_UNIT_TESTS "Build the engine and game unit tests for node" OFF)
-if(KP_WEB_UNIT_TESTS)
-  find_package(GTest REQUIRED CONFIG)
-  include(GoogleTest)
-  set(KP_NODE_TEST_LINK -sNODERAWFS=1 -sENVIRONMENT=node -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1 -sSTACK_SIZE=1MB)
-  function(kp_web_test_program name dir exclude)
-    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${dir}/*.cpp)
-    list(FILTER srcs EXCLUDE REGEX "${exclude}")
-    add_executable(${name} ${srcs})
-    target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE ${ARGN} GTest::gtest GTest::gtest_main GTest::gmock kp_warnings)
-    target_compile_definitions(${name} PRIVATE KP_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
-    target_link_options(${name} PRIVATE ${KP_NODE_TEST_LINK})
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 120
-                         ENVIRONMENT "KNOTTY_PAWS_ASSETS=${CMAKE_SOURCE_DIR}/assets")
-  endfunction()
-  kp_web_test_program(engine_tests_web engine "/net/" engine)
-  kp_web_test_program(game_tests_web game "/backend/(real_backend|requests)_test|/data/device_storage_test" game engine)
-endif()
