@@ -60,7 +60,7 @@ struct BackendOptions {
   int workers = 0;
   // Origins of the game's page allowed to read answers in a browser, exactly
   // as the browser sends them ("https://play.example.org"); empty: none (cors.h).
-  std::vector<std::string> allowedOrigins;
+  std::vector<std::string> allowedOrigins{};
   // Milliseconds since the Unix epoch (UTC) for first/last seen; empty means
   // the system clock.
   std::function<std::int64_t()> clock = nullptr;

@@ -224,6 +224,15 @@ async function closeAfterResult(base, profile) {
   if (!level1 || Number(level1[1]) !== stars || !/"max_level"\s*:\s*2\b/.test(core))
     fail('a tab closed right after the result of level 1 lost it; kept: ' + core.slice(0, 300));
   console.log('kept after the tab was closed: ' + core.slice(0, 200));
+
+  // Turned to landscape: the game's 9:16 column, as tall as the screen, centred between bars.
+  await page.setViewport({ ...PHONE, width: PHONE.height, height: PHONE.width, isLandscape: true });
+  await new Promise((r) => setTimeout(r, 1000));
+  const column = await objectRect(page, 'Layers');
+  if (!column || Math.abs(column[3] - PHONE.width) > 2 || Math.abs(column[2] / column[3] - 9 / 16) > 0.01 ||
+      Math.abs(column[0] - (PHONE.height - column[2]) / 2) > 2)
+    fail('after turning to landscape the game column is ' + JSON.stringify(column));
+  console.log('landscape column: ' + column.join(' '));
   await browser.close();
 }
 
