@@ -196,6 +196,7 @@ const char* ReasonPhrase(int status) {
     case 431: return "Request Header Fields Too Large";
     case 501: return "Not Implemented";
     case 503: return "Service Unavailable";
+    case 505: return "HTTP Version Not Supported";
     default: return "Error";
   }
 }
@@ -411,17 +412,27 @@ struct BackendServer::Impl {
       Plain(res, 200, "ok");
     });
 
-    // Known routes asked with the wrong method.
-    auto onlyGet = [](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Allow", "GET");
-      Plain(res, 405, "method not allowed");
+    // Known routes asked with any other method httplib routes: 405, with the
+    // methods the route takes (HEAD is answered wherever GET is).
+    struct KnownRoute {
+      const char* path;
+      bool get;
     };
-    http.Post("/v1/config", onlyGet);
-    http.Post("/v1/health", onlyGet);
-    http.Get("/v1/firebase", [](const httplib::Request&, httplib::Response& res) {
-      res.set_header("Allow", "POST");
-      Plain(res, 405, "method not allowed");
-    });
+    for (const KnownRoute& route : {KnownRoute{"/v1/config", true}, KnownRoute{"/v1/health", true},
+                                    KnownRoute{"/v1/firebase", false}}) {
+      const char* allow = route.get ? "GET, HEAD" : "POST";
+      auto wrongMethod = [allow](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Allow", allow);
+        Plain(res, 405, "method not allowed");
+      };
+      if (route.get)
+        http.Post(route.path, wrongMethod);
+      else
+        http.Get(route.path, wrongMethod);
+      http.Put(route.path, wrongMethod);
+      http.Patch(route.path, wrongMethod);
+      http.Delete(route.path, wrongMethod);
+    }
 
     // The browser's preflights, and the CORS headers of every answer (cors.h).
     http.Options("/v1/config", [this](const httplib::Request& req, httplib::Response& res) {

@@ -49,6 +49,7 @@ class SqliteTokenStore final : public TokenStore {
     }
     try {
       sqlite3_busy_timeout(db_, 5000);
+      Journal();
       Migrate();
       if (sqlite3_prepare_v2(db_, kSqliteUpsert, -1, &upsert_, nullptr) != SQLITE_OK) Fail();
     } catch (...) {
@@ -84,6 +85,24 @@ class SqliteTokenStore final : public TokenStore {
       sqlite3_free(err);
       throw DatabaseError("database " + path_ + " is not usable: " + why);
     }
+  }
+  // Write-ahead logging with synchronous=NORMAL: a write is one append to the
+  // log, synced at checkpoints rather than at every commit, and readers never
+  // wait for the writer. A commit survives a crash of the server; a power cut
+  // may lose the commits since the last checkpoint (docs/backend.md). A file
+  // system without shared memory keeps the rollback journal, which is slower
+  // but as safe.
+  void Journal() {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db_, "PRAGMA journal_mode=WAL", -1, &st, nullptr) != SQLITE_OK) Fail();
+    std::string mode;
+    if (sqlite3_step(st) == SQLITE_ROW) mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    if (mode != "wal") {
+      engine::Log::Warning("database " + path_ + " keeps journal mode " + mode + ": no write-ahead log here");
+      return;
+    }
+    Exec("PRAGMA synchronous=NORMAL");
   }
   void Migrate() {
     int version = 0;

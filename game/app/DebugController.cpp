@@ -177,12 +177,17 @@ bool DebugController::LevelJump(std::string_view typed) {
   return true;
 }
 
-int DebugController::LevelJumpTo(int n) {
-  // No further than the last level there is: records of levels that do not
-  // exist would count their stars and open nothing playable.
+int DebugController::LastLevelId() {
   int last = 0;
   for (const auto& level : ConfigLevelsContainer::Instance().GetModels())
     if (level) last = std::max(last, level->id);
+  return last;
+}
+
+int DebugController::LevelJumpTo(int n) {
+  // No further than the last level there is: records of levels that do not
+  // exist would count their stars and open nothing playable.
+  const int last = LastLevelId();
   const int target = last > 0 ? std::min(n, last) : n;
   auto& progress = UserCoreProgressContainer::Instance();
   const int from = progress.GetMaxLevel();

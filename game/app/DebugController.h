@@ -73,6 +73,8 @@ class DebugController : public engine::Behaviour {
   // The same jump to level n; returns the level jumped to: n, or the last
   // configured level when n lies beyond it.
   static int LevelJumpTo(int n);
+  // The highest level id the configuration holds, 0 when it holds none.
+  static int LastLevelId();
   // The star grant of the "StarsScreen" sub-panel: adds the integer typed in
   // to the free stars; false, and nothing changed, when it is not an integer.
   static bool StarGrant(std::string_view typed);

@@ -1,5 +1,7 @@
 #include "game/app/TesterOptions.h"
 
+#include <algorithm>
+
 #include "engine/object/game_object.h"
 #include "game/app/DebugController.h"
 #include "game/app/LoadingController.h"
@@ -16,6 +18,23 @@ void ShowTesterButtons(engine::Scene& scene) {
 
 void StartLevelOption::Start() { StartCoroutine(Run()); }
 
+int StartLevelOption::ReachLevel(int n) {
+  const int last = DebugController::LastLevelId();
+  const int target = std::max(1, last > 0 ? std::min(n, last) : n);
+  auto& progress = UserCoreProgressContainer::Instance();
+  for (int level = 1; level < target; ++level) {
+    auto record = progress.GetLevelProgressById(level);
+    if (!record || record->stars < 3) progress.UpdateUserLevelProgress(level, 3, 0);
+  }
+  // The highest level reached moves on one level at a time, as wins move it.
+  while (progress.GetMaxLevel() < target) {
+    progress.SetNewActiveLevel(progress.GetMaxLevel());
+    if (!progress.UpdateMaxLevel(true)) break;
+  }
+  progress.SetNewActiveLevel(target);
+  return target;
+}
+
 engine::Routine StartLevelOption::Run() {
   // Done however the routine ends (each way out below, or stopped).
   struct MarkDone {
@@ -25,9 +44,8 @@ engine::Routine StartLevelOption::Run() {
   auto loaded = engine::WaitUntil([] { return UserContainer::modelIsReady; });
   co_await loaded;
   // A level past the last one opens the last one.
-  const int target = DebugController::LevelJumpTo(level);
+  const int target = ReachLevel(level);
   auto& progress = UserCoreProgressContainer::Instance();
-  progress.SetNewActiveLevel(target);
   // The jump leaves the cities as they were; the level's city becomes the
   // player's, as if it had been opened on the way (every level before has
   // three stars), so the round and its result treat the level as in its city.

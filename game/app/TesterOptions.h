@@ -21,6 +21,11 @@ class StartLevelOption : public engine::Behaviour {
   void Start() override;
   // Still arranging the start: the screens it leaves are not for playing yet.
   bool arranging() const { return !done_; }
+  // The records of a player who has come as far as level n (at most the last
+  // level there is): every level before it won with three stars, n the highest
+  // reached and the active one, not yet played, so it opens as a first run.
+  // Returns the level chosen.
+  static int ReachLevel(int n);
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {

@@ -12,12 +12,10 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CatModelsFactory.h"
 #include "game/data/CatsConfig.h"
-#include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/data/UserHavenContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/stats/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
@@ -214,8 +212,10 @@ engine::Routine CoreGameController::Countdown() {
   counter.SetActive(false);
   counter.SetActive(true);
   if (startBg) {
-    // While it hides the board it takes every touch: no cat moves unseen.
+    // While it hides the board it takes every touch: no cat moves unseen. The
+    // last round's fade-out left it transparent: it covers the board whole again.
     startBg->raycastTarget = true;
+    startBg->color = engine::Color::White();
     startBg->gameObject().SetActive(true);
   }
   const int level = ActiveLevel();
@@ -330,21 +330,27 @@ void CoreGameController::OnFinishGameHandler() {
   const bool isRerun = progress.GetLastRunIsRerun();
   VS::isRerun = isRerun;
   if (record && isRerun) StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedRerunWithStarsAtStart(record->stars);
-  // 5.
-  auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
-  const bool noSpace = !haven || UserCatsContainer::Instance().GetCatsCount() + 1 > haven->slots_count;
-  // 6. and 7.
+  // 5. Room for a cat: the same rule the shelter's add follows.
+  auto& cats = UserCatsContainer::Instance();
+  bool noSpace = !cats.HasFreeSlot();
+  // 6. and 7. The cat is put in the shelter before the level records it as won,
+  // so a refused add records no cat and shows the full-shelter result.
   progress.UpdateMaxLevel(false);
-  const bool catDue = stars > 2 && !alreadyGotCat && !noSpace;
+  bool catDue = stars > 2 && !alreadyGotCat && !noSpace;
+  bool catAdded = false;
+  if (catDue && progress.GetMaxLevel() > 4) {
+    auto cat = CatModelsFactory::GetCatModelById(1);
+    catAdded = cat && cats.AddNewCatModel(cat);
+    if (cat && !catAdded) {
+      noSpace = true;
+      catDue = false;
+    }
+  }
   progress.UpdateUserLevelProgress(level, stars, catDue ? 1 : 0);
   // 8.
-  if (catDue) {
-    auto cat = CatModelsFactory::GetCatModelById(1);
-    if (cat && progress.GetMaxLevel() > 4) {
-      UserCatsContainer::Instance().AddNewCatModel(cat);
-      StatisticIncrement::Instance().Increment("result_scene", "result_scene_got_cat", 1);
-      VS::gotCatFromCore = true;
-    }
+  if (catAdded) {
+    StatisticIncrement::Instance().Increment("result_scene", "result_scene_got_cat", 1);
+    VS::gotCatFromCore = true;
   }
   // 9.
   StatisticsIncrementsCats::Instance().IncrementProgressLevelCompleted();

@@ -67,13 +67,15 @@ void DragNDropHandler::ComputeBounds() {
   isAvailablrPlacingReady = true;
 }
 
-void DragNDropHandler::OnBeginDrag(engine::PointerEventData&) {
+void DragNDropHandler::OnBeginDrag(engine::PointerEventData& e) {
+  grabOffset = transform().position() - e.pressPosition;
   engine::Ref<engine::GameObject> self(&gameObject());
   DragNDropTriggers::TriggerOnBeginDraggedObject(&gameObject());
   if (self) ComputeBounds();
 }
 
-void DragNDropHandler::DragTo(engine::Vec2 p) {
+void DragNDropHandler::DragTo(engine::Vec2 pointer) {
+  engine::Vec2 p = pointer + grabOffset;
   if (isAvailablrPlacingReady && availableXYMaxPositions.size() == 4) {
     const engine::Vec2 current = transform().position();
     const float minX = availableXYMaxPositions[0], maxY = availableXYMaxPositions[1],

@@ -42,6 +42,9 @@ class DragNDropHandler : public engine::Behaviour,
   engine::Vec2 objectStartSizeDelta;
   engine::Ref<engine::Rigidbody2D> rigidBodySettings;
   engine::Ref<engine::GameObject> rightCollisionObject;
+  // Where the object sat from the finger when it was taken: the drag keeps it
+  // there, so a finger never jumps to the centre and hides what it moves.
+  engine::Vec2 grabOffset;
 
   void OnEnable() override;
   void OnPointerDown(engine::PointerEventData& e) override;
@@ -52,7 +55,8 @@ class DragNDropHandler : public engine::Behaviour,
   void OnTriggerEnter2D(engine::Collider2D& other) override;
   void OnTriggerExit2D(engine::Collider2D& other) override;
 
-  // The drag steps, callable without a pointer (the bot and tests use them).
+  // The drag steps, callable without a pointer (the bot and tests use them):
+  // the object goes to the pointer plus the offset at which it was taken.
   void DragTo(engine::Vec2 pointerPixels);
 
   template <class Self>

@@ -94,7 +94,7 @@ void TimerLogicHandler::UpdateFill() {
 }
 
 void TimerLogicHandler::OnTimerTickHandler() {
-  if (isPaused) return;
+  if (isPaused || heldByTutorial) return;
   timeLeft -= TIMER_FREQUENCY;
   UpdateFill();
   SetStarsAvailability();
@@ -114,7 +114,8 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
   }
   SetPause(true);
   if (timerObject) timerObject->SetActive(false);
-  UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
+  if (!nextRefillIsGift) UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
+  nextRefillIsGift = false;
 }
 
 void TimerLogicHandler::OnTimerAnimationEnd() {

@@ -28,6 +28,11 @@ class TimerLogicHandler {
   engine::Ref<engine::Text> bonusTimeText;
   float timeLeft = 0;
   bool isPaused = false;
+  // Set by the timer tutorial around its own press: that refill uses no booster.
+  bool nextRefillIsGift = false;
+  // Set by the timer tutorial while it waits for the booster: no tick counts,
+  // whether or not the timer is paused.
+  bool heldByTutorial = false;
 
   TimerLogicHandler() { Instance = this; }
   ~TimerLogicHandler();

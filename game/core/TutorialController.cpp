@@ -127,8 +127,10 @@ void TutorialController::Step2() {
 }
 
 engine::Routine TutorialController::CatFaceFlight() {
-  // The third star mark of this round's timer ("StarTier3", the last of timerStarsImages).
-  const engine::Ref<engine::Image> starMark = timerStarsImages.empty() ? engine::Ref<engine::Image>() : timerStarsImages.back();
+  // The star mark that wins the cat.
+  const std::size_t catStar = CatStarIndex(timer() ? timer()->timerStarsDisablingConfig : std::vector<int>{});
+  const engine::Ref<engine::Image> starMark =
+      catStar < timerStarsImages.size() ? timerStarsImages[catStar] : engine::Ref<engine::Image>();
   while (!starMark || !starMark->gameObject().activeInHierarchy()) co_await engine::NextFrame{};
   GameObject* star = &starMark->gameObject();
   if (GameObject* face = catFace.get()) {
@@ -154,12 +156,20 @@ void TutorialController::Step3() {
   activeStep = 3;
   SetActive(catFace.get(), false);
   if (TimerLogicHandler* t = timer()) {
-    // The last star is the one with the cat.
-    if (!t->defaultStarsSprites.empty()) t->defaultStarsSprites.back() = timerStarWithCatEnabled;
-    if (!t->starDisableSprite.empty()) t->starDisableSprite.back() = timerStarWithCatDisabled;
+    // The cat sits on the star that wins it.
+    const std::size_t catStar = CatStarIndex(t->timerStarsDisablingConfig);
+    if (catStar < t->defaultStarsSprites.size()) t->defaultStarsSprites[catStar] = timerStarWithCatEnabled;
+    if (catStar < t->starDisableSprite.size()) t->starDisableSprite[catStar] = timerStarWithCatDisabled;
     t->SetStarsAvailability();
   }
   StartCoroutine(TimerFlight());
+}
+
+std::size_t TutorialController::CatStarIndex(const std::vector<int>& thresholds) {
+  std::size_t best = 0;
+  for (std::size_t i = 1; i < thresholds.size(); ++i)
+    if (thresholds[i] > thresholds[best]) best = i;
+  return best;
 }
 
 float TutorialController::FallTarget(const std::vector<int>& thresholds, float timeLeft) {
@@ -206,6 +216,9 @@ engine::Routine TutorialController::TimerFlight() {
 
 void TutorialController::Update() {
   CoreGameController::Update();
+  // The lesson shows what time costs: the clock stands still until the booster
+  // is used (or cannot be), whatever pauses and unpauses it meanwhile.
+  if (TimerLogicHandler* t = timer()) t->heldByTutorial = !tutorialCompleted;
   if (!readyToUse || tutorialCompleted) return;
   BoostersLogicHandler* b = boosters();
   if (pressed_) {
@@ -218,7 +231,10 @@ void TutorialController::Update() {
   const engine::Input& in = engine::Input::Get();
   if (in.touchCount() == 0 && !in.GetMouseButton(0)) return;
   pressed_ = true;
+  // The lesson's booster is a gift: its refill costs none of the player's own.
+  if (TimerLogicHandler* t = timer(); t && !alreadyClicked) t->nextRefillIsGift = true;
   if (boosterTimerButton) boosterTimerButton->Press();
+  if (TimerLogicHandler* t = timer()) t->nextRefillIsGift = false;
 }
 
 void TutorialController::OnBoosterTimerClick() {
@@ -239,6 +255,7 @@ void TutorialController::OnBoosterTimerClick() {
 // player go on rather than hold the round behind its dim.
 void TutorialController::LetGo() {
   tutorialCompleted = true;
+  if (TimerLogicHandler* t = timer()) t->SetPause(false);
   SetActive(useBoosterText.get(), false);
   SetActive(arrow.get(), false);
   FadeOut();

@@ -66,6 +66,9 @@ class TutorialController : public CoreGameController {
   // The time the timer falls to: the mean of the last two thresholds (the
   // only one, or `timeLeft` itself when there is none).
   static float FallTarget(const std::vector<int>& thresholds, float timeLeft);
+  // The star mark that wins the level's cat: the one of the highest threshold
+  // (a cat comes only with every star). 0 when there is no threshold.
+  static std::size_t CatStarIndex(const std::vector<int>& thresholds);
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {

@@ -48,6 +48,8 @@ int UserCatsContainer::GetCatsCount() const {
   return waiting;
 }
 
+bool UserCatsContainer::HasFreeSlot() const { return GetCatsCount() < SlotsCount(); }
+
 int UserCatsContainer::GetSafeUniqId() const {
   if (catsModelsDict.empty()) return 1;
   int greatest = catsModelsDict.begin()->first;
@@ -72,13 +74,13 @@ bool UserCatsContainer::AddNewCatModel(const CatPtr& catModelToAdd) {
   catModelToAdd->cat_uniq_id = GetSafeUniqId();
   catModelToAdd->isNew = true;
 
-  // The lowest slot no stored cat holds (saved cats and placeholders hold theirs
-  // too). Only the cats' own slots are looked at, so a slot count read from a
-  // file as two billion costs nothing.
+  // The lowest slot no waiting cat holds. Only the cats' own slots are looked
+  // at, so a slot count read from a file as two billion costs nothing.
   const int slots = SlotsCount();
+  if (!HasFreeSlot()) return false;
   std::unordered_set<int> taken;
   for (const auto& [id, cat] : catsModelsDict)
-    if (cat && cat->haven_slot_id >= 0 && cat->haven_slot_id < slots) taken.insert(cat->haven_slot_id);
+    if (cat && !cat->catSaved && cat->haven_slot_id >= 0 && cat->haven_slot_id < slots) taken.insert(cat->haven_slot_id);
   int free = 0;
   while (free < slots && taken.count(free)) ++free;
   if (free >= slots) return false;
@@ -88,6 +90,16 @@ bool UserCatsContainer::AddNewCatModel(const CatPtr& catModelToAdd) {
   AddRequirementMap(*catModelToAdd);
   PlayerDataEventManager::TriggerOnPlayerDataChanged();
   return true;
+}
+
+void UserCatsContainer::GiveAwayCat(const CatPtr& cat) {
+  if (!cat) return;
+  cat->catSaved = true;
+  const CatPtr* stored = catsModelsDict.Find(cat->cat_uniq_id);
+  if (!stored || *stored != cat) return;
+  catsModelsDict.Erase(cat->cat_uniq_id);
+  catsRequirements.Erase(cat->cat_uniq_id);
+  PlayerDataEventManager::TriggerOnPlayerDataChanged();
 }
 
 void UserCatsContainer::RemoveSavedCats() {

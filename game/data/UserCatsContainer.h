@@ -27,11 +27,20 @@ class UserCatsContainer : public SingletonBase<UserCatsContainer> {
   CatPtr GetCatByUniqId(int uniqId) const;
   // Cats waiting in the shelter (catSaved false).
   int GetCatsCount() const;
+  // Whether a won cat would be taken now: fewer cats waiting than slots. The
+  // round asks this and AddNewCatModel follows the same rule, so a cat is never
+  // promised and then refused.
+  bool HasFreeSlot() const;
   // The greatest stored cat_uniq_id plus 1; 1 when there is none.
   int GetSafeUniqId() const;
-  // Gives the cat a new id and the lowest free slot; false (cat not stored) when
-  // every slot is taken. The cat's id and isNew are set either way.
+  // Gives the cat a new id and the lowest slot no waiting cat holds; false (cat
+  // not stored) when every slot is taken. Given-away cats and placeholders hold
+  // no slot. The cat's id and isNew are set either way.
   bool AddNewCatModel(const CatPtr& catModelToAdd);
+  // A cat given to a family: marked saved and gone from the store (and so from
+  // the cat file) at once, so that nothing a player does afterwards, quitting
+  // included, leaves it holding a slot. The caller's record stays valid.
+  void GiveAwayCat(const CatPtr& cat);
   // Removes every cat given away (placeholders included) with its requirement map.
   void RemoveSavedCats();
   int GetCatRequirement(int catUniqId, int resId) const;

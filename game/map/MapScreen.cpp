@@ -105,6 +105,13 @@ void MapScreen::OnEnable() {
   }
   // 8.
   ToggleNextCityLock(nextCityModel);
+  StartCoroutine(TitleAtOpening());
+}
+
+engine::Routine MapScreen::TitleAtOpening() {
+  // The scroller has put the content where the map opens by the next frame.
+  co_await engine::NextFrame{};
+  if (engine::ScrollRect* scroll = ScrollWrapper.get()) OnScrollChanged(scroll->normalizedPosition());
 }
 
 // --- the previous city ----------------------------------------------------------

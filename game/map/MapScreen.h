@@ -93,6 +93,9 @@ class MapScreen : public engine::Behaviour {
   void scrollToPlace(float scrollPos);
   void OnScrollChanged(engine::Vec2 value);
   void OnEndMap(bool IsEnd);
+  // The scroll view reports changes only, taking the opening position as its
+  // starting point: the title's rule is applied once where the map opens.
+  engine::Routine TitleAtOpening();
 
   // Marker styles, applied to a marker made from the template.
   void CatCurrentStyle(engine::GameObject& marker);

@@ -109,7 +109,9 @@ void Shelter_CatPageController::Start() {
     if (auto* anim = cat->GetComponent<Shelter_CatPageAnimationController>()) anim->ShowKind(catData->cat_id);
 
   RefreshCounts();
-  SetSatisfiedState();
+  readyCounted_ = DrawSatisfiedState();
+  if (readyCounted_)
+    if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowPageControls();
 }
 
 bool Shelter_CatPageController::Requires(int id) const {
@@ -164,9 +166,16 @@ void Shelter_CatPageController::SetResourcesCount(int, int) {
 }
 
 void Shelter_CatPageController::SetSatisfiedState() {
-  if (!catData) return;
+  if (!DrawSatisfiedState()) return;
+  if (!readyCounted_) StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY);
+  readyCounted_ = true;
+  if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowPageControls();
+}
+
+bool Shelter_CatPageController::DrawSatisfiedState() {
+  if (!catData) return false;
   auto entries = UserCatsContainer::Instance().GetCatRequirements(catData->cat_uniq_id);
-  if (!entries || entries->empty()) return;
+  if (!entries || entries->empty()) return false;
   auto kind = KindOf(*catData);
   std::size_t met = 0;
   bool allMet = false;
@@ -189,9 +198,7 @@ void Shelter_CatPageController::SetSatisfiedState() {
     if (auto sprite = engine::Resources::Load<engine::Sprite>(kRequirementSprite + std::to_string(e->resource_id)))
       if (auto* icon = shelter::ChildComponent<engine::Image>(entry, "Icon")) icon->sprite = sprite;
   }
-  if (!allMet) return;
-  StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY);
-  if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowPageControls();
+  return allMet;
 }
 
 void Shelter_CatPageController::HideResourceButton(int id) {

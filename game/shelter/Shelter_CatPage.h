@@ -48,6 +48,9 @@ class Shelter_CatPageController : public engine::Behaviour {
   void UseResource(int id);
   bool IsRequirementSatisfied(int id) const;
   void SetResourcesCount(int id, int value);
+  // Draws the cat's needs met so far; when every need is met, shows the page's
+  // giveaway controls, and counts "haven_cat_ready" once, when a need given on
+  // this page made the cat ready (not when a page of a cat already ready is drawn).
   void SetSatisfiedState();
   void HideResourceButton(int id);
   void RunCatFunAnim();
@@ -68,6 +71,8 @@ class Shelter_CatPageController : public engine::Behaviour {
 
  private:
   void RefreshCounts() { SetResourcesCount(0, 0); }
+  bool DrawSatisfiedState();
+  bool readyCounted_ = false;
   bool Requires(int id) const;
 };
 

@@ -1,5 +1,6 @@
 #include "game/shelter/Shelter_CatScreen.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/object/scene.h"
@@ -8,6 +9,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
+#include "game/data/SaturatingMath.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -167,12 +169,16 @@ void Shelter_CatScreen::InitLevelUpPopup() {
 
 void Shelter_CatScreen::InitScore() {
   if (!scoreWrapper && !scoreValue) return;
-  score = UserCoreProgressContainer::Instance().GetStarsCount();
   // The pending level's prize stars are already in the total; the flying
   // stars count them in before the player's eyes.
+  prizeStars_ = 0;
+  starsArrived_ = 0;
   if (showLevelUp > 0)
     for (const auto& prize : LevelPrizes(UserHavenContainer::Instance().GetLevel()))
-      if (prize && prize->entity_type == CatsConfig::PrizeTypes::PRIZE_TYPE_STARS) score -= prize->count;
+      if (prize && prize->entity_type == CatsConfig::PrizeTypes::PRIZE_TYPE_STARS)
+        prizeStars_ = SaturatingMath::Add(prizeStars_, std::max(prize->count, 0));
+  scoreFrom_ = SaturatingMath::Add(UserCoreProgressContainer::Instance().GetStarsCount(), -prizeStars_);
+  score = scoreFrom_;
   if (scoreValue) scoreValue->text = std::to_string(score);
 }
 
@@ -247,7 +253,8 @@ void Shelter_CatScreen::ClearStars() {
 }
 
 void Shelter_CatScreen::UpdateScore() {
-  ++score;
+  starsArrived_ = std::min(starsArrived_ + 1, FLYING_STARS);
+  score = scoreFrom_ + static_cast<int>(static_cast<long long>(prizeStars_) * starsArrived_ / FLYING_STARS);
   if (scoreValue) scoreValue->text = std::to_string(score);
   if (scoreStar) scoreStar->SetTrigger("Pulse");
   shelter::Sound(CatsConfig::Sound::ADD_POINTS);

@@ -95,6 +95,12 @@ class Shelter_CatScreen : public engine::Behaviour {
   // The pending level-up marker (the same variable as ShelterLevelUp's).
   static inline int& showLevelUp = ShelterLevelUp::showLevelUp;
   int score = 0;
+  // The level-up's count of stars: it starts at the total less the level's
+  // prize stars and each of the FLYING_STARS arrivals adds its share, so the
+  // count ends at the real total whatever the prize.
+  int scoreFrom_ = 0;
+  int prizeStars_ = 0;
+  int starsArrived_ = 0;
   std::vector<engine::Ref<engine::GameObject>> starsToClear;
 
   void OnEnable() override;

@@ -3,6 +3,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
+#include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/shelter/Shelter_CatListScreen.h"
@@ -69,7 +70,7 @@ bool Shelter_SceneController::CheckCatRequirements(const CatModel& catData) {
 }
 
 void Shelter_SceneController::SetCatSaved() {
-  if (activeCatData) activeCatData->catSaved = true;
+  UserCatsContainer::Instance().GiveAwayCat(activeCatData);
   auto& haven = UserHavenContainer::Instance();
   const int before = haven.GetLevel();
   haven.IncreaseCatsSavedOnLevel();

@@ -505,6 +505,51 @@ TEST_P(BackendServerTest, HeadLimitsAdmitTheirLimitAndRefuseOneMore) {
   }
 }
 
+// Broken message syntax is answered at once, as HTTP/1.1 says, not after the
+// request time: each case would otherwise wait 10 s for a blank line or be
+// served. The last rows are the nearest good requests, which must be served.
+TEST_P(BackendServerTest, MessageSyntaxIsCheckedAsHttpSays) {
+  struct Case {
+    const char* name;
+    std::string request;
+    const char* status;
+  };
+  const std::string health = "GET /v1/health HTTP/1.1\r\n";
+  const Case cases[] = {
+      {"bare line feeds", "GET /v1/health HTTP/1.1\nHost: x\n\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"one bare line feed", health + "Host: x\nX-A: 1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"a bare carriage return", health + "Host: x\rX-A: 1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"a NUL in a header value", health + "Host: x\r\nX-A: a" + std::string(1, '\0') + "b\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"a control character in a header value", health + "Host: x\r\nX-A: \x01\r\n\r\n",
+       "HTTP/1.1 400 Bad Request\r\n"},
+      {"a header line without a colon", health + "Host: x\r\nNoColonHere\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"a folded header", health + "Host: x\r\nX-A: one\r\n two\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"whitespace before the colon", health + "Host : x\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"no Host", health + "X-A: 1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"two Hosts", health + "Host: x\r\nHost: y\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"a request line of two parts", "GET /v1/health\r\nHost: x\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
+      {"an unknown method", "BREW /v1/health HTTP/1.1\r\nHost: x\r\n\r\n", "HTTP/1.1 501 Not Implemented\r\n"},
+      {"HTTP/2 in the request line", "GET /v1/health HTTP/2.0\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 505 HTTP Version Not Supported\r\n"},
+      {"DELETE of the configuration", "DELETE /v1/config HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed\r\n"},
+      {"PUT of a token", "PUT /v1/firebase HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\n\r\n",
+       "HTTP/1.1 405 Method Not Allowed\r\n"},
+      {"HTTP/1.0 without a Host", "GET /v1/health HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+      {"a tab in a header value", health + "Host: x\r\nX-A: a\tb\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+      {"a head value of other bytes", health + "Host: x\r\nX-A: \xc3\xa9\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reply = RawExchange(port_, c.request);
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 60);
+    EXPECT_EQ(server_->Answer(c.request).rfind(c.status, 0), 0u);
+  }
+  const std::string wrong = RawExchange(port_, "DELETE /v1/config HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_NE(wrong.find("Allow: GET, HEAD\r\n"), std::string::npos) << wrong;
+}
+
 // A client that asks before sending its body is told to go on, then answered once.
 TEST_P(BackendServerTest, AClientWaitingForContinueIsToldToGoOn) {
   const std::string body = "token=waited";
@@ -725,3 +770,29 @@ TEST(BackendServerDescriptors, AConnectionWithNoDescriptorLeftWaitsWithoutSpinni
 }
 
 }  // namespace
+
+// The SQLite file keeps a write-ahead log (a write is an append, readers never
+// wait for it), and a write is still read back by a new connection at once.
+TEST(SqliteTokenStore, WritesGoToAWriteAheadLog) {
+  const fs::path dir = fs::temp_directory_path() / ("kp-wal-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const std::string file = (dir / "tokens.sqlite").string();
+  {
+    auto store = backend::OpenTokenStore(file, 1);
+    ASSERT_TRUE(store->Save("device-1", "token-1", 5));
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_STREQ(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), "wal");
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM push_tokens", -1, &st, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+  }
+  fs::remove_all(dir);
+}

@@ -130,3 +130,57 @@ TEST(ShelterFlow, AReadyCatGoesToAFamilyFromTheResultScreenAndIsGoneAfterARelaun
 }
 
 }  // namespace
+
+// A cat given away from a full shelter leaves the cat file at once: a player
+// who quits on the family screen and wins a level after a relaunch gets the
+// level's cat (or, with no room, the full-shelter result and no cat recorded),
+// never a cat recorded as won that is not in the shelter.
+TEST(ShelterFlow, ACatGivenAwayFromAFullShelterFreesItsSlotEvenWhenThePlayerQuitsOnTheFamilyScreen) {
+  const test::DataFolder folder("shelter-full-quit");
+  SeedReturningPlayer(folder, 6);
+  // Six cats fill the first shelter level's six slots; the first is ready.
+  std::string cats = R"({"cats":[)";
+  for (int i = 0; i < 6; ++i) {
+    const int need = i == 0 ? 1 : 0;
+    cats += std::string(i ? "," : "") + R"({"cat_id":1,"cat_uniq_id":)" + std::to_string(i + 1) +
+            R"(,"user_cat_satisfied_requirements_models":[{"resource_id":1,"resource_count":)" + std::to_string(need) +
+            R"(},{"resource_id":2,"resource_count":)" + std::to_string(need) + R"(},{"resource_id":3,"resource_count":)" +
+            std::to_string(need) + R"(}],"haven_slot_id":)" + std::to_string(i) + R"(,"catSaved":false,"shelterSlotId":)" +
+            std::to_string(i + 1) + R"(,"isNew":false})";
+  }
+  folder.Write("cat_data", cats + "]}");
+  {
+    test::Launch p(folder);
+    ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
+    p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
+    ASSERT_TRUE(p.WaitFor("ShelterLayer", 0.5));
+    auto* list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
+    ASSERT_NE(list, nullptr);
+    p.Tap(shelter::Child(list->slotObjects[0].get(), "FindHomeButton"));
+    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::prepareCat; }, 10));
+    p.r.Advance(1);
+    auto* page = p.r.scene().root().GetComponentInChildren<Shelter_CatPageController>(false);
+    ASSERT_NE(page, nullptr);
+    p.Tap(page->findHomeButton.get());
+    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::family; }, 30));
+    p.r.Advance(0.5);
+    p.r.runtime().NotifyQuit();  // the player closes the game on the family screen
+  }
+  auto stored = folder.Record<CatsModel>("cat_data");
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->cats.size(), 5u) << "the given cat left the file when it was given: " << folder.Read("cat_data");
+  {
+    test::Launch next(folder);
+    next.StartBot(1, 0.1f);
+    // Looked at in the frame the win is recorded, before the bot goes on to
+    // care for the cats.
+    auto& progress = UserCoreProgressContainer::Instance();
+    ASSERT_TRUE(next.r.RunUntil([&] { return progress.GetLevelProgressById(6) != nullptr; }, 120)) << "level 6 was not won";
+    auto record = progress.GetLevelProgressById(6);
+    ASSERT_EQ(record->stars, 3);
+    EXPECT_EQ(record->got_cat, 1);
+    int arrived = 0;
+    for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData()) arrived += cat && cat->isNew && !cat->catSaved;
+    EXPECT_EQ(arrived, 1) << "the level's cat is in the shelter";
+  }
+}

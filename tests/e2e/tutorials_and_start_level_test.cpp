@@ -68,6 +68,18 @@ TEST(StartLevel, OpensLevel148AtOnceForAFreshPlayerAndForOneWithProgress) {
     auto& progress = UserCoreProgressContainer::Instance();
     EXPECT_EQ(progress.GetMaxLevel(), 149);
     EXPECT_EQ(progress.GetActiveCityId(), progress.GetCityIdByLevelId(148));
+    // Every level before 148 holds three stars, and 148 was played for the
+    // first time on the first launch, as a replay on the second.
+    for (int level : {1, 2, 147}) {
+      auto record = progress.GetLevelProgressById(level);
+      ASSERT_TRUE(record) << level;
+      EXPECT_EQ(record->stars, 3) << level;
+    }
+    bool replay = false;
+    for (const char* name : {"progress_level_completed_rerun_1_star", "progress_level_completed_rerun_2_stars",
+                             "progress_level_completed_rerun_3_stars"})
+      replay = replay || run.SentForLevel(148, name);
+    EXPECT_EQ(replay, launch == 2) << "launch " << launch;
   }
 }
 

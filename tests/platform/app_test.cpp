@@ -43,7 +43,7 @@ TEST(CommandLine, ReadsEveryOption) {
   std::string level;
   bool panels = false;
   sdl::AppOptions game;
-  game.gameOptions = {{"--start-level", "level", &level, nullptr}, {"--debug-panels", "panels", nullptr, &panels}};
+  game.gameOptions = {{"--start-level", "level", &level, nullptr, {}}, {"--debug-panels", "panels", nullptr, &panels, {}}};
   ASSERT_FALSE(Parse({"--start-level", "148", "--debug-panels"}, game));
   EXPECT_EQ(level, "148");
   EXPECT_TRUE(panels);
@@ -72,6 +72,45 @@ TEST(CommandLine, RefusesMalformedValuesAndStopsForHelpAndVersion) {
     sdl::AppOptions o;
     EXPECT_EQ(Parse({stop}, o), std::optional<int>(0)) << stop;
   }
+}
+
+// A bad value is refused with a message that names the option and says what
+// it takes, for the front end's options and the game's own alike.
+TEST(CommandLine, ABadValueNamesTheOptionAndWhatItTakes) {
+  std::string levels, speed;
+  struct Case {
+    std::vector<const char*> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--bot-levels", "abc"}, "--bot-levels: needs a whole number from 1 to 100000, not \"abc\""},
+      {{"--bot-levels", "0"}, "--bot-levels: needs a whole number from 1 to 100000, not \"0\""},
+      {{"--bot-levels", "3x"}, "--bot-levels: needs a whole number from 1 to 100000, not \"3x\""},
+      {{"--bot-speed", "fast"}, "--bot-speed: needs a number above 0 and at most 60, not \"fast\""},
+      {{"--bot-speed", "0"}, "--bot-speed: needs a number above 0 and at most 60, not \"0\""},
+      {{"--run-seconds", "abc"}, "--run-seconds: needs a number from 0 to 1000000000, not \"abc\""},
+      {{"--seed", "x"}, "--seed: needs a whole number from 0 to 4294967295, not \"x\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    sdl::AppOptions o;
+    o.gameOptions = {{"--bot-levels", "levels", &levels, nullptr, sdl::WholeNumber(1, 100000)},
+                     {"--bot-speed", "speed", &speed, nullptr, sdl::Number(0, 60, true)}};
+    testing::internal::CaptureStderr();
+    const auto code = Parse(c.args, o);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(code);
+    EXPECT_NE(*code, 0);
+    EXPECT_NE(said.find(c.message), std::string::npos) << said;
+  }
+  // The edges of what they take.
+  sdl::AppOptions o;
+  o.gameOptions = {{"--bot-levels", "levels", &levels, nullptr, sdl::WholeNumber(1, 100000)},
+                   {"--bot-speed", "speed", &speed, nullptr, sdl::Number(0, 60, true)}};
+  EXPECT_FALSE(Parse({"--bot-levels", "1", "--bot-speed", "60"}, o));
+  EXPECT_FALSE(Parse({"--bot-levels", "100000", "--bot-speed", "0.01"}, o));
+  EXPECT_TRUE(Parse({"--bot-levels", "100001"}, o));
+  EXPECT_TRUE(Parse({"--bot-speed", "60.5"}, o));
 }
 
 int g_quits = 0;

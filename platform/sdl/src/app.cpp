@@ -9,10 +9,14 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -45,6 +49,10 @@ bool ParseSize(const std::string& s, int& w, int& h) {
   w = std::stoi(a);
   h = std::stoi(b);
   return w > 0 && h > 0;
+}
+
+CLI::Validator Checked(const ValueCheck& check, const std::string& kind) {
+  return CLI::Validator([check](std::string& s) { return check(s); }, kind);
 }
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -117,15 +125,16 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
           },
           "WxH"));
   cli.add_flag("--headless", out.headless, "No window and no sound; virtual 60 frames per second, as fast as it can");
-  auto* run = cli.add_option("--run-seconds", runSeconds, "Quit after this many seconds of game time")
-                  ->check(CLI::NonNegativeNumber);
+  const CLI::Validator seconds = Checked(Number(0, 1e9), "SECONDS");
+  auto* run = cli.add_option("--run-seconds", runSeconds, "Quit after this many seconds of game time")->check(seconds);
   auto* shot = cli.add_option("--screenshot", out.screenshot, "Render offscreen into this PNG file, then quit");
   cli.add_option("--at", out.screenshotAt, "Game time of the screenshot, in seconds")
-      ->check(CLI::NonNegativeNumber)
+      ->check(seconds)
       ->needs(shot);
   cli.add_option("--fps", out.fps, "Frame cap in the window (default: the display's refresh)")
       ->check(CLI::Range(1, 1000));
-  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source");
+  auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random source")
+                      ->check(Checked(WholeNumber(0, 4294967295LL), "N"));
   cli.add_flag("--show-fps", out.showFps, "Draw an FPS counter and print the rate once a second");
   cli.add_option("--assets", out.assets, "Assets folder")->check(CLI::ExistingDirectory);
   cli.add_option("--frame-report", out.frameReport,
@@ -140,6 +149,8 @@ std::optional<int> ParseCommandLine(int argc, const char* const* argv, AppOption
   for (const GameOption& g : out.gameOptions) {
     if (g.flag)
       cli.add_flag(g.name, *g.flag, g.help);
+    else if (g.value && g.check)
+      cli.add_option(g.name, *g.value, g.help)->check(Checked(g.check, "VALUE"));
     else if (g.value)
       cli.add_option(g.name, *g.value, g.help);
   }

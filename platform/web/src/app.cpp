@@ -186,6 +186,11 @@ std::optional<int> ParseArguments(int argc, const char* const* argv, AppOptions&
       }
       out.seed = static_cast<std::uint32_t>(std::stoul(*value));
     } else if (option->value) {
+      if (option->check)
+        if (const std::string why = option->check(*value); !why.empty()) {
+          std::fprintf(stderr, "knotty-paws: %s %s\n", name.c_str(), why.c_str());
+          return 2;
+        }
       *option->value = *value;
     } else if (option->flag) {
       *option->flag = true;

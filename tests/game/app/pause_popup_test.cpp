@@ -39,6 +39,20 @@ TEST(PausePopup, TheMapButtonOnlyPastLevelFour) {
   }
 }
 
+// Levels 1 to 3 teach the game with no timer and no pause button: the back
+// key has nothing to do there, and the round goes on.
+TEST(PausePopup, TheBackKeyDoesNothingOnTheFirstLevelsWhichHaveNoPauseButton) {
+  for (int level : {2, 3}) {
+    Round g;
+    g.Play(level, level);
+    ASSERT_FALSE(g.Shown(g.round->timerPauseButton)) << level;
+    g.PressBack();
+    g.runner->Advance(1);
+    EXPECT_FALSE(g.popup && g.popup->IsShown()) << level;
+    EXPECT_TRUE(g.Visible("CoreGameLayer")) << level;
+  }
+}
+
 TEST(PausePopup, PausedTwiceThenTheMapButtonSwitchesOnceAndCountsOnce) {
   Round g;
   g.Play(6, 6);

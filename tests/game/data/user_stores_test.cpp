@@ -72,7 +72,10 @@ TEST_F(UserStores, NewCatTakesTheLowestFreeSlotAndTheNextId) {
   };
   const Case cases[] = {
       {"gap at 2", 0, {Cat(4, 0), Cat(2, 1), Cat(9, 3, true)}, true, 2},
-      {"all six taken", 0, {Cat(1, 0), Cat(2, 1), Cat(3, 2), Cat(4, 3), Cat(5, 4), Cat(6, 5, true)}, false, 0},
+      {"all six taken", 0, {Cat(1, 0), Cat(2, 1), Cat(3, 2), Cat(4, 3), Cat(5, 4), Cat(6, 5)}, false, 0},
+      // A cat given away (or a placeholder) holds no slot: the round's space
+      // check counts only waiting cats, and the add must agree with it.
+      {"a given cat's slot is free", 0, {Cat(1, 0), Cat(2, 1), Cat(3, 2), Cat(4, 3), Cat(5, 4), Cat(6, 5, true)}, true, 5},
       {"an extra slot", 1, {Cat(1, 0), Cat(2, 1), Cat(3, 2), Cat(4, 3), Cat(5, 4), Cat(6, 5)}, true, 6},
       {"slot out of range is ignored", 0, {Cat(1, 40)}, true, 0},
   };
@@ -85,6 +88,7 @@ TEST_F(UserStores, NewCatTakesTheLowestFreeSlotAndTheNextId) {
     cats.SetModels(c.cats);
     const int nextId = cats.GetSafeUniqId();
     auto cat = Cat(1, 0);
+    EXPECT_EQ(cats.HasFreeSlot(), c.stored);
     EXPECT_EQ(cats.AddNewCatModel(cat), c.stored);
     EXPECT_EQ(cat->cat_uniq_id, nextId);
     EXPECT_TRUE(cat->isNew);

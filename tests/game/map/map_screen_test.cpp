@@ -236,6 +236,33 @@ TEST(MapScroll, ThePlayButtonStartsTheCitysLastLevelWhileItIsStillToWin) {
   EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 30);
 }
 
+// The city's title shows while the view is short of the right end, and the
+// rule holds where the map opens, not only after a drag: opened at the right
+// end (the city's last level) it hides, opened at the start it shows, also
+// when the view was dragged before the map was shown again.
+TEST(MapScroll, TheTitleRuleHoldsWhereTheMapOpens) {
+  test::Screens g;
+  test::SetCities({0, 220, 440});
+  struct Case {
+    int maxLevel, activeLevel;
+    bool titleShown;
+  };
+  for (const Case& c : {Case{30, 30, false}, Case{2, 2, true}, Case{30, 30, false}}) {
+    SCOPED_TRACE(c.maxLevel);
+    test::SetStanding(test::Standing().Stars(std::vector<int>(static_cast<std::size_t>(c.maxLevel - 1), 3))
+                          .MaxLevel(c.maxLevel).ActiveLevel(c.activeLevel));
+    MapScreen* map = g.OpenMap(1);
+    g.runner->Step();
+    EXPECT_EQ(g.Shown(map->CityTitle), c.titleShown);
+    EXPECT_EQ(map->ScrollWrapper->normalizedPosition().x < 0.8f, c.titleShown);
+    // Dragged away by hand before leaving: the next opening decides again.
+    map->ScrollObject->transform().anchoredPosition = {0, 0};
+    g.runner->Step();
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, false));
+    g.runner->Step();
+  }
+}
+
 TEST(MapButtons, OnePressOneSwitchAndOneEventHoweverOftenTheMapWasShown) {
   struct Case {
     const char* button;

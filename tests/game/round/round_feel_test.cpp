@@ -99,6 +99,41 @@ TEST(RoundFeel, NoCatIsTakenWhileTheStartBackgroundHidesTheBoard) {
   EXPECT_LT(Vec2::Distance(round->board()->state().cats[0], to), 0.5f);
 }
 
+// A cat taken off its centre keeps where it sat from the finger: moved by
+// 100 units it moves 100 units, its centre not jumping under the finger.
+TEST(RoundFeel, ACatTakenOffItsCentreKeepsItsOffsetFromTheFinger) {
+  test::Game g;
+  CoreGameController* round = g.OpenRound(7, 7);
+  g.runner->Advance(5);  // past the countdown and the cover's fade
+  const Vec2 at = round->board()->state().cats[0];
+  const Vec2 grab = at + Vec2{20, -15};
+  const Vec2 move = at.x < 360 ? Vec2{100, 0} : Vec2{-100, 0};
+  g.runner->Drag(Screen(grab), Screen(grab + move), 8);
+  const Vec2 now = round->board()->state().cats[0];
+  EXPECT_NEAR(now.x, at.x + move.x, 0.5f);
+  EXPECT_NEAR(now.y, at.y, 0.5f);
+}
+
+// Every round's countdown stands on the whole start background, not only the
+// first one a run plays: the fade-out of the last round left it transparent,
+// and the countdown then showed over the live board and washed white at its end.
+TEST(RoundFeel, EachRoundsCountdownHidesTheBoardNotOnlyTheFirst) {
+  test::Game g;
+  for (int level : {5, 6, 7}) {
+    SCOPED_TRACE(level);
+    CoreGameController* round = g.OpenRound(level, level);
+    g.runner->Advance(0.3);
+    ASSERT_TRUE(round->countdownRunning());
+    ASSERT_TRUE(round->boardCovered());
+    EXPECT_EQ(round->startBg->color.a, 1.0f) << "the cover is opaque";
+    g.runner->Advance(5);  // the countdown, then the cover's fade-out
+    EXPECT_FALSE(round->startBg->gameObject().activeSelf());
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
+                                                          ScreenManagerParamsModel(0, false));
+    g.runner->Step();
+  }
+}
+
 // Rope 0 crosses rope 1 only; rope 2 lies just above rope 0. The scissors
 // touch rope 2, then both, and are dropped: rope 0 is cut and the drop that
 // cut it solves the board, the scissors' touch of rope 2 no longer counting.

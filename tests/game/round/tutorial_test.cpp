@@ -184,15 +184,18 @@ TEST(TimerTutorial, StepOneLastsTwoSecondsThenTheFaceFliesAndTheTimerFalls) {
     ASSERT_TRUE(canvas) << path;
     EXPECT_TRUE(canvas->overrideSorting) << path;
   }
-  // The face ends on the last star at a tenth of its size, then step 3.
+  // The face ends at a tenth of its size on the star that wins the cat: the
+  // mark of the highest threshold (42 s of level 4's {42, 24, 0}), then step 3.
   GameObject* face = g.tutorial->catFace.get();
-  const Vec2 star = g.Object("Timer/TimerPanel/StarTier3")->transform().position();
+  const Vec2 star = g.Object("Timer/TimerPanel/StarTier1")->transform().position();
   while (g.tutorial->activeStep == 2) g.runner->Step();
   EXPECT_NEAR((face->transform().position() - star).Length(), 0, 0.01);
   EXPECT_FLOAT_EQ(face->transform().localScale.x, 0.1f);
   EXPECT_FALSE(face->activeSelf());
   auto& stars = g.tutorial->timer()->defaultStarsSprites;
-  EXPECT_EQ(stars.back(), g.tutorial->timerStarWithCatEnabled);
+  EXPECT_EQ(stars.front(), g.tutorial->timerStarWithCatEnabled);
+  EXPECT_NE(stars.back(), g.tutorial->timerStarWithCatEnabled);
+  EXPECT_EQ(g.tutorial->timer()->starDisableSprite.front(), g.tutorial->timerStarWithCatDisabled);
   // The timer falls, and the booster is asked for.
   ASSERT_TRUE(g.ReachStep3());
   EXPECT_LT(g.tutorial->timer()->GetTimeLeft(), 24.0f);
@@ -242,11 +245,17 @@ TEST(TimerTutorial, AnyTouchUsesTheBoosterOnceThenTheClockShowsSixHundredSeconds
   g.Open();
   ASSERT_TRUE(g.ReachStep3());
   ASSERT_TRUE(g.runner->RunUntil([&] { return !g.tutorial->countdownRunning(); }, 3));
-  // The booster itself is lit above the dim; touching it uses one booster, not two.
+  // While the lesson waits for the press, the clock stands still, whatever
+  // unpaused it: the round's start came and went.
+  const float held = g.tutorial->timer()->GetTimeLeft();
+  g.runner->Advance(15.0);
+  EXPECT_EQ(g.tutorial->timer()->GetTimeLeft(), held);
+  // The booster itself is lit above the dim; the lesson's press is a gift: it
+  // costs none of the player's boosters.
   g.Touch(g.TimeBooster());
   EXPECT_TRUE(g.tutorial->tutorialCompleted);
   EXPECT_TRUE(g.tutorial->alreadyClicked);
-  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(kTime), 1);
+  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(kTime), 2);
   EXPECT_EQ(g.tutorial->timer()->timerCapacity, 600);
   EXPECT_FLOAT_EQ(g.tutorial->timer()->GetTimeLeft(), 600.0f);
   EXPECT_FALSE(g.tutorial->useBoosterText->activeSelf());
@@ -268,7 +277,7 @@ TEST(TimerTutorial, AnyTouchUsesTheBoosterOnceThenTheClockShowsSixHundredSeconds
   ASSERT_FALSE(g.tutorial->timer()->IsTimerPaused());
   g.runner->Tap(g.TimeBooster());
   g.runner->Step();
-  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(kTime), 0);
+  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(kTime), 1) << "a press of the player's own costs one";
   EXPECT_FLOAT_EQ(g.tutorial->timer()->GetTimeLeft(), 600.0f - 0.05f);
 }
 

@@ -8,6 +8,8 @@
 
 #include "engine/anim/skeleton_animation.h"
 #include "engine/ui/slider.h"
+#include "game/data/CatsConfig.h"
+#include "game/data/ConfigHavensContainer.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/shelter/Shelter_Giveaway.h"
@@ -192,6 +194,28 @@ TEST(ShelterLevelUp, ThePopupOpensAfterTheFillListsTheNewLevelsPrizesAndCountsTe
   EXPECT_FALSE(ShelterGame::Shown(g.Popup()));
   EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_REWARDS_TAKEN), 1);
   EXPECT_EQ(Stars(), g.stars + 15);
+}
+
+// The stars fly in ten at a time whatever the prize; the count they bring
+// ends at the real total for any configured star prize.
+TEST(ShelterLevelUp, TheCountOfStarsEndsAtTheTotalForAnyStarPrize) {
+  for (int prize : {15, 3, 0, 37}) {
+    SCOPED_TRACE(prize);
+    ReadyCat g(UserHavenModel{2, 2, 0});  // level 2 holds three cats: this one raises it to 3
+    for (const auto& p : ConfigHavensContainer::Instance().GetHavenConfigByLevel(3)->prize_models)
+      if (p && p->entity_type == CatsConfig::PrizeTypes::PRIZE_TYPE_STARS) p->count = prize;
+    g.FindHome();
+    g.Touch({360, 640});
+    g.runner->Step();
+    g.TapPath("Family/TakeButton");
+    auto* screen = Shelter_CatScreen::Instance.get();
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(screen->score, Stars() - prize) << "the count starts without the prize";
+    g.runner->Advance(4);
+    EXPECT_EQ(screen->score, Stars());
+    EXPECT_EQ(ShelterGame::TextOf(g.S("PrepareCat/ScoreWrapper/Value")), std::to_string(Stars()));
+    Shelter_CatScreen::showLevelUp = 0;
+  }
 }
 
 TEST(ShelterLevelUp, LeavingDuringTheFillPlaysTheWholeSequenceAtTheNextOpeningAndPaysOnce) {

@@ -105,13 +105,14 @@ TEST(ShelterPage, ThePressThatMeetsTheLastNeedOffersTheFindHomeButton) {
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindButtonWrapper")));
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindHomeTooltip")));
 
-  // The page of a ready cat says so again each time it is made.
+  // The page of a ready cat made again offers the giveaway again, but the cat
+  // was made ready once: one "haven_cat_ready".
   g.TapPath("PrepareCat/BackButton");
   EXPECT_EQ(g.State(), States::catsList);
   EXPECT_TRUE(ShelterGame::Shown(g.Slots()[0]->Find("FindHomeButton")));
   g.OpenSlot(0);
   g.runner->Step();
-  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 2);
+  EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY), 1);
   EXPECT_TRUE(ShelterGame::Shown(g.P("FindButtonWrapper")));
 }
 

@@ -18,13 +18,24 @@ class Runtime;
 
 namespace sdl {
 
+// A check of an option's text: empty when it is good, else what the option
+// takes, e.g. `needs a whole number from 1 to 100000, not "abc"`; the command
+// line then refuses it with the option's name in front.
+using ValueCheck = std::function<std::string(const std::string& text)>;
+// A whole decimal number within [min, max].
+ValueCheck WholeNumber(long long min, long long max);
+// A decimal number within [min, max] (above min, not at it, when `aboveMin`).
+ValueCheck Number(double min, double max, bool aboveMin = false);
+
 // An option the game adds to the command line: its text lands in `value`, or,
-// for a flag (no value), `flag` is set when it is given.
+// for a flag (no value), `flag` is set when it is given. `check`, when set,
+// refuses a text it does not take.
 struct GameOption {
   std::string name;  // "--bot-levels"
   std::string help;
   std::string* value = nullptr;
   bool* flag = nullptr;
+  ValueCheck check;
 };
 
 struct AppOptions {
