@@ -93,7 +93,7 @@ def subset_fonts(font_dir, text, out):
         src, dst = os.path.join(font_dir, font), os.path.join(dst_dir, font)
         if changed or newer(src, dst):
             subprocess.run(["/usr/bin/python3", "-m", "fontTools.subset", src, "--text-file=" + text_file,
-                            "--output-file=" + dst, "--no-hinting", "--layout-features=kern,liga"], check=True)
+                            "--output-file=" + dst, "--no-hinting", "--layout-features=kern,liga", "--drop-tables+=FFTM"], check=True)
 
 
 def main():
