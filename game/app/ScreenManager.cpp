@@ -75,7 +75,10 @@ void ScreenManager::ApplyLayerUpdate(int layerIndex, const ScreenManagerParamsMo
     engine::Log::Warning("ScreenManager: layer " + std::to_string(layerIndex) + " is not set");
   }
 
-  if (layerIndex == LAYER_NAME_CAT_SHELTER && layerParams.isActive) CountShelterEntry();
+  if (layerIndex == LAYER_NAME_CAT_SHELTER && layerParams.isActive) {
+    shelterEnteredFrom = lastActiveLayer;
+    CountShelterEntry();
+  }
   if (!layerParams.isActive) lastActiveLayer = layerIndex;
 }
 

@@ -45,6 +45,9 @@ class ScreenManager : public engine::Behaviour {
   int lastLayerIndex = LAYER_NAME_MAP;
   // The layer most recently hidden, as of the moment the hide took effect.
   int lastActiveLayer = 0;
+  // The layer the player left for the shelter when it was last shown: its back
+  // button returns there (the lobby), or to the map from anywhere else.
+  int shelterEnteredFrom = LAYER_NAME_MAP;
   // The live copy of the result layer, or none.
   engine::Ref<engine::GameObject> victoryScreen;
 

@@ -5,6 +5,7 @@
 #include "engine/anim/animator.h"
 #include "engine/object/scene.h"
 #include "engine/ui/image.h"
+#include "engine/ui/scroll_rect.h"
 #include "game/app/ScreenManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
@@ -41,8 +42,10 @@ void Shelter_CatListScreen::Initialization() {
   catsData = &UserCatsContainer::Instance().GetCatsData();
   RenderCatsList();
 
-  shelter::Bind(backButton.get(), [] { ScreenManagerToMap(); });
   engine::Ref<Shelter_CatListScreen> self(this);
+  shelter::Bind(backButton.get(), [self] {
+    if (Shelter_CatListScreen* s = self.get()) s->GoBack();
+  });
   shelter::Bind(callToActionButton.get(), [self] {
     if (Shelter_CatListScreen* s = self.get()) s->OnCallToAction();
   });
@@ -54,6 +57,10 @@ void Shelter_CatListScreen::RenderCatsList() {
   if (!list) return;
   slotObjects.clear();
   engine::Helper::Objects::Clear(*list);
+  // A drawing starts at the top of the list: a position kept from the last
+  // visit would clip the first row of a list that changed meanwhile.
+  list->transform().anchoredPosition.y = 0;
+  if (auto* scroll = list->GetComponentInParent<engine::ScrollRect>()) scroll->StopMovement();
 
   auto& store = UserCatsContainer::Instance();
   store.RemoveSavedCats();
@@ -165,6 +172,14 @@ void Shelter_CatListScreen::ScreenManagerToMap() {
   UserCatsContainer::Instance().RemoveSavedCats();
   if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
   shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, 0, true);
+}
+
+void Shelter_CatListScreen::GoBack() {
+  const ScreenManager* screens = gameObject().scene().root().GetComponentInChildren<ScreenManager>(true);
+  if (!screens || screens->shelterEnteredFrom != ScreenManager::LAYER_NAME_LOBBY) return ScreenManagerToMap();
+  UserCatsContainer::Instance().RemoveSavedCats();
+  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
+  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_LOBBY, 0, true);
 }
 
 void Shelter_CatListScreen::ScreenManagerToCoreGame(int activeLevel) {

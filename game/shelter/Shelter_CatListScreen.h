@@ -51,6 +51,9 @@ class Shelter_CatListScreen : public engine::Behaviour {
   std::shared_ptr<engine::Sprite> GetResourceSpriteByID(int id) const;
   static void ResetState();
   static void ScreenManagerToMap();
+  // The back button: to the lobby when the shelter was opened from there, else
+  // to the map.
+  void GoBack();
   static void ScreenManagerToCoreGame(int activeLevel);
   // The portrait of a cat kind, or none.
   static std::shared_ptr<engine::Sprite> CatPortrait(int catId);

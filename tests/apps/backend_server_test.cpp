@@ -226,6 +226,22 @@ class BackendServerTest : public ::testing::TestWithParam<Db> {
 
   std::vector<Row> Rows() const { return db_->Rows(); }
 
+  // Raw requests and the status line each must be answered with, sent over a
+  // connection and to the request handling in memory alike.
+  struct RawCase {
+    const char* name;
+    std::string request;
+    const char* status;
+  };
+  void ExpectAnswers(const std::vector<RawCase>& cases) {
+    for (const RawCase& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::string reply = RawExchange(port_, c.request);
+      EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 60);
+      EXPECT_EQ(server_->Answer(c.request).rfind(c.status, 0), 0u);
+    }
+  }
+
   fs::path dir_;
   std::unique_ptr<TestDatabase> db_;
   std::atomic<std::int64_t> now_{1000};
@@ -483,12 +499,7 @@ TEST_P(BackendServerTest, HeadLimitsAdmitTheirLimitAndRefuseOneMore) {
     r += std::string(head - r.size() - 2, 'p');
     return r + "\r\n\r\n";
   };
-  struct Case {
-    const char* name;
-    std::string request;
-    const char* status;
-  };
-  const Case cases[] = {
+  ExpectAnswers({
       {"64 header lines", withHeaders(64), "HTTP/1.1 200 OK\r\n"},
       {"65 header lines", withHeaders(65), "HTTP/1.1 431 Request Header Fields Too Large\r\n"},
       {"a head of 8 KiB", ofSize(8 * 1024), "HTTP/1.1 200 OK\r\n"},
@@ -496,26 +507,15 @@ TEST_P(BackendServerTest, HeadLimitsAdmitTheirLimitAndRefuseOneMore) {
       {"two lengths that differ", config + "Content-Length: 1\r\nContent-Length: 2\r\n\r\nab", "HTTP/1.1 400 Bad Request\r\n"},
       {"a length that is not a number", config + "Content-Length: 1x\r\n\r\na", "HTTP/1.1 400 Bad Request\r\n"},
       {"a chunked body", config + "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n", "HTTP/1.1 501 Not Implemented\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string reply = RawExchange(port_, c.request);
-    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 60);
-    EXPECT_EQ(server_->Answer(c.request).rfind(c.status, 0), 0u);
-  }
+  });
 }
 
 // Broken message syntax is answered at once, as HTTP/1.1 says, not after the
 // request time: each case would otherwise wait 10 s for a blank line or be
 // served. The last rows are the nearest good requests, which must be served.
 TEST_P(BackendServerTest, MessageSyntaxIsCheckedAsHttpSays) {
-  struct Case {
-    const char* name;
-    std::string request;
-    const char* status;
-  };
   const std::string health = "GET /v1/health HTTP/1.1\r\n";
-  const Case cases[] = {
+  ExpectAnswers({
       {"bare line feeds", "GET /v1/health HTTP/1.1\nHost: x\n\n", "HTTP/1.1 400 Bad Request\r\n"},
       {"one bare line feed", health + "Host: x\nX-A: 1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
       {"a bare carriage return", health + "Host: x\rX-A: 1\r\n\r\n", "HTTP/1.1 400 Bad Request\r\n"},
@@ -539,13 +539,7 @@ TEST_P(BackendServerTest, MessageSyntaxIsCheckedAsHttpSays) {
       {"HTTP/1.0 without a Host", "GET /v1/health HTTP/1.0\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
       {"a tab in a header value", health + "Host: x\r\nX-A: a\tb\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
       {"a head value of other bytes", health + "Host: x\r\nX-A: \xc3\xa9\r\n\r\n", "HTTP/1.1 200 OK\r\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string reply = RawExchange(port_, c.request);
-    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply.substr(0, 60);
-    EXPECT_EQ(server_->Answer(c.request).rfind(c.status, 0), 0u);
-  }
+  });
   const std::string wrong = RawExchange(port_, "DELETE /v1/config HTTP/1.1\r\nHost: x\r\n\r\n");
   EXPECT_NE(wrong.find("Allow: GET, HEAD\r\n"), std::string::npos) << wrong;
 }

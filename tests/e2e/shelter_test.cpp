@@ -41,27 +41,40 @@ void SeedReturningPlayer(const test::DataFolder& folder, int maxLevel) {
                R"("haven_slot_id":0,"catSaved":false,"shelterSlotId":1,"isNew":false}]})");
 }
 
+// From the lobby into the shelter, by the pointer.
+void OpenTheShelterFromTheLobby(test::Launch& p) {
+  ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
+  p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
+  ASSERT_TRUE(p.WaitFor("ShelterLayer", 0.5)) << "the lobby's shelter button opens the shelter";
+}
+
+// The first slot's cat through its page and the giveaway to the family
+// screen, by the pointer.
+void GiveTheFirstCatAway(test::Launch& p) {
+  auto* list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
+  ASSERT_NE(list, nullptr);
+  // The slot's find-home button opens the cat's page, whose own one starts the giveaway.
+  p.Tap(shelter::Child(list->slotObjects[0].get(), "FindHomeButton"));
+  ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::prepareCat; }, 10));
+  p.r.Advance(1);
+  auto* page = p.r.scene().root().GetComponentInChildren<Shelter_CatPageController>(false);
+  ASSERT_NE(page, nullptr);
+  p.Tap(page->findHomeButton.get());
+  // The advertisement, then its leaves lead on to the family.
+  ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::family; }, 30));
+  p.r.Advance(0.5);
+}
+
 TEST(ShelterFlow, AReturningPlayerGivesAReadyCatAwayFromTheLobbyAndItIsGoneAfterARelaunch) {
   const test::DataFolder folder("shelter-lobby");
   SeedReturningPlayer(folder, 6);
   {
     test::Launch p(folder);
-    ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
-    p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
-    ASSERT_TRUE(p.WaitFor("ShelterLayer", 0.5)) << "the lobby's shelter button opens the shelter";
-    auto* list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
-    ASSERT_NE(list, nullptr);
+    OpenTheShelterFromTheLobby(p);
+    if (HasFatalFailure()) return;
     const int starsBefore = UserCoreProgressContainer::Instance().GetStarsCount();
-    // The slot's find-home button opens the cat's page, whose own one starts the giveaway.
-    p.Tap(shelter::Child(list->slotObjects[0].get(), "FindHomeButton"));
-    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::prepareCat; }, 10));
-    p.r.Advance(1);
-    auto* page = p.r.scene().root().GetComponentInChildren<Shelter_CatPageController>(false);
-    ASSERT_NE(page, nullptr);
-    p.Tap(page->findHomeButton.get());
-    // The advertisement, then its leaves lead on to the family.
-    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::family; }, 30));
-    p.r.Advance(0.5);
+    GiveTheFirstCatAway(p);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), starsBefore + 5) << "the family's stars in the total";
     EXPECT_EQ(UserHavenContainer::Instance().GetCatsSavedOnLevel(), 1);
     auto* family = p.r.scene().root().GetComponentInChildren<Shelter_FamilyController>(false);
@@ -70,10 +83,10 @@ TEST(ShelterFlow, AReturningPlayerGivesAReadyCatAwayFromTheLobbyAndItIsGoneAfter
     // Back to the list, and out of the shelter, which lets the given cat go.
     ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::catsList; }, 10));
     p.r.Advance(1);
-    list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
+    auto* list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
     ASSERT_NE(list, nullptr);
     p.Tap(list->backButton.get());
-    ASSERT_TRUE(p.WaitFor("MapLayer", 0));
+    ASSERT_TRUE(p.WaitFor("LobbyLayer", 0)) << "back where the player came from";
     p.r.runtime().NotifyQuit();
   }
   auto cats = folder.Record<CatsModel>("cat_data");
@@ -151,19 +164,10 @@ TEST(ShelterFlow, ACatGivenAwayFromAFullShelterFreesItsSlotEvenWhenThePlayerQuit
   folder.Write("cat_data", cats + "]}");
   {
     test::Launch p(folder);
-    ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
-    p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
-    ASSERT_TRUE(p.WaitFor("ShelterLayer", 0.5));
-    auto* list = p.r.scene().root().GetComponentInChildren<Shelter_CatListScreen>(false);
-    ASSERT_NE(list, nullptr);
-    p.Tap(shelter::Child(list->slotObjects[0].get(), "FindHomeButton"));
-    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::prepareCat; }, 10));
-    p.r.Advance(1);
-    auto* page = p.r.scene().root().GetComponentInChildren<Shelter_CatPageController>(false);
-    ASSERT_NE(page, nullptr);
-    p.Tap(page->findHomeButton.get());
-    ASSERT_TRUE(p.r.RunUntil([] { return Shelter_SceneController::ActiveState() == Shelter_SceneController::States::family; }, 30));
-    p.r.Advance(0.5);
+    OpenTheShelterFromTheLobby(p);
+    if (HasFatalFailure()) return;
+    GiveTheFirstCatAway(p);
+    if (HasFatalFailure()) return;
     p.r.runtime().NotifyQuit();  // the player closes the game on the family screen
   }
   auto stored = folder.Record<CatsModel>("cat_data");

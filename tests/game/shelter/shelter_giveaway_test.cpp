@@ -261,6 +261,11 @@ TEST(ShelterProgressBar, CountsTheCatsOfTheLevelAndShowsItsPrizesBehindTheGift) 
   g.Open();
   engine::GameObject* bar = g.S("CatsList/ProgressBar");
   EXPECT_FLOAT_EQ(bar->GetComponent<engine::Slider>()->normalizedValue(), 3.0f / 7);
+  // The fill shows that share of the track, the track's whole height.
+  const engine::Vec2 track = bar->Find("Track")->transform().rect().size();
+  const engine::Vec2 fill = bar->Find("Track/Fill")->transform().rect().size();
+  EXPECT_NEAR(fill.x, track.x * 3 / 7, 0.01f);
+  EXPECT_FLOAT_EQ(fill.y, track.y);
   EXPECT_EQ(ShelterGame::TextOf(bar->Find("Track/Counter")), "3 / 7");
   EXPECT_EQ(ShelterGame::TextOf(bar->Find("LevelBadge/Level")), "6\nур");
   for (auto [entry, count] : {std::pair{"Stars", "20"}, {"Rope", "2"}, {"Time", "2"}})
@@ -273,6 +278,19 @@ TEST(ShelterProgressBar, CountsTheCatsOfTheLevelAndShowsItsPrizesBehindTheGift) 
   g.runner->Step();
   g.TapOn(bar->Find("Gift"));
   ASSERT_TRUE(ShelterGame::Shown(tooltip));
+  // Drawn above the slot cards, which come after the bar in the list.
+  {
+    const auto& order = g.scene().drawList();
+    auto place = [&](const engine::GameObject* o) {
+      for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i].object == o) return static_cast<long>(i);
+      return -1L;
+    };
+    const long above = place(tooltip);
+    ASSERT_GE(above, 0);
+    ASSERT_FALSE(g.Slots().empty());
+    for (const engine::GameObject* slot : g.Slots()) EXPECT_GT(above, place(slot));
+  }
   g.runner->Step(1.49);
   EXPECT_TRUE(ShelterGame::Shown(tooltip));
   g.runner->Step(0.02);

@@ -187,6 +187,23 @@ TEST(ShelterList, SetSceneStateOfTheShownListDrawsItAnew) {
   EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED), 2);
 }
 
+// The list scrolled down by a drag opens at its top the next time, its first
+// row whole in the view.
+TEST(ShelterList, AListScrolledDownOpensAtItsTopNextTime) {
+  ShelterGame::SetMaxLevel(9);
+  ShelterGame g;
+  UserHavenContainer::Instance().SetModel(UserHavenModel{9, 0, 0});  // ten slots: more than the view holds
+  g.Open();
+  g.runner->Step();
+  engine::GameObject* content = g.S("CatsList/Slots/Viewport/Content");
+  g.runner->Drag({360, 500}, {360, 900}, 8);  // the finger moves up: the list scrolls down
+  g.runner->Advance(1);
+  ASSERT_GT(content->transform().anchoredPosition.y, 50.0f) << "the drag scrolled the list";
+  Shelter_SceneController::Instance->SetSceneState(States::catsList);
+  g.runner->Step();
+  EXPECT_EQ(content->transform().anchoredPosition.y, 0.0f);
+}
+
 TEST(ShelterList, TheBackActionOnTheListOnlyClearsTheGivenAwayCats) {
   ShelterGame g;
   g.AddCat(1);
@@ -225,6 +242,30 @@ TEST(ShelterList, WaysOutOfTheList) {
     }
     plays += std::string(c.button) == "CatsList/PlayButton";
     EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_PLAY), plays);
+  }
+}
+
+// The back button goes back where the player came from: the lobby to the
+// lobby, the map or a result screen to the map.
+TEST(ShelterList, TheBackButtonReturnsWhereThePlayerCameFrom) {
+  struct Case {
+    int from;
+    const char* back;
+  };
+  for (const Case& c : {Case{ScreenManager::LAYER_NAME_LOBBY, "LobbyLayer"}, Case{ScreenManager::LAYER_NAME_MAP, "MapLayer"},
+                        Case{ScreenManager::LAYER_NAME_VICTORY, "MapLayer"}}) {
+    SCOPED_TRACE(c.from);
+    ShelterGame g;
+    ShelterGame::SetMaxLevel(9);
+    g.ShowLayer(c.from);
+    g.runner->Step();
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(c.from, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CAT_SHELTER, ScreenManagerParamsModel(0, true));
+    g.runner->Step();
+    g.TapPath("CatsList/BackButton");
+    g.runner->Advance(2);  // under the splash
+    EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
+    EXPECT_TRUE(g.Layer(c.back)->activeSelf());
   }
 }
 

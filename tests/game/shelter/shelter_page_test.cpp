@@ -1,11 +1,17 @@
 // The preparation page on the shipped scene: resource presses, the press that
 // completes a cat, the empty form, the not-enough popup, the first-time
 // tutorial, the cat's animations and the drag icon.
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/anim/skeleton_animation.h"
+#include "engine/runtime.h"
+#include "engine/res/assets.h"
 #include "game/app/ScreenManager.h"
+#include "game/app/bot/BotContext.h"
 #include "game/shelter/Shelter_CatPage.h"
 #include "game/stats/Events.h"
 #include "shelter_fixture.h"
@@ -144,6 +150,18 @@ TEST(ShelterPage, TheNotEnoughPopupsPlayButtonActsOncePerPressHoweverOftenItWasS
   EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
 }
 
+// The back key closes the not-enough popup, as its close button does, and
+// leaves the page under it as it was.
+TEST(ShelterPage, TheBackKeyClosesTheNotEnoughPopup) {
+  FoodAndPill g;
+  g.TapOn(g.P("ResourcesPanel/Pill"));
+  ASSERT_TRUE(ShelterGame::Shown(g.S("PrepareCat/NotEnoughPopup")));
+  g.PressKey(engine::Key::Escape);
+  EXPECT_FALSE(ShelterGame::Shown(g.S("PrepareCat/NotEnoughPopup")));
+  EXPECT_EQ(g.State(), States::prepareCat) << "only the popup closed";
+  EXPECT_TRUE(g.Layer("ShelterLayer")->activeSelf());
+}
+
 TEST(ShelterPage, TheTutorialGuidesTheFirstThreePressesThenEnds) {
   ShelterGame g(9, false);
   g.AddCat(1);  // one food, one hairbrush, one pill
@@ -157,6 +175,18 @@ TEST(ShelterPage, TheTutorialGuidesTheFirstThreePressesThenEnds) {
   EXPECT_TRUE(ShelterGame::Shown(g.S("PrepareCat/TutorialShadow")));
   EXPECT_FALSE(ShelterGame::Shown(g.S("PrepareCat/BackButton")));
   EXPECT_EQ(test::Sent(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED), 1);
+  // The shadow's arrow (drawn in its picture, 720 units wide like the screen)
+  // points at the bowl the hint asks for, not at a neighbour.
+  {
+    std::ifstream svg(engine::AssetsRoot() + "/Resources/Sprites/Shelter/tutorial_shadow.svg");
+    std::stringstream text;
+    text << svg.rdbuf();
+    std::smatch arrow;
+    const std::string picture = text.str();
+    ASSERT_TRUE(std::regex_search(picture, arrow, std::regex("M(\\d+) 905V975"))) << "the arrow's shaft";
+    const float food = BotContext::CentreOf(*g.P("ResourcesPanel/Food")).x * 720 / engine::Screen::width();
+    EXPECT_NEAR(std::stof(arrow[1].str()), food, 2.0f);
+  }
 
   const char* presses[] = {"Food", "Hairbrush", "Pill"};
   const char* cloud[] = {"Расчеши\nменя", "Вылечи\nменя"};
