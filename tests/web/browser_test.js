@@ -171,7 +171,7 @@ async function play(base, profile) {
   for (let level = 1; level <= 6; level++) {
     first.push(await waitForLine(page, new RegExp('^level ' + level + ': stars [123]'), 300));
     if (level === 2) {
-      // The next round in play: the cats and their ropes on the board, no result over it.
+      // The next round in play: the cats and their ropes on the board, no countdown or result over it.
       await page.waitForFunction(() => {
         const active = (p) => {
           const out = Module._malloc(128), at = Module._malloc(lengthBytesUTF8(p) + 1);
@@ -181,9 +181,10 @@ async function play(base, profile) {
           Module._free(out);
           return found !== 0;
         };
-        return active('Layers/CoreGameLayer') && !active('Layers/VictoryLayer');
+        return active('Layers/CoreGameLayer') && !active('Layers/VictoryLayer') &&
+               !active('Layers/CoreGameLayer/Countdown') && !active('Layers/CoreGameLayer/StartBackground');
       }, { timeout: 120000, polling: 50 });
-      await new Promise((r) => setTimeout(r, 1200));
+      await new Promise((r) => setTimeout(r, 300));
       const shot = path.join(outDir, 'web-round.png');
       await page.screenshot({ path: shot });
       checkScreenshot(shot);
