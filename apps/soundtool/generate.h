@@ -16,7 +16,8 @@ struct ClipReport {
 };
 
 // Renders all clips of `recipes` into `outDir` (created if missing). Each file is written
-// to a temporary name and renamed, so a reader never sees half a clip. Throws RecipeError
+// to a temporary name and renamed, so a reader never sees half a clip; a .wav file in the
+// folder that no recipe names is removed. Throws RecipeError
 // for a bad recipe and std::runtime_error when a file cannot be written.
 std::vector<ClipReport> Generate(const std::string& recipes, const std::filesystem::path& outDir);
 

@@ -96,7 +96,9 @@ struct Track {
   Voice instrument;
   std::vector<Note> notes;
   double gain = 1.0;
-  bool loop = false;  // repeat the sequence until the clip is full
+  bool loop = false;       // repeat the sequence until its span is full
+  double startBeat = 0.0;  // where the track begins: its section's place in the form
+  double spanBeats = 0.0;  // how long it may sound: its section's length; 0 = to the end of the clip
 };
 
 struct Clip {
@@ -105,7 +107,9 @@ struct Clip {
   int sampleRate = 22050;
   double tempo = 120.0;   // beats per minute
   double duration = 0.0;  // seconds; for music, beats * 60 / tempo
-  double peakDb = -6.0;   // the rendered clip is scaled so that its peak sits here
+  double peakDb = -6.0;   // effects: the rendered clip is scaled so that its peak sits here
+  double rmsDb = -27.0;   // music: the rendered clip is scaled so that its RMS level sits here
+  double maxPeakDb = -1.0;  // music: a mix whose peak would pass this at rmsDb is refused
   std::uint64_t seed = 0;  // noise seed for this clip, from the file's seed and the clip name
   std::vector<Voice> layers;
   std::vector<Track> tracks;
@@ -123,5 +127,9 @@ RecipeBook LoadRecipes(const std::string& path);
 
 // Frequency of a note name such as "A4" (440 Hz), "C#5" or "Eb3"; throws RecipeError.
 double NoteFrequency(const std::string& name);
+
+// The tones of a chord symbol ("C", "Am", "G7", "Fmaj7", "Dm7", "Bbsus4") as semitones
+// from C of octave 0 upward, root first, the root placed in `octave`; throws RecipeError.
+std::vector<int> ChordTones(const std::string& symbol, int octave);
 
 }  // namespace soundtool

@@ -32,7 +32,12 @@ const std::map<std::string, Kind>& GameSounds() {
   static const std::map<std::string, Kind> sounds = {
       {Sound::LOBBY_THEME, Kind::Music},
       {Sound::COMICS_THEME, Kind::Music},
-      {Sound::CORE_THEME, Kind::Music},
+      {Sound::CORE_THEME_CITY_1, Kind::Music},
+      {Sound::CORE_THEME_CITY_2, Kind::Music},
+      {Sound::CORE_THEME_CITY_3, Kind::Music},
+      {Sound::CORE_THEME_CITY_4, Kind::Music},
+      {Sound::CORE_THEME_CITY_5, Kind::Music},
+      {Sound::SHELTER_THEME, Kind::Music},
       {Sound::BOOSTER_TIMER, Kind::Effect},
       {Sound::BOOSTER_CUT_ROPE, Kind::Effect},
       {Sound::SHELTER_FLASH, Kind::Effect},
@@ -127,8 +132,41 @@ Wav ParseWav(const std::string& d) {
 
 double Db(double v) { return 20.0 * std::log10(std::max(v, 1e-12)); }
 
+// The pieces a player hears for minutes at a time: each city's rounds, the lobby and the shelter.
+const std::set<std::string>& LongThemes() {
+  static const std::set<std::string> themes = {Sound::CORE_THEME_CITY_1, Sound::CORE_THEME_CITY_2,
+                                               Sound::CORE_THEME_CITY_3, Sound::CORE_THEME_CITY_4,
+                                               Sound::CORE_THEME_CITY_5, Sound::LOBBY_THEME,
+                                               Sound::SHELTER_THEME};
+  return themes;
+}
+
+// A clip's length as its recipe states it, read straight from the JSON: beats (or the
+// sum of the sections its form plays) at its tempo, or an effect's duration.
+double RecipeSeconds(const nlohmann::json& r) {
+  if (r["kind"] == "effect") return r["duration"].get<double>();
+  double beats = 0;
+  if (r.contains("form"))
+    for (const auto& name : r["form"]) beats += r["sections"][name.get<std::string>()]["beats"].get<double>();
+  else
+    beats = r["beats"].get<double>();
+  return beats * 60.0 / r.value("tempo", 120.0);
+}
+
+double RmsDb(const std::vector<std::int16_t>& x) {
+  double sum = 0;
+  for (std::int16_t s : x) sum += (s / 32768.0) * (s / 32768.0);
+  return Db(std::sqrt(sum / static_cast<double>(x.size())));
+}
+
+std::vector<std::int16_t> RenderDoc(const nlohmann::json& doc) {
+  return soundtool::Render(soundtool::ParseRecipes(doc).clips.at(0)).samples;
+}
+
 TEST(SoundTool, EveryGameSoundIsALevelledWavOfItsLength) {
   TempDir dir("shipped");
+  fs::create_directories(dir.path);
+  std::ofstream(dir.path / "core_theme.wav") << "a clip the recipes no longer name";
   soundtool::Generate(KP_SOUND_RECIPES, dir.path);
   nlohmann::json recipes = nlohmann::json::parse(ReadFile(KP_SOUND_RECIPES));
 
@@ -136,7 +174,7 @@ TEST(SoundTool, EveryGameSoundIsALevelledWavOfItsLength) {
   for (const auto& e : fs::directory_iterator(dir.path)) written.insert(e.path().filename().string());
   std::set<std::string> expected;
   for (const auto& [name, kind] : GameSounds()) expected.insert(name + ".wav");
-  EXPECT_EQ(written, expected) << "exactly one file per sound of the game";
+  EXPECT_EQ(written, expected) << "exactly one file per sound of the game, nothing stale";
 
   for (const auto& [name, kind] : GameSounds()) {
     SCOPED_TRACE(name);
@@ -147,34 +185,106 @@ TEST(SoundTool, EveryGameSoundIsALevelledWavOfItsLength) {
     Wav w = ParseWav(ReadFile(dir.path / (name + ".wav")));
     ASSERT_TRUE(w.ok) << w.error;
     EXPECT_TRUE(w.rate == 22050 || w.rate == 44100) << w.rate;
-    double seconds = kind == Kind::Music ? r["beats"].get<double>() * 60.0 / r.value("tempo", 120.0)
-                                         : r["duration"].get<double>();
+    double seconds = RecipeSeconds(r);
     EXPECT_EQ(w.samples.size(), static_cast<std::size_t>(std::llround(seconds * w.rate)));
-    if (kind == Kind::Music) {
-      EXPECT_GE(seconds, 8.0);
-      EXPECT_LE(seconds, 16.0);
-    } else {
+    if (kind == Kind::Effect) {
       EXPECT_GE(seconds, 0.05);
       EXPECT_LE(seconds, 1.5);
+    } else if (LongThemes().count(name)) {
+      EXPECT_GE(w.samples.size(), 90u * w.rate) << "a theme of at least 90 s";
+      EXPECT_LE(seconds, 120.0) << "every second is download size";
+      EXPECT_TRUE(r.contains("form")) << "a theme of that length is built of sections";
+    } else {
+      EXPECT_GE(seconds, 8.0);
+      EXPECT_LE(seconds, 16.0);
     }
 
-    double peak = 0, sum = 0;
-    for (std::int16_t s : w.samples) {
-      peak = std::max(peak, std::abs(s / 32768.0));
-      sum += (s / 32768.0) * (s / 32768.0);
+    double peak = 0;
+    for (std::int16_t s : w.samples) peak = std::max(peak, std::abs(s / 32768.0));
+    if (kind == Kind::Effect) {
+      EXPECT_NEAR(Db(peak), -6.0, 0.5) << "peak level";
+      EXPECT_GT(RmsDb(w.samples), -40.0) << "RMS: nearly silent";
+    } else {  // music is levelled by loudness, with headroom left at the peaks
+      EXPECT_NEAR(RmsDb(w.samples), -27.0, 0.05) << "RMS level";
+      EXPECT_LE(Db(peak), -1.0) << "peak level";
     }
-    const double target = kind == Kind::Music ? -12.0 : -6.0;
-    EXPECT_NEAR(Db(peak), target, 0.5) << "peak level";
-    EXPECT_GT(Db(std::sqrt(sum / static_cast<double>(w.samples.size()))), -40.0) << "RMS: nearly silent";
 
-    if (kind == Kind::Music) {  // the loop point must not click: the step across it looks like its neighbours
+    if (kind == Kind::Music) {  // the loop point must not click
       const auto& x = w.samples;
       const std::size_t n = x.size();
-      int local = 0;
+      const int seam = std::abs(x.front() - x.back());
+      int local = 0, inside = 0;
       for (std::size_t i = 1; i < 4; ++i)
         local = std::max({local, std::abs(x[i] - x[i - 1]), std::abs(x[n - i] - x[n - i - 1])});
-      EXPECT_LE(std::abs(x.front() - x.back()), 2 * local + 4) << "first " << x.front() << ", last " << x.back();
+      for (std::size_t i = 1; i < n; ++i) inside = std::max(inside, std::abs(x[i] - x[i - 1]));
+      EXPECT_LE(seam, inside) << "the step across the seam is larger than any step inside the clip";
+      EXPECT_LE(seam, 2 * local + 4) << "first " << x.front() << ", last " << x.back();
     }
+  }
+}
+
+// Loudness matched: the themes that take turns on the screens sit within 0.1 dB RMS of each
+// other, so no screen change jumps in level.
+TEST(SoundTool, ThemesAreEquallyLoud) {
+  TempDir dir("loudness");
+  soundtool::Generate(KP_SOUND_RECIPES, dir.path);
+  double lo = 0, hi = -300;
+  for (const std::string& name : LongThemes()) {
+    Wav w = ParseWav(ReadFile(dir.path / (name + ".wav")));
+    ASSERT_TRUE(w.ok) << name << ": " << w.error;
+    double rms = RmsDb(w.samples);
+    lo = std::min(lo, rms);
+    hi = std::max(hi, rms);
+  }
+  EXPECT_LE(hi - lo, 0.1) << "quietest " << lo << " dBFS, loudest " << hi << " dBFS";
+}
+
+// The sequencing forms are shorthands: each must sound exactly like the notes written out.
+TEST(SoundTool, PatternsChordsAndSectionsSoundAsWrittenOut) {
+  // A music clip "x" at 120 BPM played by a plain triangle "keys", from the JSON of its other keys.
+  auto music = [](const char* body) {
+    nlohmann::json clip = nlohmann::json::parse(body);
+    clip["kind"] = "music";
+    clip["tempo"] = 120;
+    nlohmann::json doc = nlohmann::json::parse(
+        R"({"seed": 3, "instruments": {"keys": {"osc": "triangle", "env": {"a": 0.01, "d": 0.1, "s": 0.5, "r": 0.1}}}})");
+    doc["clips"]["x"] = clip;
+    return doc;
+  };
+  struct Case {
+    const char* what;
+    const char* shorthand;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"a pattern naming a pattern, transposed",
+       R"({"beats": 4, "patterns": {"p": "C4:1 E4:1", "q": "@p @p+7"}, "tracks": [{"instrument": "keys", "notes": "@q"}]})",
+       R"({"beats": 4, "tracks": [{"instrument": "keys", "notes": "C4:1 E4:1 G4:1 B4:1"}]})"},
+      {"an octave down",
+       R"({"beats": 2, "patterns": {"p": "C5+E5:2"}, "tracks": [{"instrument": "keys", "notes": "@p-12"}]})",
+       R"({"beats": 2, "tracks": [{"instrument": "keys", "notes": "C4+E4:2"}]})"},
+      {"held chords",
+       R"({"beats": 4, "tracks": [{"instrument": "keys", "chords": "Am:2 G7:2", "octave": 3}]})",
+       R"({"beats": 4, "tracks": [{"instrument": "keys", "notes": "A3+C4+E4:2 G3+B3+D4+F4:2"}]})"},
+      {"an arp restarting on each chord, its last step cut to fit",
+       R"({"beats": 5, "tracks": [{"instrument": "keys", "chords": "C:3 F:2", "arp": "1 4+2 r", "step": 1}]})",
+       R"({"beats": 5, "tracks": [{"instrument": "keys", "notes": "C4:1 C5+E4:1 r:1 F4:1 F5+A4:1"}]})"},
+      {"sections in a form, one coming back",
+       R"({"sections": {"s": {"beats": 2, "tracks": [{"instrument": "keys", "notes": "C4:1 D4:1"}]},
+                        "t": {"beats": 1, "tracks": [{"instrument": "keys", "notes": "E4:1"}]}},
+           "form": ["s", "t", "s"]})",
+       R"({"beats": 5, "tracks": [{"instrument": "keys", "notes": "C4:1 D4:1 E4:1 C4:1 D4:1"}]})"},
+      {"a loop fills its section only",
+       R"({"sections": {"s": {"beats": 2, "tracks": [{"instrument": "keys", "notes": "A4:0.5", "loop": true}]},
+                        "t": {"beats": 2, "tracks": [{"instrument": "keys", "notes": "r:2"}]}},
+           "form": ["s", "t"]})",
+       R"({"beats": 4, "tracks": [{"instrument": "keys", "notes": "A4:0.5 A4:0.5 A4:0.5 A4:0.5 r:2"}]})"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::int16_t> a = RenderDoc(music(c.shorthand)), b = RenderDoc(music(c.written));
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(a == b);
   }
 }
 
@@ -246,6 +356,21 @@ TEST(SoundTool, BrokenRecipesAreRefusedNamingThePlace) {
       {R"({"kind":"effect","duration":0.2,"layers":[{"base":"nothing","length":0.1}]})", "no instrument \"nothing\""},
       {R"({"kind":"effect","duration":0.2,"layers":[{"osc":"sine","freq":440,"length":0.1,"gain":0}]})",
        "x: the recipe renders silence"},
+      {R"({"kind":"music","beats":4,"tracks":[{"instrument":{"osc":"sine"},"notes":"@verse"}]})",
+       "x.tracks[0].notes \"@verse\": no pattern \"verse\""},
+      {R"({"kind":"music","beats":4,"patterns":{"a":"@b","b":"@a"},"tracks":[{"instrument":{"osc":"sine"},"notes":"@a"}]})",
+       "patterns name each other in a circle"},
+      {R"({"kind":"music","beats":4,"tracks":[{"instrument":{"osc":"sine"},"chords":"Hm:4"}]})", "bad chord \"Hm\""},
+      {R"({"kind":"music","beats":4,"tracks":[{"instrument":{"osc":"sine"},"chords":"C:4","arp":"1 0"}]})",
+       "expected chord tones 1..16"},
+      {R"({"kind":"music","sections":{"s":{"beats":2,"tracks":[{"instrument":{"osc":"sine"},"notes":"C4:3"}]}},"form":["s"]})",
+       "x.sections.s.tracks[0]: the notes run past the end of the section"},
+      {R"({"kind":"music","sections":{"s":{"beats":2,"tracks":[{"instrument":{"osc":"sine"},"notes":"C4:1"}]},"t":{"beats":1,"tracks":[]}},"form":["s"]})",
+       "x: sections.t is not in the form"},
+      {R"({"kind":"music","sections":{"s":{"beats":2,"tracks":[{"instrument":{"osc":"sine"},"notes":"C4:1"}]}},"form":["s","u"]})",
+       "x: form[1]: no such section"},
+      {R"({"kind":"music","beats":4,"rms_db":-6,"tracks":[{"instrument":{"osc":"square","env":{"a":0,"d":0,"s":1,"r":0}},"notes":"C4:0.01 r:3.99"}]})",
+       "its peak would be"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.clip);

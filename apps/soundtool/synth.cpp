@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <sstream>
 
 #include "engine/core/splitmix.h"
 
@@ -61,10 +62,14 @@ class Svf {
  public:
   Svf(FilterType type, double q) : type_(type), k_(1.0 / q) {}
   double Process(double x, double cutoff, double rate) {
-    double g = std::tan(std::numbers::pi * std::min(cutoff, rate * 0.49) / rate);
-    double a1 = 1.0 / (1.0 + g * (g + k_));
-    double a2 = g * a1;
-    double a3 = g * a2;
+    if (cutoff != cutoff_) {  // most filters hold their cutoff: the coefficients are worked out again only when it moves
+      cutoff_ = cutoff;
+      double g = std::tan(std::numbers::pi * std::min(cutoff, rate * 0.49) / rate);
+      a1_ = 1.0 / (1.0 + g * (g + k_));
+      a2_ = g * a1_;
+      a3_ = g * a2_;
+    }
+    const double a1 = a1_, a2 = a2_, a3 = a3_;
     double v3 = x - ic2_;
     double v1 = a1 * ic1_ + a2 * v3;
     double v2 = ic2_ + a2 * ic1_ + a3 * v3;
@@ -82,6 +87,7 @@ class Svf {
   FilterType type_;
   double k_;
   double ic1_ = 0, ic2_ = 0;
+  double cutoff_ = -1, a1_ = 0, a2_ = 0, a3_ = 0;
 };
 
 // Karplus-Strong string: a noise burst circulating in a tuned, slightly lossy delay line.
@@ -238,8 +244,8 @@ class Mixer {
 
 void AddTrack(Mixer& mix, const Track& track, const Clip& clip) {
   const double beat = 60.0 / clip.tempo;
-  const double end = clip.duration;
-  double t = 0;
+  double t = track.startBeat * beat;
+  const double end = track.spanBeats > 0 ? t + track.spanBeats * beat : clip.duration;
   do {
     for (const Note& n : track.notes) {
       if (t >= end - 1e-9) return;
@@ -278,10 +284,23 @@ Pcm Render(const Clip& clip) {
     for (std::size_t i = 0; i < fade; ++i) x[x.size() - 1 - i] *= static_cast<double>(i) / static_cast<double>(fade);
   }
 
-  double peak = 0;
-  for (double s : x) peak = std::max(peak, std::abs(s));
+  double peak = 0, sum = 0;
+  for (double s : x) {
+    peak = std::max(peak, std::abs(s));
+    sum += s * s;
+  }
   if (!(peak > 1e-9)) throw RecipeError(clip.name + ": the recipe renders silence");
-  const double scale = std::pow(10.0, clip.peakDb / 20.0) / peak;
+  double scale = std::pow(10.0, clip.peakDb / 20.0) / peak;
+  if (clip.kind == Kind::Music) {  // every piece of music equally loud: levelled by RMS, not by peak
+    scale = std::pow(10.0, clip.rmsDb / 20.0) / std::sqrt(sum / static_cast<double>(x.size()));
+    double peakDb = 20.0 * std::log10(peak * scale);
+    if (peakDb > clip.maxPeakDb) {
+      std::ostringstream msg;
+      msg << clip.name << ": at rms_db " << clip.rmsDb << " its peak would be " << peakDb << " dBFS (at most "
+          << clip.maxPeakDb << "): soften the loudest part or lower rms_db";
+      throw RecipeError(msg.str());
+    }
+  }
 
   Pcm pcm;
   pcm.sampleRate = clip.sampleRate;

@@ -1,8 +1,12 @@
 #include "game/core/CatFigure.h"
 
 #include <memory>
+#include <numeric>
+#include <vector>
 
+#include "engine/anim/figure.h"
 #include "engine/anim/skeleton_animation.h"
+#include "engine/core/splitmix.h"
 #include "engine/object/game_object.h"
 
 namespace CatFigure {
@@ -18,6 +22,30 @@ struct Listener {
   void OnComplete(engine::TrackEntry&) { fn(); }
 };
 }  // namespace
+
+int CoatOf(int levelId, int catIndex) {
+  std::vector<int> order(kCoats);
+  std::iota(order.begin(), order.end(), 1);
+  engine::SplitMixRandom random{static_cast<std::uint64_t>(static_cast<std::uint32_t>(levelId)) * 0x2545F4914F6CDD1Dull};
+  random.Shuffle(order);
+  return order[static_cast<std::size_t>(((catIndex % kCoats) + kCoats) % kCoats)];
+}
+
+std::string CoatFigurePath(int coat) { return coat <= 1 ? "figures/cat" : "figures/cat-" + std::to_string(coat); }
+
+void Dress(engine::GameObject* figure, int coat) {
+  auto* s = Skeleton(figure);
+  if (!s) return;
+  auto coated = engine::FigureData::Load(CoatFigurePath(coat));
+  if (s->figure == coated) return;
+  // Changing the figure empties its tracks: the animation it was playing starts again in the new coat.
+  auto current = s->GetCurrent(0);
+  const std::string playing = current ? current->animationName() : std::string();
+  const bool loop = current && current->loop;
+  const float speed = current ? current->timeScale : 1.0f;
+  s->SetFigure(std::move(coated));
+  if (!playing.empty()) Play(figure, playing, loop, speed);
+}
 
 bool HasAnimation(engine::GameObject* figure, const std::string& name) {
   auto* s = Skeleton(figure);

@@ -1,6 +1,6 @@
 #pragma once
-// The board's use of a cat's skeletal figure: play an animation on track 0,
-// ask whether the figure has one, and hear when one completes.
+// The board's use of a cat's skeletal figure: dress it in a coat, play an
+// animation on track 0, ask whether the figure has one, and hear when one completes.
 #include <functional>
 #include <string>
 
@@ -9,6 +9,21 @@ class GameObject;
 }
 
 namespace CatFigure {
+
+// The coats a cat can wear: coat 1 is the drawn ginger cat, the others its
+// recolourings (content/coats.json); coat N is also the look of cat kind N.
+inline constexpr int kCoats = 5;
+
+// The coat of a level's cat, from the level id and the cat's index alone, so a
+// replay looks the same: each level deals the coats out in an order of its own,
+// so the first kCoats cats of a board all differ.
+int CoatOf(int levelId, int catIndex);
+
+// The figure asset of a coat: "figures/cat" for coat 1, "figures/cat-N" for the others.
+std::string CoatFigurePath(int coat);
+
+// Puts the figure in the coat, keeping the animation it plays.
+void Dress(engine::GameObject* figure, int coat);
 
 bool HasAnimation(engine::GameObject* figure, const std::string& name);
 void Play(engine::GameObject* figure, const std::string& name, bool loop, float speed);

@@ -268,7 +268,7 @@ void CoreGameController::OnAnimationEvent(const std::string& eventName) {
 
 void CoreGameController::RunTimer() {
   timerStarted = true;
-  AudioManager::Instance().PlayMusic(CatsConfig::Sound::CORE_THEME);
+  AudioManager::Instance().PlayMusic(CatsConfig::Sound::CoreThemeOfCity(Progress().GetCityIdByLevelId(ActiveLevel())));
   if (timerLogicHandler) timerLogicHandler->SetPause(false);
   StartClock();
 }

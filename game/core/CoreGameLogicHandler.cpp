@@ -90,6 +90,7 @@ void CoreGameLogicHandler::InitializeGame(const LevelModel& level) {
   FlushOldBoardObjects();
   board_ = MakeBoardState(level, board_.rules);
   InitializeCatDots();
+  DressCatDots(level.id);
   InitializeRopes(level);
   CountNewScale();
   BuildRopesByAvailableVariants();
@@ -343,6 +344,16 @@ void CoreGameLogicHandler::OnRopeDestroy(GameObject* destroyedRope) {
 }
 
 // --- the cats' looks -----------------------------------------------------------
+
+void CoreGameLogicHandler::DressCatDots(int levelId) {
+  for (std::size_t i = 0; i < catDotsList.size(); ++i) {
+    GameObject* dot = catDotsList[i].get();
+    if (!dot) continue;
+    const int coat = CatFigure::CoatOf(levelId, static_cast<int>(i));
+    CatFigure::Dress(dot->Find("SpineCat"), coat);
+    CatFigure::Dress(dot->Find("SpineCatFree"), coat);
+  }
+}
 
 void CoreGameLogicHandler::PlayIdle(GameObject* figure) {
   const char* name = RandomBit() == 0 ? "ClubokSadEyesTear" : "ClubokSadEyes";

@@ -90,6 +90,8 @@ class CoreGameLogicHandler {
 
   void FlushOldBoardObjects();
   void InitializeCatDots();
+  // Each cat in the coat its level and place give it (the same on every replay).
+  void DressCatDots(int levelId);
   void InitializeRopes(const LevelModel& level);
   void CountNewScale();
   void BuildRopesByAvailableVariants();

@@ -8,6 +8,7 @@
 // from assets/settings.json through engine::Settings, read once on first use
 // (a function-local static, so concurrent first calls are safe); they are
 // functions because reading them can fail with engine::SettingsError.
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -150,7 +151,19 @@ class Sound {
   static inline const std::string LOBBY_THEME = "lobby_theme";
   static inline const std::string CORE_VICTORY = "core_victory";
   static inline const std::string VICTORY_SCREEN = "victory_screen";
-  static inline const std::string CORE_THEME = "core_theme";
+  // A round plays the theme of its level's city; cities past the fifth take the themes round again.
+  static inline const std::string CORE_THEME_CITY_1 = "core_theme_city_1";
+  static inline const std::string CORE_THEME_CITY_2 = "core_theme_city_2";
+  static inline const std::string CORE_THEME_CITY_3 = "core_theme_city_3";
+  static inline const std::string CORE_THEME_CITY_4 = "core_theme_city_4";
+  static inline const std::string CORE_THEME_CITY_5 = "core_theme_city_5";
+  static const std::string& CoreThemeOfCity(int cityId) {
+    static const std::string* const themes[] = {&CORE_THEME_CITY_1, &CORE_THEME_CITY_2, &CORE_THEME_CITY_3,
+                                                &CORE_THEME_CITY_4, &CORE_THEME_CITY_5};
+    const int n = static_cast<int>(std::size(themes));
+    return *themes[((cityId - 1) % n + n) % n];
+  }
+  static inline const std::string SHELTER_THEME = "shelter_theme";
   static inline const std::string CAT_TAP = "cat_tap";
   static inline const std::string RESOURCE_GOT = "resource_got";
   static inline const std::string CITY_UNLOCKED = "city_unlocked";

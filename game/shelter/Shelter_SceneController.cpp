@@ -12,7 +12,7 @@
 
 void Shelter_SceneController::OnEnable() {
   if (!Instance) Instance = this;
-  AudioManager::Instance().PlayMusic(CatsConfig::Sound::COMICS_THEME);
+  AudioManager::Instance().PlayMusic(CatsConfig::Sound::SHELTER_THEME);
 
   const States initial = TutorialWithCat() ? States::catsListTutorial : States::catsList;
   catsData = &UserCatsContainer::Instance().GetCatsData();
