@@ -4,7 +4,8 @@
     stage_data.py ASSETS NATIVE_GENERATED RECIPES FONT_DIR OUT
 
 OUT/assets     the assets folder as it is (scenes, templates, Resources, settings)
-OUT/generated  the synthesised sounds of the native build as Ogg Vorbis: effects
+OUT/generated  what the native build generates (the coats' sprites as they are), and
+               the synthesised sounds as Ogg Vorbis: effects
                at quality 3, music (the long loops) at quality 0, so a theme of a
                minute and a half costs some 200 kB instead of 4 MB of WAV
 OUT/usr/share/fonts/truetype/dejavu
@@ -43,6 +44,20 @@ def music_clips(recipes):
     with open(recipes, encoding="utf-8") as f:
         clips = json.load(f).get("clips", {})
     return {name for name, clip in clips.items() if clip.get("kind") == "music"}
+
+
+def copy_generated(native, out):
+    """Everything the native build generated except the WAV sounds (encoded below)."""
+    sounds = os.path.join(native, "Resources", "Sounds")
+    for base, dirs, files in os.walk(native):
+        if os.path.abspath(base) == os.path.abspath(sounds):
+            continue
+        rel = os.path.relpath(base, native)
+        os.makedirs(os.path.join(out, rel), exist_ok=True)
+        for f in files:
+            src, dst = os.path.join(base, f), os.path.join(out, rel, f)
+            if newer(src, dst):
+                shutil.copy2(src, dst)
 
 
 def encode_sounds(native, recipes, out):
@@ -99,6 +114,7 @@ def subset_fonts(font_dir, text, out):
 def main():
     assets, native, recipes, font_dir, out = sys.argv[1:6]
     copy_assets(assets, os.path.join(out, "assets"))
+    copy_generated(native, os.path.join(out, "generated"))
     encode_sounds(native, recipes, os.path.join(out, "generated"))
     repo = os.path.dirname(os.path.abspath(assets))
     texts = []

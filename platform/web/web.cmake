@@ -5,7 +5,7 @@
 # the browser), compressed here. docs/web.md.
 set(KP_WEB_DEPS "" CACHE PATH "Prefix of the libraries built by scripts/web-deps")
 set(KP_NATIVE_ASSETS_DIR "${CMAKE_SOURCE_DIR}/build/default/assets" CACHE PATH
-    "Generated assets of the native build (the synthesised sounds)")
+    "Generated assets of the native build (the synthesised sounds, the coats)")
 if(NOT KP_WEB_DEPS OR NOT EXISTS "${KP_WEB_DEPS}/.complete")
   message(FATAL_ERROR "KP_WEB_DEPS must name the prefix scripts/web-deps built (scripts/web sets it)")
 endif()
