@@ -5,6 +5,7 @@
 #include <string>
 
 #include "game/data/ConfigModels.h"
+#include "game/data/DataChecks.h"
 #include "game/data/JsonMapper.h"
 
 namespace {
@@ -83,6 +84,58 @@ void BM_ConfigRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 BENCHMARK(BM_ConfigRead)->Unit(benchmark::kMicrosecond);
+
+// The same text read within the configuration's bounds, as the game reads it.
+void BM_ConfigReadBounded(benchmark::State& state) {
+  const std::string text = JsonMapper::Write(MakeConfig());
+  for (auto _ : state) {
+    auto read = JsonMapper::Read<ConfigDataModel>(text, DataChecks::ConfigReadLimits());
+    if (!read.ok() || !read.value()) state.SkipWithError("read failed");
+    benchmark::DoNotOptimize(read);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ConfigReadBounded)->Unit(benchmark::kMicrosecond);
+
+// Hostile answers inside the 4 MiB body cap. Peak memory is the figure: run
+// one at a time under /usr/bin/time -v (--benchmark_filter=Hostile/<n>).
+//   0: 10^6 empty levels, 3 MB;  1: 1000 levels of 120 ropes each, 2.2 MB,
+//   every array within its bound.
+std::string HostileText(int which) {
+  std::string text = R"({"config_version":9,"levels_models":[)";
+  if (which == 0) {
+    for (int i = 0; i < 1'000'000; ++i) text += "{},";
+  } else {
+    std::string ropes;
+    for (int i = 0; i < DataChecks::kMaxRopesPerLevel; ++i) ropes += R"({"from_to":[0,1]},)";
+    ropes.pop_back();
+    for (int i = 0; i < DataChecks::kMaxLevels; ++i) text += R"({"base_ropes_models":[)" + ropes + "]},";
+  }
+  text.back() = ']';
+  return text + "}";
+}
+
+void BM_HostileBounded(benchmark::State& state) {
+  const std::string text = HostileText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto read = JsonMapper::Read<ConfigDataModel>(text, DataChecks::ConfigReadLimits());
+    if (read.ok()) state.SkipWithError("a hostile text was read");
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_HostileBounded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same texts read as they were before the bounds (for the figure of then).
+void BM_HostileUnbounded(benchmark::State& state) {
+  const std::string text = HostileText(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    auto read = JsonMapper::Read<ConfigDataModel>(text);
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_HostileUnbounded)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

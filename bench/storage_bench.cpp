@@ -1,7 +1,9 @@
 // Saves of the player's files as the game makes them: the stores filled from
 // the shipped defaults, every file written once, then each save writes what
-// changed (temporary file, fsync, rename, one folder fsync) in a folder of the
-// build tree, so on the build's own file system.
+// changed (temporaries, fsyncs, the commit record of a set of several files,
+// renames, folder fsyncs) in a folder of the build tree, so on the build's own
+// file system. These write inline, so that the figure is the whole write; the
+// frame's own part with the writer thread is BM_SaveHandedToTheWriter.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include "engine/runner.h"
 #include "engine/services/services.h"
 #include "game/data/CurDeviceWorker.h"
+#include "game/data/DeviceFilesWriter.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
@@ -27,7 +30,8 @@ struct SavingGame {
   CurDeviceWorker* worker = nullptr;
   std::shared_ptr<CatModel> cat = std::make_shared<CatModel>();
 
-  SavingGame() {
+  explicit SavingGame(DeviceFiles::WriterMode mode = DeviceFiles::WriterMode::Inline) {
+    CurDeviceWorker::SetSaveMode(mode);
     std::filesystem::remove_all(dir);
     engine::Runtime::Options opt;
     opt.services = engine::Services::TestDoubles();
@@ -37,6 +41,7 @@ struct SavingGame {
     runner->Step();  // start-up: the shipped defaults in the stores
     UserCatsContainer::Instance().AddNewCatModel(cat);
     worker->PrepareDataToSave();  // every file written once
+    CurDeviceWorker::WaitForSaves();
   }
   ~SavingGame() {
     runner.reset();
@@ -73,6 +78,22 @@ void BM_SaveAllSixFiles(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SaveAllSixFiles)->Unit(benchmark::kMillisecond);
+
+// The end of a frame with one change, with the writer thread: the texts made
+// and compared, the changed one handed over (the write itself not timed).
+void BM_SaveHandedToTheWriter(benchmark::State& state) {
+  SavingGame game(DeviceFiles::WriterMode::Thread);
+  int sign = 1;
+  for (auto _ : state) {
+    UserBoostersContainer::Instance().ChangeBoosterCountById(1, sign);
+    sign = -sign;
+    game.worker->PrepareDataToSave();
+    state.PauseTiming();
+    CurDeviceWorker::WaitForSaves();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_SaveHandedToTheWriter)->Unit(benchmark::kMicrosecond);
 
 // A save with nothing changed: the six texts made and compared, nothing written.
 void BM_SaveNothingChanged(benchmark::State& state) {

@@ -43,13 +43,13 @@ void CheckPlayable(const ConfigDataModel& config) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  auto config = JsonMapper::Read<ConfigDataModel>(text);
+  auto config = JsonMapper::Read<ConfigDataModel>(text, DataChecks::ConfigReadLimits());
   if (!config || !config.value()) return 0;
   const std::string fault = DataChecks::FindConfigFault(*config.value());
   if (!fault.empty()) return 0;
   CheckPlayable(*config.value());
 
-  auto progress = JsonMapper::Read<UserCoreProgressModel>(text);
+  auto progress = JsonMapper::Read<UserCoreProgressModel>(text, DataChecks::PlayerReadLimits());
   UserCoreProgressModel p = progress && progress.value() ? *progress.value() : UserCoreProgressModel{};
   DataChecks::FindProgressFault(*config.value(), p);
   DataChecks::BoundProgress(*config.value(), p);

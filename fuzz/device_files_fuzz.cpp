@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "game/data/DataChecks.h"
 #include "game/data/JsonMapper.h"
@@ -21,7 +22,8 @@ namespace {
 
 template <class T, class Bound>
 void ReadAsTheGameDoes(std::string_view text, Bound bound) {
-  auto read = JsonMapper::Read<T>(text);
+  auto read = JsonMapper::Read<T>(
+      text, std::is_same_v<T, ConfigDataModel> ? DataChecks::ConfigReadLimits() : DataChecks::PlayerReadLimits());
   if (!read) {
     if (read.error().message.empty()) Fail("a refusal without a reason", std::string(text));
     return;

@@ -6,8 +6,8 @@
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
 #include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
-#include "game/app/TesterOptions.h"
+#include "game/bot/LevelBot.h"
+#include "game/debug/TesterOptions.h"
 
 std::vector<sdl::GameOption> LaunchOptionTexts::Options() {
   return {{"--bot-levels", "Let the bot play N levels from the active level, print a line each, then quit", &botLevels,

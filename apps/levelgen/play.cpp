@@ -8,9 +8,9 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/services/services.h"
 #include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
+#include "game/bot/LevelBot.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -49,8 +49,8 @@ CityRun PlayCity(int city, float dragSeconds, int startStars, const std::string&
   progress.SetCityOpenById(city);
   progress.SetNewActiveCityId(city);
   progress.SetNewActiveLevel(first);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, true));
   auto* bot = r.scene().CreateObject("Bot").AddComponent<LevelBot>();
   bot->settings.levelsToPlay = count;
   bot->settings.dragSeconds = dragSeconds;

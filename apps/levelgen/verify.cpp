@@ -6,7 +6,7 @@
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/app/GameTypes.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/DragNDropHandler.h"

@@ -2,14 +2,14 @@
 
 #include "engine/object/scene.h"
 #include "engine/ui/text.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 void ComicsController::Start() {
   StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_GIVE_ME_FIVE_LOADED);
@@ -93,5 +93,5 @@ void ComicsController::CloseComics() {
 
 void ComicsController::ScreenManagerToCoreGame(int activeLevel) {
   UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
-  SwitchLayers(ScreenManager::LAYER_NAME_LOBBY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  SwitchLayers(Layer::Lobby, 0, Layer::CoreGame, 0, false);
 }

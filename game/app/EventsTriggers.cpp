@@ -2,7 +2,7 @@
 
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/StatisticIncrement.h"
 
 namespace {
 void SendAll(const std::vector<Events>& events) {
@@ -13,7 +13,8 @@ void SendAll(const std::vector<Events>& events) {
 void EventsTriggers::Start() { SendAll(eventsForLoad); }
 
 void EventsTriggers::OnEnable() {
-  if (auto* button = GetComponent<engine::Button>()) listener_ = button->onClick.AddListener([this] { triggerButtonClick(); });
+  if (auto* button = GetComponent<engine::Button>())
+    listener_ = button->onClick.AddListener([this] { triggerButtonClick(); });
 }
 
 void EventsTriggers::OnDisable() {

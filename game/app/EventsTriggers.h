@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/object/component.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
 
 // Sends configured analytics events: eventsForLoad when it starts, and
 // eventsForClick each time its button (the Button on its own object) is

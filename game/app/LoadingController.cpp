@@ -2,16 +2,16 @@
 
 #include "engine/core/log.h"
 #include "engine/runtime.h"
-#include "game/app/ButtonBinding.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/ScreenManagerEventManager.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/AdsService.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 namespace {
 // Ten steps of 0.1 do not add up to exactly 1 in floating point (nor does 3 ×
@@ -98,14 +98,13 @@ engine::Routine LoadingController::Fill() {
 }
 
 void LoadingController::ScreenManagerWork() {
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING,
-                                                        ScreenManagerParamsModel(SWITCH_DELAY, false));
-  int next = ScreenManager::LAYER_NAME_LOBBY;
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(SWITCH_DELAY, false));
+  Layer next = Layer::Lobby;
   if (!UserContainer::Instance().IsPolicyAccepted())
-    next = ScreenManager::LAYER_NAME_POLICY;
+    next = Layer::Policy;
   else if (UserCoreProgressContainer::Instance().GetMaxLevel() < LOBBY_FROM_LEVEL)
-    next = ScreenManager::LAYER_NAME_CORE_GAME;
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(next, ScreenManagerParamsModel(SWITCH_DELAY, true));
+    next = Layer::CoreGame;
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(next, ScreenManagerParamsModel(SWITCH_DELAY, true));
 }
 
 void LoadingController::ShowPaw() {
@@ -113,7 +112,7 @@ void LoadingController::ShowPaw() {
     button->gameObject().SetActive(true);
     BindOnly(button, this, &LoadingController::OnPawClicked);
   }
-  Invoke("SetActiveEllipse", ELLIPSE_DELAY);
+  Invoke([this] { SetActiveEllipse(); }, ELLIPSE_DELAY, "SetActiveEllipse");
 }
 
 void LoadingController::SetActiveEllipse() {

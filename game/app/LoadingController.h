@@ -1,5 +1,5 @@
 #pragma once
-// The loading screen (layer LAYER_NAME_LOADING): fills its progress bar in
+// The loading screen (layer Layer::Loading): fills its progress bar in
 // steps of 0.1 every 0.1 s with a rotating label, waits for device storage to
 // hand over the player's data, then switches to the first playable screen —
 // the policy screen until the policy has been accepted, else a round while the

@@ -4,18 +4,18 @@
 #include <string>
 
 #include "engine/object/scene.h"
-#include "game/app/ButtonBinding.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/CityCardController.h"
 #include "game/map/PageSwiper.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 void LobbyController::OnEnable() {
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_OPENED, 1);
@@ -71,10 +71,12 @@ void LobbyController::InitializeCitiesHandler() {
 void LobbyController::ScreenManagerToShelter() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_HAVEN_CLICKED, 1);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_LOBBY, ScreenManager::LAYER_NAME_CAT_SHELTER);
+  SwitchLayersUnderSplash(Layer::Lobby, Layer::Shelter);
 }
 
-void LobbyController::OnCityScrollChanged(engine::Vec2) { AudioManager::Instance().PlaySFX(CatsConfig::Sound::CITY_SWIPE); }
+void LobbyController::OnCityScrollChanged(engine::Vec2) {
+  AudioManager::Instance().PlaySFX(CatsConfig::Sound::CITY_SWIPE);
+}
 
 void LobbyController::ShowDebugScreen() {
   if (debugScreen) debugScreen->SetActive(true);

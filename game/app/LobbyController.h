@@ -1,5 +1,5 @@
 #pragma once
-// The lobby (layer LAYER_NAME_LOBBY), the home screen of players past the
+// The lobby (layer Layer::Lobby), the home screen of players past the
 // first levels: the star total, the shelter's occupancy with a button into the
 // shelter, and the list of city cards from which a city's map is opened. The
 // list is a pager (PageSwiper on its content): each card with its 30-unit gap

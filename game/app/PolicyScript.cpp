@@ -1,13 +1,13 @@
 #include "game/app/PolicyScript.h"
 
 #include "engine/services/services.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 void PolicyScript::OnEnable() {
   StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_POLICY_LOAD);
@@ -34,7 +34,7 @@ void PolicyScript::GameEnterAction() {
     return;
   }
   UserContainer::Instance().SetPolicyAccepted();
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_POLICY, ScreenManager::LAYER_NAME_CORE_GAME);
+  SwitchLayersUnderSplash(Layer::Policy, Layer::CoreGame);
 }
 
 void PolicyScript::PolicyTextAction() {

@@ -1,5 +1,5 @@
 #pragma once
-// The privacy-policy screen (layer LAYER_NAME_POLICY), shown after loading
+// The privacy-policy screen (layer Layer::Policy), shown after loading
 // until the player has accepted the policy once. The play button goes on to
 // the first round only with the check box ticked; the text button opens the
 // policy page in the device's browser.

@@ -4,12 +4,15 @@
 
 #include "engine/core/log.h"
 #include "engine/object/scene.h"
-#include "game/app/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/ScreenManagerEventManager.h"
+#include "game/common/StatisticIncrement.h"
+#include "game/data/SaturatingMath.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/results/VictoryScreen_SceneController.h"
+#include "game/shelter/ShelterState.h"
 
 void ScreenManager::Awake() {
   if (subscribed_) return;
@@ -32,57 +35,57 @@ void ScreenManager::OnDestroy() {
   StopAllCoroutines();
 }
 
-void ScreenManager::OnScreenLayerUpdateHandler(int layerIndex, ScreenManagerParamsModel layerParams) {
+void ScreenManager::OnScreenLayerUpdateHandler(Layer layer, ScreenManagerParamsModel layerParams) {
   // Resolved at the moment of the request, for hides as well as shows, so both
   // halves of a switch into a round agree on the layer.
-  if (layerIndex == LAYER_NAME_CORE_GAME) layerIndex = CoreGameLayer();
-  if (layerIndex < 0 || layerIndex >= static_cast<int>(screenLayersList.size())) {
-    engine::Log::Warning("ScreenManager: no layer " + std::to_string(layerIndex) + "; request ignored");
+  if (layer == Layer::CoreGame) layer = CoreGameLayer();
+  const int index = LayerIndex(layer);
+  if (index < 0 || index >= static_cast<int>(screenLayersList.size())) {
+    engine::Log::Warning("ScreenManager: no layer " + std::to_string(index) + "; request ignored");
     return;
   }
   AudioManager::Instance().StopMusic();
-  StartCoroutine(DelayLayerUpdate(layerIndex, layerParams));
-  if (!layerParams.isActive) lastLayerIndex = layerIndex;
+  StartCoroutine(DelayLayerUpdate(layer, layerParams));
+  if (!layerParams.isActive) lastLayerIndex = layer;
 }
 
-int ScreenManager::CoreGameLayer() const {
-  const int level = UserCoreProgressContainer::Instance().GetActiveLevel();
-  if (level == CORE_TUTORIAL_LEVEL) return LAYER_NAME_TUTORIAL_CORE;
-  if (level == TIMER_TUTORIAL_LEVEL) return LAYER_NAME_TUTORIAL_TIMER;
-  return LAYER_NAME_CORE_GAME;
+Layer ScreenManager::CoreGameLayer() const {
+  return Layers::RoundLayerFor(UserCoreProgressContainer::Instance().GetActiveLevel());
 }
 
-engine::Routine ScreenManager::DelayLayerUpdate(int layerIndex, ScreenManagerParamsModel layerParams) {
+engine::Routine ScreenManager::DelayLayerUpdate(Layer layer, ScreenManagerParamsModel layerParams) {
   // Without a delay there is no suspension at all: StartCoroutine runs this to
   // the end, so the change is visible before the request returns. With one, the
   // scheduler wakes updates of equal due time in the order they were started.
   if (layerParams.delaySeconds > 0) co_await engine::WaitSeconds(layerParams.delaySeconds);
-  ApplyLayerUpdate(layerIndex, layerParams);
+  ApplyLayerUpdate(layer, layerParams);
 }
 
-void ScreenManager::ApplyLayerUpdate(int layerIndex, const ScreenManagerParamsModel& layerParams) {
-  if (layerIndex < 0 || layerIndex >= static_cast<int>(screenLayersList.size())) return;
-  engine::GameObject* layer = screenLayersList[static_cast<std::size_t>(layerIndex)].get();
+void ScreenManager::ApplyLayerUpdate(Layer layer, const ScreenManagerParamsModel& layerParams) {
+  const int index = LayerIndex(layer);
+  if (index < 0 || index >= static_cast<int>(screenLayersList.size())) return;
+  engine::GameObject* object = screenLayersList[static_cast<std::size_t>(index)].get();
 
-  if (layerIndex == LAYER_NAME_VICTORY) {
+  if (layer == Layer::Victory) {
     if (layerParams.isActive)
-      ShowVictoryCopy(layer);
+      ShowVictoryCopy(object, layerParams);
     else
       HideVictoryCopy();
-  } else if (layer) {
-    layer->SetActive(layerParams.isActive);
+  } else if (object) {
+    object->SetActive(layerParams.isActive);
   } else {
-    engine::Log::Warning("ScreenManager: layer " + std::to_string(layerIndex) + " is not set");
+    engine::Log::Warning("ScreenManager: layer " + std::to_string(index) + " is not set");
   }
 
-  if (layerIndex == LAYER_NAME_CAT_SHELTER && layerParams.isActive) {
-    shelterEnteredFrom = lastActiveLayer;
+  if (layer == Layer::Shelter && layerParams.isActive) {
+    // The shelter's back button returns to the layer the player left for it.
+    ShelterState::enteredFrom = lastActiveLayer;
     CountShelterEntry();
   }
-  if (!layerParams.isActive) lastActiveLayer = layerIndex;
+  if (!layerParams.isActive) lastActiveLayer = layer;
 }
 
-void ScreenManager::ShowVictoryCopy(engine::GameObject* layerTemplate) {
+void ScreenManager::ShowVictoryCopy(engine::GameObject* layerTemplate, const ScreenManagerParamsModel& layerParams) {
   if (!layerTemplate) {
     engine::Log::Warning("ScreenManager: the result layer template is not set");
     return;
@@ -93,6 +96,9 @@ void ScreenManager::ShowVictoryCopy(engine::GameObject* layerTemplate) {
   // The copy sits beside its template, so it is laid out and drawn like it.
   engine::GameObject& copy = gameObject().scene().Instantiate(*layerTemplate, layerTemplate->parent());
   victoryScreen = &copy;
+  // The copy is handed the outcome before it shows, so its screens start on it.
+  if (layerParams.roundOutcome)
+    if (auto* result = copy.GetComponent<VictoryScreen_SceneController>()) result->outcome = *layerParams.roundOutcome;
   copy.SetActive(true);
 }
 
@@ -107,7 +113,7 @@ void ScreenManager::HideVictoryCopy() {
 
 void ScreenManager::CountShelterEntry() {
   UserContainer& user = UserContainer::Instance();
-  const int entry = user.GetHavenEnterCount() + 1;
+  const int entry = SaturatingMath::Add(user.GetHavenEnterCount(), 1);
   user.IncreaseHavenEnterCount();
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN_USERS,
                                            Events::Fill(Events::HAVEN_USERS_ENTERED_VALUE_TIMES, entry), 1);

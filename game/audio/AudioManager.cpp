@@ -3,11 +3,11 @@
 #include "engine/core/log.h"
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/GameEventsManager.h"
-#include "game/data/UserContainer.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/GameEventsManager.h"
+#include "game/data/UserContainer.h"
 
 namespace {
 const std::string kSounds = "Sounds/";
@@ -126,8 +126,8 @@ void AudioManager::PlayMusicWithCrossFade(const std::string& fileName, float t) 
   if (Clip c = GetClip(fileName)) PlayWithCrossFade(c, t);
 }
 
-engine::Routine AudioManager::CrossFade(engine::Ref<engine::AudioSource> incoming, engine::Ref<engine::AudioSource> outgoing,
-                                        Clip clip, float time) {
+engine::Routine AudioManager::CrossFade(engine::Ref<engine::AudioSource> incoming,
+                                        engine::Ref<engine::AudioSource> outgoing, Clip clip, float time) {
   incoming->clip = clip;
   incoming->Play();
   for (float t = 0; t < time; t += engine::Time::deltaTime()) {
@@ -206,7 +206,9 @@ void SoundController::OnEnable() {
   OnSoundChanged(UserContainer::Instance().GetSound());
 }
 
-void SoundController::OnDisable() { GameEventsManager::OnSoundChanged.Unsubscribe(this, &SoundController::OnSoundChanged); }
+void SoundController::OnDisable() {
+  GameEventsManager::OnSoundChanged.Unsubscribe(this, &SoundController::OnSoundChanged);
+}
 
 void SoundController::OnSoundChanged(bool isActive) {
   if (auto* img = GetComponent<engine::Image>()) img->sprite = isActive ? spriteOn : spriteOff;

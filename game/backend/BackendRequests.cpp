@@ -1,7 +1,10 @@
 #include "game/backend/BackendRequests.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <random>
 #include <utility>
 
 #include "engine/core/log.h"
@@ -28,11 +31,33 @@ void Call(const BackendQueryAnswer& callback, const std::string& text) {
   }
 }
 
+// Real time in ms, never going back.
+std::int64_t NowMs() {
+  const auto& clock = engine::Services::Current().clock;
+  return clock ? clock->MonotonicMs() : engine::SystemClock().MonotonicMs();
+}
+
+// A draw in [0, 1) for the jitter, from a source of its own: the game's random
+// source must not depend on when the network fails. Seeded per process, so
+// that two phones do not draw alike.
+double Jitter() {
+  static std::minstd_rand source(std::random_device{}());
+  return std::uniform_real_distribution<double>(0.0, 1.0)(source);
+}
+
 }  // namespace
+
+double BackendRequests::RetryDelaySeconds(int failures, double unit) {
+  if (failures <= 1) return kRetryDelaySeconds;
+  double length = kRetryDelaySeconds;
+  for (int n = 1; n < failures && length < kMaxRetryDelaySeconds; ++n) length *= 2;
+  length = std::min(length, kMaxRetryDelaySeconds);
+  return length * (0.5 + 0.5 * std::clamp(unit, 0.0, 1.0));
+}
 
 void BackendRequests::Start() {
   if (!InstanceSlot()) InstanceSlot().Reset(this);
-  BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+  BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
 }
 
 BackendRequests* BackendRequests::Instance() { return InstanceSlot().get(); }
@@ -50,17 +75,20 @@ void BackendRequests::Post(const std::string& url, const BackendParams& postData
   engine::Spawn(Repeat(url, true, postData, std::move(onSuccess), std::move(onError)));
 }
 
-engine::Task<> BackendRequests::Repeat(std::string url, bool post, BackendParams postData,
-                                       BackendQueryAnswer onSuccess, BackendQueryAnswer onError) {
-  for (;;) {
+engine::Task<> BackendRequests::Repeat(std::string url, bool post, BackendParams postData, BackendQueryAnswer onSuccess,
+                                       BackendQueryAnswer onError) {
+  for (int failures = 1;; failures = std::min(failures + 1, 64)) {  // past 64 the wait is a minute anyway
     BackendRequests* front = Instance();
     if (!front) co_return;  // no front to run on: the request ends quietly
-    auto attempt = post ? front->PostRequest(url, postData, onSuccess, onError)
-                        : front->GetRequest(url, onSuccess, onError);
+    auto attempt =
+        post ? front->PostRequest(url, postData, onSuccess, onError) : front->GetRequest(url, onSuccess, onError);
     const bool succeeded = co_await attempt;
     if (succeeded) co_return;
-    // Counted from the moment this step was due, in game time: a steady 2 s cadence.
-    co_await engine::WaitSeconds(kRetryDelaySeconds);
+    // Counted from the failure, in real time.
+    const auto waitMs = static_cast<std::int64_t>(RetryDelaySeconds(failures, Jitter()) * 1000.0);
+    const std::int64_t due = NowMs() + waitMs;
+    auto wait = engine::WaitUntil([due] { return NowMs() >= due; });
+    co_await wait;
   }
 }
 

@@ -1,11 +1,16 @@
 #pragma once
 // The game's request front to its backend: signed GET and POST requests that
-// repeat every 2 s of game time until one attempt succeeds.
+// repeat until one attempt succeeds. The first retry comes 2 s after a failed
+// attempt; each later wait doubles, up to a minute, and is drawn between half
+// and all of its length, so that the clients of an outage come back spread out
+// rather than all at once. The waits are real time (the monotonic time of the
+// clock service), not game time: a headless run that plays a minute in a
+// second still asks no more often than this.
 //
 // Get and Post return at once; the work runs as a detached engine::Task that
 // awaits the engine's HTTP client (`auto pending = http.Send(req); co_await
 // pending;` — the awaitable that lets a coroutine wait for a web request) and
-// engine::WaitSeconds between attempts, so no frame ever waits for the network.
+// a WaitUntil on the clock between attempts, so no frame ever waits for the network.
 // Every continuation and callback runs on the main thread.
 //
 // Requests run on Instance(), the first BackendRequests component that started;
@@ -22,7 +27,14 @@ class BackendRequests : public engine::Behaviour {
   ENGINE_COMPONENT(BackendRequests)
 
  public:
-  static constexpr double kRetryDelaySeconds = 2.0;
+  static constexpr double kRetryDelaySeconds = 2.0;      // after the first failed attempt
+  static constexpr double kMaxRetryDelaySeconds = 60.0;  // the longest wait
+
+  // The wait after the `failures`-th failed attempt in a row (from 1):
+  // kRetryDelaySeconds after the first; after the n-th, a length
+  // L = min(kRetryDelaySeconds * 2^(n-1), kMaxRetryDelaySeconds) scaled by
+  // 0.5 + 0.5 * unit, unit in [0, 1) — so never shorter than 2 s.
+  static double RetryDelaySeconds(int failures, double unit);
 
   // Becomes Instance if there is none, then raises OnBackendAnswerLoadGame with "".
   void Start() override;

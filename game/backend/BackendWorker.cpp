@@ -24,7 +24,7 @@ void BackendWorker::Start() {
     BackendWorkerEventManager::OnNeedPostQuery.Subscribe(this, &BackendWorker::WebPOSTQuery);
     subscribed_ = true;
   }
-  BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+  BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
 }
 
 void BackendWorker::OnDestroy() { Unsubscribe(); }

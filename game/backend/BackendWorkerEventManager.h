@@ -28,18 +28,4 @@ class BackendWorkerEventManager {
   static inline NeedBackendQuery OnNeedPostQuery;
   // (dataAsJson)
   static inline engine::Channel<const std::string&> OnBackendAnswerLoadGame;
-
-  static void TriggerOnNeedGetQueryEvent(const std::string& url, const BackendParams& queryParamsAsDictionary,
-                                         const std::string& queryParamsAsString, const BackendQueryAnswer& callback,
-                                         const BackendQueryAnswer& errorCallback) {
-    OnNeedGetQuery.Raise(url, queryParamsAsDictionary, queryParamsAsString, callback, errorCallback);
-  }
-  static void TriggerOnNeedPostQueryEvent(const std::string& url, const BackendParams& queryParamsAsDictionary,
-                                          const std::string& queryParamsAsString, const BackendQueryAnswer& callback,
-                                          const BackendQueryAnswer& errorCallback) {
-    OnNeedPostQuery.Raise(url, queryParamsAsDictionary, queryParamsAsString, callback, errorCallback);
-  }
-  static void TriggerOnBackendAnswerLoadGame(const std::string& dataAsJson) {
-    OnBackendAnswerLoadGame.Raise(dataAsJson);
-  }
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Sends every push token the push service reports to the backend ("/firebase",
 // form field "token") and subscribes the device to the broadcast topic "all".
-// Failures are invisible: the POST repeats every 2 s until the backend takes it.
+// Failures are invisible: the POST repeats (BackendRequests' back-off) until the backend takes it.
 #include <memory>
 #include <string>
 

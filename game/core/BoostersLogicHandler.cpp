@@ -7,20 +7,19 @@
 #include "engine/object/scene.h"
 #include "engine/services/ads.h"
 #include "engine/services/services.h"
-#include "game/app/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
-#include "game/core/CoreGameController.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/core/DragNDropTriggers.h"
 #include "game/core/RopeHandler.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/AdsService.h"
-#include "game/stats/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
-using engine::GameObject;
 using DragNDropFunctional::DragNDropTriggers;
+using engine::GameObject;
 
 namespace {
 constexpr int kCut = CatsConfig::Boosters::BOOSTER_TYPE_CUT_THE_ROPE;
@@ -45,7 +44,8 @@ void BoostersLogicHandler::InitializeListeners() {
   DragNDropTriggers::OnFinishDraggedObject.Subscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
   DragNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
   DragNDropTriggers::OnPointerDownObject.Subscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
-  if (boosterTimerButton) timerListener_ = boosterTimerButton->onClick.AddListener([this] { OnBoosterTimerClickButtonHandler(); });
+  if (boosterTimerButton)
+    timerListener_ = boosterTimerButton->onClick.AddListener([this] { OnBoosterTimerClickButtonHandler(); });
   GameEventsManager::OnBoosterCountChanged.Subscribe(this, &BoostersLogicHandler::OnBoosterChanged);
 }
 
@@ -57,7 +57,8 @@ void BoostersLogicHandler::KillListeners() {
   listening_ = false;
   DragNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler);
   DragNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::DraggedTestAction);
-  DragNDropTriggers::OnFinishDraggedObject.Unsubscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
+  DragNDropTriggers::OnFinishDraggedObject.Unsubscribe(this,
+                                                       &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
   DragNDropTriggers::SuccessfulDropOnSceneObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
   DragNDropTriggers::OnPointerDownObject.Unsubscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
   GameEventsManager::OnBoosterCountChanged.Unsubscribe(this, &BoostersLogicHandler::OnBoosterChanged);
@@ -75,13 +76,14 @@ void BoostersLogicHandler::OnBoosterChanged(int id, int count) {
   badge->gameObject().SetActive(count != 0);
   if (GameObject* parent = badge->gameObject().parent())
     if (GameObject* bg = parent->Find("CountBg"))
-      if (auto* img = bg->GetComponent<engine::Image>()) img->sprite = count != 0 ? boosterNormalSprite : boosterAdsSprite;
+      if (auto* img = bg->GetComponent<engine::Image>())
+        img->sprite = count != 0 ? boosterNormalSprite : boosterAdsSprite;
 }
 
 // --- the cut booster -----------------------------------------------------------
 
 void BoostersLogicHandler::OnBoosterPointerDown(GameObject* boosterCutRope) {
-  if (!IsBooster(boosterCutRope) || CoreGameController::gameFinished) return;
+  if (!IsBooster(boosterCutRope) || RoundFinished()) return;
   if (Count(kCut) <= 0 && CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(BoosterAd(kCut));
 }
 
@@ -109,7 +111,8 @@ engine::Task<bool> BoostersLogicHandler::ShowRewardedAndWait() {
     shown = co_await show;
     // An ad that never opens nor closes must not hold the lock for ever.
     constexpr int kMaxChecks = 1200;  // two minutes at 100 ms
-    for (int checks = 0; shown && !watch->failed && !(watch->opened > 0 && AdsService::Instance().IsClosed()); ++checks) {
+    for (int checks = 0; shown && !watch->failed && !(watch->opened > 0 && AdsService::Instance().IsClosed());
+         ++checks) {
       if (checks >= kMaxChecks) {
         engine::Log::Warning("The rewarded ad never closed; the booster stops waiting");
         watch->failed = true;
@@ -137,7 +140,7 @@ engine::Task<void> BoostersLogicHandler::BoosterAd(int id) {
       if (id == kTime) {
         // The paid time booster is used at once.
         AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
-        GameEventsManager::TriggerOnBoosterTimerClick();
+        GameEventsManager::OnBoosterTimerClick.Raise();
         Stat("progress", "progress_timer_click");
       }
     }
@@ -177,7 +180,7 @@ void BoostersLogicHandler::DraggedTestAction(GameObject*, GameObject* rope) {
 
 void BoostersLogicHandler::OnBoosterDroppedOnRope(GameObject* booster, GameObject* rope) {
   if (!IsBooster(booster) || Count(kCut) == 0) return;
-  GameEventsManager::TriggerOnRopeIsMustBeDestroyed(rope);
+  GameEventsManager::OnRopeMustBeDestroyed.Raise(rope);
   UserBoostersContainer::Instance().ChangeBoosterCountById(kCut, -1);
   StatisticsIncrementsCats::Instance().IncrementProgressScissorsUsed();
   cutRopeDragginActive = false;
@@ -206,10 +209,10 @@ void BoostersLogicHandler::ShowTooltip() {
 // --- the time booster ----------------------------------------------------------
 
 void BoostersLogicHandler::OnBoosterTimerClickButtonHandler() {
-  if (CoreGameController::gameFinished) return;
+  if (RoundFinished()) return;
   if (Count(kTime) >= 1 || UserCoreProgressContainer::Instance().GetMaxLevel() == 4) {
     AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
-    GameEventsManager::TriggerOnBoosterTimerClick();
+    GameEventsManager::OnBoosterTimerClick.Raise();
     return;
   }
   if (CatsConfig::App::ADS_ENABLED && !isLockBooster) engine::Spawn(BoosterAd(kTime));

@@ -3,6 +3,7 @@
 // a rope, removes that rope; the time booster refills the timer. Each button
 // carries a badge with the player's count; with none left, a rewarded ad
 // pays one.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,8 @@ class BoostersLogicHandler {
   float defaultScreenHeight = 1280;
   bool isLockBooster = false;
   bool cutRopeDragginActive = false;
+  // Whether the round's board is solved: no booster works any more.
+  std::function<bool()> roundFinished;
 
   BoostersLogicHandler(float screenWidth = 720, float screenHeight = 1280)
       : defaultScreenWidth(screenWidth), defaultScreenHeight(screenHeight) {}
@@ -58,6 +61,7 @@ class BoostersLogicHandler {
   bool AdRequestUnderWay() const { return isLockBooster; }
 
  private:
+  bool RoundFinished() const { return roundFinished && roundFinished(); }
   // Shows a rewarded ad and waits until it closes; true when it paid.
   engine::Task<bool> ShowRewardedAndWait();
   // Asks for an ad for booster `id`; a paid one is credited (and the time

@@ -6,18 +6,19 @@
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
-#include "game/app/GameEventsManager.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
+#include "game/core/PausePopupController.h"
+#include "game/core/RoundRules.h"
 #include "game/data/CatModelsFactory.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/results/VictoryScreen_SceneController.h"
-#include "game/stats/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 using engine::GameObject;
@@ -47,31 +48,33 @@ void CoreGameController::OnDisable() { KillAllListeners(); }
 
 void CoreGameController::InitializeGame() {
   const int level = ActiveLevel();
-  // 1. The city's picture behind the board.
+  // The city's picture behind the board.
   const int city = Progress().GetCityIdByLevelId(level);
-  if (auto picture = engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_" + std::to_string(city))) {
+  if (auto picture =
+          engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_" + std::to_string(city))) {
     if (background) background->sprite = picture;
     if (startBackground) startBackground->sprite = picture;
   }
-  // 2.
+  // No finishing effects yet; the board is not solved.
   SetActive(confetti.get(), false);
   SetActive(wowFinal.get(), false);
   gameFinished = false;
-  // 3. A replay of a level that already has stars.
+  // A replay of a level that already has stars.
   auto progress = Progress().GetLevelProgressById(level);
   Progress().SetRerun(progress && progress->stars >= 1);
-  // 4.
+  // The timer shows from level 4 on.
   SetActive(timerObject.get(), level > 3);
-  // 5. The board.
+  // The board.
   if (!coreMechLogicHandler) coreMechLogicHandler = std::make_unique<CoreGameLogicHandler>(BoardConfig());
   if (auto record = ConfigLevelsContainer::Instance().GetLevelConfigById(level))
     coreMechLogicHandler->InitializeGame(*record);
   else
     engine::Log::Error("The round has no level " + std::to_string(level) + " in its configuration");
-  // 6. The boosters.
+  // The boosters.
   if (!boostersLogicHandler) {
     boostersLogicHandler = std::make_unique<BoostersLogicHandler>(720, 1280);
     auto& b = *boostersLogicHandler;
+    b.roundFinished = [this] { return gameFinished; };
     b.boosterCutRopeSprites = boosterCutRopeSprites;
     b.boosterCutRopeBackgroundImage = boosterCutRopeBackgroundImage;
     b.CutEffect = cutEffect;
@@ -90,9 +93,10 @@ void CoreGameController::InitializeGame() {
   }
   boostersLogicHandler->InitializeListeners();
   boostersLogicHandler->InitializeCounter();
-  // 7. A new timer for every level, prepared once the bar has its width.
+  // A new timer for every level, prepared once the bar has its width.
   if (!timerLogicHandler) {
     timerLogicHandler = std::make_unique<TimerLogicHandler>();
+    timerLogicHandler->holdsPause = &PausePopupController::HoldsPause;
     auto& t = *timerLogicHandler;
     t.timerObject = timerObject;
     t.timerAnimationObject = timerAnimationObject;
@@ -107,7 +111,7 @@ void CoreGameController::InitializeGame() {
   }
   timerLogicHandler->InitializeListeners();
   StartCoroutine(InitializeTimerAtFrameEnd());
-  // 8. The star total.
+  // The star total.
   if (!playerStarsPointsLogicHandler) {
     playerStarsPointsLogicHandler = std::make_unique<PlayerStarsPointsLogicHandler>();
     playerStarsPointsLogicHandler->playerStarsPointsCountText = playerStarsPointsCountText;
@@ -115,7 +119,7 @@ void CoreGameController::InitializeGame() {
   playerStarsPointsLogicHandler->SetUserStarsCount(Progress().GetStarsCount());
   playerStarsPointsLogicHandler->InitializeListeners();
   if (levelNumberText) levelNumberText->text = "Уровень " + std::to_string(level);
-  // 9.
+  // The level counts as started.
   StatisticsIncrementsCats::Instance().IncrementMapLevelStarted(level);
 }
 
@@ -155,7 +159,8 @@ std::unique_ptr<CoreGameLogicHandler> CoreGameController::MakeShippedBoard(engin
 
 engine::Routine CoreGameController::InitializeTimerAtFrameEnd() {
   co_await engine::EndOfFrame{};
-  if (timerLogicHandler) timerLogicHandler->InitializeGameTimer();
+  if (timerLogicHandler)
+    timerLogicHandler->InitializeGameTimer(ConfigLevelsContainer::Instance().GetLevelConfigById(ActiveLevel()).get());
 }
 
 void CoreGameController::InitializeListeners() {
@@ -279,12 +284,12 @@ void CoreGameController::StartClock() {
 }
 
 engine::Routine CoreGameController::Clock() {
-  GameEventsManager::TriggerOnCoreGameTimerTick();
+  GameEventsManager::OnCoreGameTimerTick.Raise();
   for (;;) {
     co_await engine::WaitSeconds(TimerLogicHandler::TIMER_FREQUENCY);
     TimerLogicHandler* t = timerLogicHandler.get();
     if (!t || !(t->GetTimeLeft() > 0) || t->IsTimerPaused()) co_return;
-    GameEventsManager::TriggerOnCoreGameTimerTick();
+    GameEventsManager::OnCoreGameTimerTick.Raise();
   }
 }
 
@@ -310,57 +315,74 @@ engine::Routine CoreGameController::BonusDelay() {
 // --- the solved board ------------------------------------------------------------
 
 void CoreGameController::OnFinishGameHandler() {
-  using VS = VictoryScreen_SceneController;
   auto& progress = Progress();
   const int level = ActiveLevel();
-  // 1.
+  // The finishing effects play over the solved board.
   SetActive(wowFinal.get(), true);
   SetActive(confetti.get(), true);
   if (auto* anim = GetComponent<engine::Animator>()) anim->SetTrigger("RunConfetti");
-  // 2.
+  // The board is done: no booster or pause any more, and the clock stands.
   gameFinished = true;
   if (timerLogicHandler) timerLogicHandler->SetPause(true);
-  // 3. The first win of the time tutorial level always counts three stars.
-  auto record = progress.GetLevelProgressById(level);
-  int stars = timerLogicHandler ? timerLogicHandler->GetCurStarsCount() : 0;
-  if (level == 4 && !record) stars = 3;
-  VS::roundStars = stars;
-  // 4.
-  const bool alreadyGotCat = record && record->got_cat > 0;
-  const bool isRerun = progress.GetLastRunIsRerun();
-  VS::isRerun = isRerun;
-  if (record && isRerun) StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedRerunWithStarsAtStart(record->stars);
-  // 5. Room for a cat: the same rule the shelter's add follows.
-  auto& cats = UserCatsContainer::Instance();
-  bool noSpace = !cats.HasFreeSlot();
-  // 6. and 7. The cat is put in the shelter before the level records it as won,
-  // so a refused add records no cat and shows the full-shelter result.
+
+  const RoundFacts facts = GatherRoundFacts(level);
+  const auto record = progress.GetLevelProgressById(level);
+  if (record && facts.replay)
+    StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedRerunWithStarsAtStart(record->stars);
+  const RoundOutcome outcome = RecordOutcome(facts);
+  // Two seconds after solving, the round hides and the result shows.
+  SwitchToResult(Layer::CoreGame, 2, outcome);
+}
+
+RoundFacts CoreGameController::GatherRoundFacts(int level) const {
+  const auto& progress = Progress();
+  RoundFacts facts;
+  facts.level = level;
+  facts.timerStars = timerLogicHandler ? timerLogicHandler->GetCurStarsCount() : 0;
+  if (auto record = progress.GetLevelProgressById(level)) {
+    facts.recordedStars = record->stars;
+    facts.catAlreadyWon = record->got_cat > 0;
+  }
+  facts.replay = progress.GetLastRunIsRerun();
+  // The room the shelter's own add checks.
+  facts.catsWaiting = UserCatsContainer::Instance().GetCatsCount();
+  facts.slots = UserCatsContainer::SlotsCount();
+  facts.maxLevelBefore = progress.GetMaxLevel();
+  facts.catKindKnown = CatModelsFactory::GetCatModelById(kWonCatKind) != nullptr;
+  return facts;
+}
+
+RoundOutcome CoreGameController::RecordOutcome(RoundFacts facts) {
+  auto& progress = Progress();
+  RoundOutcome outcome = DecideRoundOutcome(facts);
   progress.UpdateMaxLevel(false);
-  bool catDue = stars > 2 && !alreadyGotCat && !noSpace;
-  bool catAdded = false;
-  if (catDue && progress.GetMaxLevel() > 4) {
-    auto cat = CatModelsFactory::GetCatModelById(1);
-    catAdded = cat && cats.AddNewCatModel(cat);
-    if (cat && !catAdded) {
-      noSpace = true;
-      catDue = false;
-    }
+  // The cat goes into the shelter before the level records it as won: a cat
+  // the shelter refuses is recorded as not won, and the result says so.
+  if (outcome.catAdded &&
+      !UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(kWonCatKind))) {
+    facts.catRefused = true;
+    outcome = DecideRoundOutcome(facts);
   }
-  progress.UpdateUserLevelProgress(level, stars, catDue ? 1 : 0);
-  // 8.
-  if (catAdded) {
-    StatisticIncrement::Instance().Increment("result_scene", "result_scene_got_cat", 1);
-    VS::gotCatFromCore = true;
-  }
-  // 9.
+  progress.UpdateUserLevelProgress(outcome.level, outcome.stars, outcome.catRecorded ? 1 : 0);
+  if (outcome.catAdded)
+    StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_GOT_CAT, 1);
   StatisticsIncrementsCats::Instance().IncrementProgressLevelCompleted();
-  StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedWithStars(stars, isRerun);
-  // 10.
-  const char* name = stars == 2   ? (isRerun ? "result_scene_level_completed_rerun_2_stars" : "result_scene_level_comleted_2_stars")
-                     : stars == 3 ? (isRerun ? "result_scene_level_completed_rerun_3_stars" : "result_scene_level_comleted_3_stars")
-                                  : (isRerun ? "result_scene_level_completed_rerun_1_star" : "result_scene_level_comleted_1_star");
-  StatisticIncrement::Instance().Increment("result_scene", name, 1);
-  VS::activeScenario = VS::ChooseState(stars, level, isRerun, alreadyGotCat, noSpace, catDue, progress.GetMaxLevel());
-  // 11. Two seconds after solving, the round hides and the result shows.
-  SwitchLayers(ScreenManager::LAYER_NAME_CORE_GAME, 2, ScreenManager::LAYER_NAME_VICTORY, 2, false);
+  StatisticsIncrementsCats::Instance().IncrementProgressLevelCompletedWithStars(outcome.stars, outcome.replay);
+  const std::string* name = nullptr;
+  switch (outcome.stars) {
+    case 2:
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_2_STARS
+                            : &Events::RESULT_SCENE_LEVEL_COMLETED_2_STARS;
+      break;
+    case 3:
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_3_STARS
+                            : &Events::RESULT_SCENE_LEVEL_COMLETED_3_STARS;
+      break;
+    default:
+      name = outcome.replay ? &Events::RESULT_SCENE_LEVEL_COMPLETED_RERUN_1_STAR
+                            : &Events::RESULT_SCENE_LEVEL_COMLETED_1_STAR;
+      break;
+  }
+  StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, *name, 1);
+  return outcome;
 }

@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "game/core/BoostersLogicHandler.h"
 #include "game/core/CoreGameLogicHandler.h"
+#include "game/core/RoundRules.h"
 #include "game/core/TimerLogicHandler.h"
 
 class CoreGameController : public engine::Behaviour {
@@ -24,7 +25,7 @@ class CoreGameController : public engine::Behaviour {
   using SpriteRef = std::shared_ptr<engine::Sprite>;
 
   // The current level's board is solved; read by the boosters and the pause button.
-  static inline bool gameFinished = false;
+  bool gameFinished = false;
 
   // Scene values: the city background and finishing effects.
   engine::Ref<engine::Image> background;
@@ -161,6 +162,13 @@ class CoreGameController : public engine::Behaviour {
   std::unique_ptr<PlayerStarsPointsLogicHandler> playerStarsPointsLogicHandler;
 
  private:
+  // The kind of cat a won level brings into the shelter.
+  static constexpr int kWonCatKind = 1;
+  // What the round knows now that its board came free.
+  RoundFacts GatherRoundFacts(int level) const;
+  // Decides the outcome and writes it into the player's progress and the
+  // shelter, with its statistics; the outcome as recorded.
+  RoundOutcome RecordOutcome(RoundFacts facts);
   void InitializeListeners();
   void StartClock();
   engine::Routine Countdown();

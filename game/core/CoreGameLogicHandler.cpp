@@ -7,17 +7,17 @@
 #include "engine/runtime.h"
 #include "engine/services/services.h"
 #include "engine/ui/image.h"
-#include "game/app/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/CatFigure.h"
 #include "game/core/DragNDropHandler.h"
 #include "game/core/DragNDropTriggers.h"
 #include "game/core/RopeHandler.h"
 #include "game/data/CatsConfig.h"
 
+using DragNDropFunctional::DragNDropTriggers;
 using engine::GameObject;
 using engine::Vec2;
-using DragNDropFunctional::DragNDropTriggers;
 
 namespace {
 
@@ -177,20 +177,29 @@ void CoreGameLogicHandler::BuildRopesByAvailableVariants() {
 }
 
 GameObject* CoreGameLogicHandler::UpdateRopePositionBetweenCatDots(GameObject* rope, GameObject* catDot1,
-                                                                     GameObject* catDot2, float screenCoef) {
+                                                                   GameObject* catDot2, float screenCoef) {
   if (!rope || !catDot1 || !catDot2) return rope;
   const Vec2 p1 = catDot1->transform().position(), p2 = catDot2->transform().position();
   const float dx = p2.x - p1.x, dy = p2.y - p1.y;
   const float d = std::sqrt(dx * dx + dy * dy);
-  auto nearly = [](float a, float b) { return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)}); };
+  auto nearly = [](float a, float b) {
+    return std::fabs(a - b) <= 1e-5f * std::max({1.0f, std::fabs(a), std::fabs(b)});
+  };
   int q;
-  if (dx > 0 && dy > 0) q = 0;
-  else if (dx < 0 && dy > 0) q = 1;
-  else if (dx < 0 && dy < 0) q = 2;
-  else if (dx > 0 && dy < 0) q = 3;
-  else if (nearly(p2.x, p1.x)) q = 0;
-  else if (nearly(p2.y, p1.y)) q = 3;
-  else q = 0;
+  if (dx > 0 && dy > 0)
+    q = 0;
+  else if (dx < 0 && dy > 0)
+    q = 1;
+  else if (dx < 0 && dy < 0)
+    q = 2;
+  else if (dx > 0 && dy < 0)
+    q = 3;
+  else if (nearly(p2.x, p1.x))
+    q = 0;
+  else if (nearly(p2.y, p1.y))
+    q = 3;
+  else
+    q = 0;
 
   auto& t = rope->transform();
   t.SetPosition((p1 + p2) * 0.5f);
@@ -239,7 +248,7 @@ void CoreGameLogicHandler::InitializeListeners() {
   GameEventsManager::OnRopeIsInCollision.Subscribe(this, &CoreGameLogicHandler::OnRopeIsInCollision);
   GameEventsManager::OnRopeIsNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
   GameEventsManager::OnRopesAreNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnFinishGame);
-  GameEventsManager::OnRopeIsMustBeDestroyed.Subscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
+  GameEventsManager::OnRopeMustBeDestroyed.Subscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
   DragNDropTriggers::OnPointerDownObject.Subscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
   DragNDropTriggers::OnPointerUpObject.Subscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
   DragNDropTriggers::OnBeginDraggedObject.Subscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
@@ -253,7 +262,7 @@ void CoreGameLogicHandler::KillListeners() {
   GameEventsManager::OnRopeIsInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnRopeIsInCollision);
   GameEventsManager::OnRopeIsNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
   GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnFinishGame);
-  GameEventsManager::OnRopeIsMustBeDestroyed.Unsubscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
+  GameEventsManager::OnRopeMustBeDestroyed.Unsubscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
   DragNDropTriggers::OnPointerDownObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
   DragNDropTriggers::OnPointerUpObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerUpObject);
   DragNDropTriggers::OnBeginDraggedObject.Unsubscribe(this, &CoreGameLogicHandler::OnBeginDraggedCatDotHandler);
@@ -278,7 +287,7 @@ bool& CoreGameLogicHandler::StatusOf(GameObject* rope) {
 void CoreGameLogicHandler::OnRopeIsInCollision(GameObject* rope) {
   if (!rope) return;
   StatusOf(rope) = true;
-  if (oldColisionsCount == -1) oldColisionsCount = CountRopeCollisionsCount();
+  if (oldCollisionsCount == -1) oldCollisionsCount = CountRopeCollisionsCount();
 }
 
 void CoreGameLogicHandler::OnRopeIsNotInCollision(GameObject* rope) {
@@ -303,10 +312,10 @@ void CoreGameLogicHandler::OnFinishDragCatDotHandler(GameObject* catDot) {
   if (gameFinished) return;
   if (IsCatDot(catDot)) CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Idle);
   const int count = CountRopeCollisionsCount();
-  if (count < oldColisionsCount && RandomBit() == 0) WowEffectAnimationHandler();
-  oldColisionsCount = count;
+  if (count < oldCollisionsCount && RandomBit() == 0) WowEffectAnimationHandler();
+  oldCollisionsCount = count;
   if (count > 0) return;
-  GameEventsManager::TriggerOnRopesAreNotInCollision();
+  GameEventsManager::OnRopesAreNotInCollision.Raise();
   gameFinished = true;
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::CORE_VICTORY);
 }
@@ -316,7 +325,8 @@ void CoreGameLogicHandler::WowEffectAnimationHandler() {
   if (!wow) return;
   if (!config_.wowEffectSprites.empty()) {
     int i = engine::Services::Current().random->Range(0, static_cast<int>(config_.wowEffectSprites.size()));
-    if (auto* img = wow->GetComponent<engine::Image>()) img->sprite = config_.wowEffectSprites[static_cast<std::size_t>(i)];
+    if (auto* img = wow->GetComponent<engine::Image>())
+      img->sprite = config_.wowEffectSprites[static_cast<std::size_t>(i)];
   }
   wow->SetActive(false);
   wow->SetActive(true);
@@ -453,7 +463,8 @@ void CoreGameLogicHandler::Hold(GameObject* catDot, bool held) {
 void CoreGameLogicHandler::OnDragCatDotHandler(GameObject* catDot) {
   if (!IsCatDot(catDot)) return;
   if (const auto i = IndexOfCat(catDot); i >= 0)
-    board_.cats[static_cast<std::size_t>(i)] = catDot->transform().localPosition() - config_.catsDotsArea->transform().rect().min();
+    board_.cats[static_cast<std::size_t>(i)] =
+        catDot->transform().localPosition() - config_.catsDotsArea->transform().rect().min();
   auto* rs = FindIn(catDotsWithRopes, catDot);
   if (!rs) return;
   for (auto& [rope, other] : *rs)

@@ -9,9 +9,9 @@
 // on screen. Whether the board is solved is still decided by the ropes'
 // contacts at a drop; the pure functions over the state give the same answer.
 #include <map>
+#include <memory>
 #include <optional>
 #include <unordered_map>
-#include <memory>
 #include <utility>
 #include <vector>
 
@@ -48,7 +48,7 @@ class CoreGameLogicHandler {
   // Board setup.
   void InitializeGame(const LevelModel& level);
   engine::GameObject* UpdateRopePositionBetweenCatDots(engine::GameObject* rope, engine::GameObject* catDot1,
-                                                        engine::GameObject* catDot2, float screenCoef);
+                                                       engine::GameObject* catDot2, float screenCoef);
   void InitializeListeners();
   void KillListeners();
 
@@ -80,7 +80,9 @@ class CoreGameLogicHandler {
   const BoardState& state() const { return board_; }
   const BoardRules& rules() const { return board_.rules; }
   // The rope object of the state's rope i (null once gone).
-  engine::GameObject* ropeObject(std::size_t i) const { return i < ropeObjects_.size() ? ropeObjects_[i].get() : nullptr; }
+  engine::GameObject* ropeObject(std::size_t i) const {
+    return i < ropeObjects_.size() ? ropeObjects_[i].get() : nullptr;
+  }
   float boardScale() const { return newBoardObjectsScale; }
   CoreCatAnimationStates animationState() const { return currentAnimationState; }
 
@@ -113,7 +115,7 @@ class CoreGameLogicHandler {
   Ordered<ObjRef, bool> ropesWithIsInCollision;
   std::unordered_map<const engine::GameObject*, std::size_t> statusIndex_;  // rope → its entry above
   const float quadrantAddAngles[4] = {0, 90, 180, 270};
-  int oldColisionsCount = -1;
+  int oldCollisionsCount = -1;
   float newBoardObjectsScale = 1;
   bool gameFinished = false;
   float catScaleCalculated = 1;
@@ -121,8 +123,8 @@ class CoreGameLogicHandler {
   CoreCatAnimationStates currentAnimationState = CoreCatAnimationStates::Idle;
   bool listening_ = false;
   BoardState board_;
-  ObjRef held_;                      // the cat being dragged
-  std::size_t heldSiblingIndex_ = 0;  // its place in the drawing order before
-  std::vector<ObjRef> ropeObjects_;  // parallel to board_.ropes
+  ObjRef held_;                                                 // the cat being dragged
+  std::size_t heldSiblingIndex_ = 0;                            // its place in the drawing order before
+  std::vector<ObjRef> ropeObjects_;                             // parallel to board_.ropes
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // read by figure listeners
 };

@@ -1,11 +1,11 @@
 #include "game/core/CoreGameTutorialController.h"
 
 #include "engine/anim/animator.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/Events.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/core/DragNDropTriggers.h"
 #include "game/core/RopeHandler.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -64,7 +64,7 @@ void CoreGameTutorialController::KillTutorialListeners() {
 }
 
 CoreGameTutorialController::HintPlacement CoreGameTutorialController::PlaceHint(Vec2 cat, Vec2 catSize, Vec2 arrowSize,
-                                                                              Vec2 ellipseSize) {
+                                                                                Vec2 ellipseSize) {
   auto place = [&](bool mirrored, bool below) {
     const float side = mirrored ? 1.0f : -1.0f;
     const float up = below ? -1.0f : 1.0f;
@@ -72,8 +72,8 @@ CoreGameTutorialController::HintPlacement CoreGameTutorialController::PlaceHint(
     h.mirrored = mirrored;
     h.below = below;
     h.arrow = cat + Vec2{side * (catSize.x + arrowSize.x) * 0.5f, up * arrowSize.y * 0.5f};
-    h.ellipse = h.arrow + Vec2{-side * (ellipseSize.x - arrowSize.x) * 0.5f,
-                               up * ((arrowSize.y + ellipseSize.y) * 0.5f + 15)};
+    h.ellipse =
+        h.arrow + Vec2{-side * (ellipseSize.x - arrowSize.x) * 0.5f, up * ((arrowSize.y + ellipseSize.y) * 0.5f + 15)};
     return h;
   };
   // The bubble shares the arrow's outer edge, so the arrow's edge is the pair's.
@@ -93,8 +93,8 @@ void CoreGameTutorialController::PointAt(GameObject& cat) {
   if (!a || !e) return;
   // The cat's place in the board's space, which the hint's parent shares
   // (both stretch over the design screen with their origin at the lower left).
-  const HintPlacement h = PlaceHint(cat.transform().localPosition(), cat.transform().size(), a->transform().size(),
-                                    e->transform().size());
+  const HintPlacement h =
+      PlaceHint(cat.transform().localPosition(), cat.transform().size(), a->transform().size(), e->transform().size());
   a->transform().SetLocalPosition(h.arrow);
   e->transform().SetLocalPosition(h.ellipse);
   Vec2& s = a->transform().localScale;

@@ -41,19 +41,20 @@ void DragNDropHandler::OnEnable() {
         usedCollider = circle;
       }
       break;
-    default:
-      throw std::invalid_argument("Uknown collider Type " + std::to_string(static_cast<int>(colliderType)));
+    default: throw std::invalid_argument("Unknown collider Type " + std::to_string(static_cast<int>(colliderType)));
   }
 }
 
 void DragNDropHandler::OnPointerDown(engine::PointerEventData&) {
-  DragNDropTriggers::TriggerOnPointerDownObject(&gameObject());
+  DragNDropTriggers::OnPointerDownObject.Raise(&gameObject());
 }
 
-void DragNDropHandler::OnPointerUp(engine::PointerEventData&) { DragNDropTriggers::TriggerOnPointerUpObject(&gameObject()); }
+void DragNDropHandler::OnPointerUp(engine::PointerEventData&) {
+  DragNDropTriggers::OnPointerUpObject.Raise(&gameObject());
+}
 
 void DragNDropHandler::ComputeBounds() {
-  if (isAvailablrPlacingReady || availablePlacing.size() != 4) return;
+  if (isAvailablePlacingReady || availablePlacing.size() != 4) return;
   const float W = engine::Screen::width(), H = engine::Screen::height();
   const engine::Vec2 size = transform().rect().size();
   const float w = size.x, h = size.y, Dx = defaultScreenSize.x, Dy = defaultScreenSize.y;
@@ -64,28 +65,28 @@ void DragNDropHandler::ComputeBounds() {
   availableXYMaxPositions[1] = H - h / 2 - top * H / Dy;
   availableXYMaxPositions[2] = W - w / 2 - right * W / Dx;
   availableXYMaxPositions[3] = h / 2 + bottom * H / Dy;
-  isAvailablrPlacingReady = true;
+  isAvailablePlacingReady = true;
 }
 
 void DragNDropHandler::OnBeginDrag(engine::PointerEventData& e) {
   grabOffset = transform().position() - e.pressPosition;
   engine::Ref<engine::GameObject> self(&gameObject());
-  DragNDropTriggers::TriggerOnBeginDraggedObject(&gameObject());
+  DragNDropTriggers::OnBeginDraggedObject.Raise(&gameObject());
   if (self) ComputeBounds();
 }
 
 void DragNDropHandler::DragTo(engine::Vec2 pointer) {
   engine::Vec2 p = pointer + grabOffset;
-  if (isAvailablrPlacingReady && availableXYMaxPositions.size() == 4) {
+  if (isAvailablePlacingReady && availableXYMaxPositions.size() == 4) {
     const engine::Vec2 current = transform().position();
-    const float minX = availableXYMaxPositions[0], maxY = availableXYMaxPositions[1],
-                maxX = availableXYMaxPositions[2], minY = availableXYMaxPositions[3];
+    const float minX = availableXYMaxPositions[0], maxY = availableXYMaxPositions[1], maxX = availableXYMaxPositions[2],
+                minY = availableXYMaxPositions[3];
     // Out of bounds on an axis: the object stays where it is on that axis.
     if (p.x >= maxX || p.x <= minX) p.x = current.x;
     if (p.y >= maxY || p.y <= minY) p.y = current.y;
   }
   transform().SetPosition(p);
-  DragNDropTriggers::TriggerOnDraggedObject(&gameObject());
+  DragNDropTriggers::OnDraggedObject.Raise(&gameObject());
 }
 
 void DragNDropHandler::OnDrag(engine::PointerEventData& e) { DragTo(e.position); }
@@ -116,22 +117,22 @@ void DragNDropHandler::OnEndDrag(engine::PointerEventData&) {
     if (t.position() != droppedAt) UpdateContacts();
     if (!alive) return;
   }
-  if (hasAcceptor) DragNDropTriggers::TriggerSuccessfulDropOnSceneObject(self, acceptor.get());
-  if (alive) DragNDropTriggers::TriggerOnFinishDraggedObject(self);
+  if (hasAcceptor) DragNDropTriggers::SuccessfulDropOnSceneObject.Raise(self, acceptor.get());
+  if (alive) DragNDropTriggers::OnFinishDraggedObject.Raise(self);
 }
 
 void DragNDropHandler::OnTriggerEnter2D(engine::Collider2D& other) {
   const std::string& tag = other.gameObject().tag();
   if (std::find(collisionsTagLists.begin(), collisionsTagLists.end(), tag) == collisionsTagLists.end()) return;
   rightCollisionObject = &other.gameObject();
-  DragNDropTriggers::TriggerOnEnterRightCollisionDraggedObject(&gameObject());
-  DragNDropTriggers::TriggerOnEnterRightCollisionAcceptorObject(&other.gameObject());
+  DragNDropTriggers::OnEnterRightCollisionDraggedObject.Raise(&gameObject());
+  DragNDropTriggers::OnEnterRightCollisionAcceptorObject.Raise(&other.gameObject());
 }
 
 void DragNDropHandler::OnTriggerExit2D(engine::Collider2D& other) {
   if (rightCollisionObject) {
-    DragNDropTriggers::TriggerOnExitRightCollisionDraggedObject(&gameObject());
-    DragNDropTriggers::TriggerOnExitRightCollisionAcceptorObject(&other.gameObject());
+    DragNDropTriggers::OnExitRightCollisionDraggedObject.Raise(&gameObject());
+    DragNDropTriggers::OnExitRightCollisionAcceptorObject.Raise(&other.gameObject());
   }
   rightCollisionObject.Reset();
 }

@@ -32,7 +32,7 @@ class DragNDropHandler : public engine::Behaviour,
   engine::Vec2 boxColliderSize{100, 100};
   engine::Vec2 defaultScreenSize{720, 1280};
   std::vector<float> availableXYMaxPositions{0, 0, 0, 0};  // pixels: min x, max y, max x, min y
-  bool isAvailablrPlacingReady = false;
+  bool isAvailablePlacingReady = false;
   CollidersType colliderType = CollidersType::CIRCLE_COLLIDER;
 
   // State.

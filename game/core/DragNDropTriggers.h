@@ -26,19 +26,6 @@ class DragNDropTriggers {
   static inline SceneObjectInteraction OnExitRightCollisionDraggedObject;
   static inline SceneObjectInteraction OnEnterRightCollisionAcceptorObject;
   static inline SceneObjectInteraction OnExitRightCollisionAcceptorObject;
-
-  static void TriggerSuccessfulDropOnSceneObject(engine::GameObject* dropped, engine::GameObject* acceptor) {
-    SuccessfulDropOnSceneObject.Raise(dropped, acceptor);
-  }
-  static void TriggerOnPointerDownObject(engine::GameObject* o) { OnPointerDownObject.Raise(o); }
-  static void TriggerOnPointerUpObject(engine::GameObject* o) { OnPointerUpObject.Raise(o); }
-  static void TriggerOnBeginDraggedObject(engine::GameObject* o) { OnBeginDraggedObject.Raise(o); }
-  static void TriggerOnDraggedObject(engine::GameObject* o) { OnDraggedObject.Raise(o); }
-  static void TriggerOnFinishDraggedObject(engine::GameObject* o) { OnFinishDraggedObject.Raise(o); }
-  static void TriggerOnEnterRightCollisionDraggedObject(engine::GameObject* o) { OnEnterRightCollisionDraggedObject.Raise(o); }
-  static void TriggerOnExitRightCollisionDraggedObject(engine::GameObject* o) { OnExitRightCollisionDraggedObject.Raise(o); }
-  static void TriggerOnEnterRightCollisionAcceptorObject(engine::GameObject* o) { OnEnterRightCollisionAcceptorObject.Raise(o); }
-  static void TriggerOnExitRightCollisionAcceptorObject(engine::GameObject* o) { OnExitRightCollisionAcceptorObject.Raise(o); }
 };
 
 }  // namespace DragNDropFunctional

@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "engine/object/game_object.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 
 std::string LowerTag(const std::string& tag) {
   std::string s = tag;
@@ -43,7 +43,7 @@ void RopeHandler::OnContact(engine::Collider2D& other) {
   if (std::none_of(touching_.begin(), touching_.end(), [&](const auto& c) { return c.get() == &other; }))
     touching_.emplace_back(&other);
   engine::Ref<RopeHandler> self(this);
-  GameEventsManager::TriggerOnRopeIsInCollision(&gameObject());
+  GameEventsManager::OnRopeIsInCollision.Raise(&gameObject());
   if (self) ShowForContacts();
 }
 
@@ -51,5 +51,5 @@ void RopeHandler::OnTriggerExit2D(engine::Collider2D& other) {
   if (!Counts(other)) return;
   std::erase_if(touching_, [&](const engine::Ref<engine::Collider2D>& c) { return !c || c.get() == &other; });
   ShowForContacts();
-  if (touching_.empty()) GameEventsManager::TriggerOnRopeIsNotInCollision(&gameObject());
+  if (touching_.empty()) GameEventsManager::OnRopeIsNotInCollision.Raise(&gameObject());
 }

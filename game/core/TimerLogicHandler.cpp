@@ -2,28 +2,29 @@
 
 #include <algorithm>
 
-#include "game/app/GameEventsManager.h"
-#include "game/app/PausePopupController.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/CatsConfig.h"
-#include "game/data/ConfigLevelsContainer.h"
+#include "game/data/ConfigModels.h"
 #include "game/data/UserBoostersContainer.h"
-#include "game/data/UserCoreProgressContainer.h"
 
 TimerLogicHandler::~TimerLogicHandler() {
   KillListeners();
   if (Instance == this) Instance = nullptr;
 }
 
-void TimerLogicHandler::InitializeGameTimer() {
+TimerSetup TimerSetupFor(const LevelModel* level, const TimerSetup& sceneDefaults) {
+  if (!level) return sceneDefaults;
+  return TimerSetup{level->time_capacity, static_cast<float>(level->time_capacity), level->time_limit_config};
+}
+
+void TimerLogicHandler::InitializeGameTimer(const LevelModel* level) {
   isPaused = false;
   if (bonusTimeText) bonusTimeText->gameObject().SetActive(false);
   if (timerFillImage) timerFillImage->SetFillAmount(1);
-  auto level = ConfigLevelsContainer::Instance().GetLevelConfigById(UserCoreProgressContainer::Instance().GetActiveLevel());
-  if (level) {
-    timerCapacity = level->time_capacity;
-    timeLeft = static_cast<float>(level->time_capacity);
-    timerStarsDisablingConfig = level->time_limit_config;
-  }
+  const TimerSetup setup = TimerSetupFor(level, TimerSetup{timerCapacity, timeLeft, timerStarsDisablingConfig});
+  timerCapacity = setup.capacity;
+  timeLeft = setup.timeLeft;
+  timerStarsDisablingConfig = setup.starThresholds;
   SetStarsPositions();
   if (timerAnimationObject) timerAnimationObject->SetActive(false);
 }
@@ -37,13 +38,15 @@ void TimerLogicHandler::SetStarsPositions() {
     engine::Image* star = timerStarsImages[i].get();
     if (!star) continue;
     // Where the bar ends when exactly the threshold is left.
-    float along = r.width / static_cast<float>(timerCapacity) * static_cast<float>(std::max(timerStarsDisablingConfig[i], 0));
+    float along =
+        r.width / static_cast<float>(timerCapacity) * static_cast<float>(std::max(timerStarsDisablingConfig[i], 0));
     engine::Vec2 target = toWorld.Apply({r.x + along, 0});
     engine::Vec2 at = star->transform().position();
     // Move along the bar's horizontal only: keep the star's own height.
-    engine::Vec2 local = star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(target)
-                                                     : target;
-    engine::Vec2 current = star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(at) : at;
+    engine::Vec2 local =
+        star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(target) : target;
+    engine::Vec2 current =
+        star->gameObject().parent() ? star->gameObject().parent()->transform().WorldToLocal().Apply(at) : at;
     star->transform().SetLocalPosition({local.x, current.y});
   }
 }
@@ -66,10 +69,9 @@ void TimerLogicHandler::KillListeners() {
 }
 
 void TimerLogicHandler::SetPause(bool isPausedToSet) {
-  PausePopupController* popup = PausePopupController::Instance.get();
-  if (!isPausedToSet && popup && popup->IsShown()) return;
+  if (!isPausedToSet && holdsPause && holdsPause()) return;
   isPaused = isPausedToSet;
-  GameEventsManager::TriggerOnTimerPauseChange();
+  GameEventsManager::OnTimerPauseChange.Raise();
 }
 
 int TimerLogicHandler::GetCurStarsCount() const {
@@ -81,7 +83,8 @@ void TimerLogicHandler::SetStarsAvailability() {
   for (std::size_t i = 0; i < timerStarsDisablingConfig.size() && i < timerStarsImages.size(); ++i) {
     engine::Image* star = timerStarsImages[i].get();
     if (!star) continue;
-    const auto& sprites = timeLeft >= static_cast<float>(timerStarsDisablingConfig[i]) ? defaultStarsSprites : starDisableSprite;
+    const auto& sprites =
+        timeLeft >= static_cast<float>(timerStarsDisablingConfig[i]) ? defaultStarsSprites : starDisableSprite;
     if (i < sprites.size()) star->sprite = sprites[i];
   }
 }
@@ -107,14 +110,15 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
     timerAnimationObject->SetActive(false);
     timerAnimationObject->SetActive(true);
   }
-  GameEventsManager::TriggerOnCoreGameTimerTick();
+  GameEventsManager::OnCoreGameTimerTick.Raise();
   if (bonusTimeText) {
     bonusTimeText->text = "+" + std::to_string(timerCapacity) + " сек.";
     bonusTimeText->gameObject().SetActive(true);
   }
   SetPause(true);
   if (timerObject) timerObject->SetActive(false);
-  if (!nextRefillIsGift) UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
+  if (!nextRefillIsGift)
+    UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
   nextRefillIsGift = false;
 }
 
@@ -128,9 +132,11 @@ void PlayerStarsPointsLogicHandler::SetUserStarsCount(int starsCount) {
 }
 
 void PlayerStarsPointsLogicHandler::InitializeListeners() {
-  GameEventsManager::OnUserStarPointsChange.Subscribe(this, &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
+  GameEventsManager::OnUserStarPointsChange.Subscribe(this,
+                                                      &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
 }
 
 void PlayerStarsPointsLogicHandler::KillListeners() {
-  GameEventsManager::OnUserStarPointsChange.Unsubscribe(this, &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
+  GameEventsManager::OnUserStarPointsChange.Unsubscribe(this,
+                                                        &PlayerStarsPointsLogicHandler::OnUserStarPointsChangeHandler);
 }

@@ -2,6 +2,7 @@
 // The round's countdown: the time left, shown as a filling bar with star marks
 // at the thresholds; each star is lit while its threshold is still reached.
 // The round controller ticks it every 0.05 s and reads the stars at the end.
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -10,6 +11,21 @@
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+
+struct LevelModel;
+
+// What a round's timer starts with: the bar's capacity, the time left and the
+// star thresholds (seconds left that keep each star).
+struct TimerSetup {
+  int capacity = 60;
+  float timeLeft = 0;
+  std::vector<int> starThresholds;
+  bool operator==(const TimerSetup&) const = default;
+};
+
+// The set-up of a level's timer: the level record's time when there is one,
+// else the scene's defaults with no time left.
+TimerSetup TimerSetupFor(const LevelModel* level, const TimerSetup& sceneDefaults);
 
 class TimerLogicHandler {
  public:
@@ -28,6 +44,9 @@ class TimerLogicHandler {
   engine::Ref<engine::Text> bonusTimeText;
   float timeLeft = 0;
   bool isPaused = false;
+  // Whoever may keep the timer paused against an unpause (the round's pause
+  // popup while it is shown); an unpause is refused while it answers true.
+  std::function<bool()> holdsPause;
   // Set by the timer tutorial around its own press: that refill uses no booster.
   bool nextRefillIsGift = false;
   // Set by the timer tutorial while it waits for the booster: no tick counts,
@@ -39,7 +58,9 @@ class TimerLogicHandler {
   TimerLogicHandler(const TimerLogicHandler&) = delete;
   TimerLogicHandler& operator=(const TimerLogicHandler&) = delete;
 
-  void InitializeGameTimer();
+  // Starts the timer on the set-up of the level it is given (none: the
+  // scene's defaults the round copied in, with no time left).
+  void InitializeGameTimer(const LevelModel* level);
   void InitializeListeners();
   void KillListeners();
   void SetPause(bool isPausedToSet);

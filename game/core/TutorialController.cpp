@@ -5,11 +5,11 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/Events.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 using engine::GameObject;
 using engine::Vec2;
@@ -42,7 +42,8 @@ void TutorialController::OnEnable() {
   waitingFirstTick_ = true;
   listening_ = true;
   if (GameObject* dim = overflow.get())
-    if (auto* button = dim->GetComponent<engine::Button>()) overflowListener_ = button->onClick.AddListener([this] { Step2(); });
+    if (auto* button = dim->GetComponent<engine::Button>())
+      overflowListener_ = button->onClick.AddListener([this] { Step2(); });
   Step1();
 }
 
@@ -56,7 +57,8 @@ void TutorialController::OnDisable() {
 void TutorialController::KillTutorialListeners() {
   if (listening_) {
     GameEventsManager::OnBoosterTimerClick.Unsubscribe(this, &TutorialController::OnBoosterTimerClick);
-    if (waitingFirstTick_) GameEventsManager::OnCoreGameTimerTick.Unsubscribe(this, &TutorialController::OnCoreGameTick);
+    if (waitingFirstTick_)
+      GameEventsManager::OnCoreGameTimerTick.Unsubscribe(this, &TutorialController::OnCoreGameTick);
     waitingFirstTick_ = false;
     listening_ = false;
   }
@@ -191,7 +193,7 @@ engine::Routine TutorialController::TimerFlight() {
           TimerLogicHandler* timer = this->timer();
           if (!timer) return;
           timer->SetTimeLeft(start - (start - target) * p);
-          GameEventsManager::TriggerOnCoreGameTimerTick();
+          GameEventsManager::OnCoreGameTimerTick.Raise();
           // A paused timer ignores the tick; the bar and the stars follow all the same.
           if (TimerLogicHandler* still = this->timer()) {
             still->UpdateFill();

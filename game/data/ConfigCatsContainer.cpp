@@ -2,7 +2,9 @@
 
 std::shared_ptr<CatConfigModel> ConfigCatsContainer::GetCatConfigById(int id) const {
   if (auto stored = Find(id)) return stored;
-  return GenerateDefaultConfig(id);
+  auto& kept = defaults_[id];
+  if (!kept) kept = GenerateDefaultConfig(id);
+  return kept;
 }
 
 std::shared_ptr<CatConfigModel> ConfigCatsContainer::GenerateDefaultConfig(int id) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "engine/core/log.h"
@@ -15,9 +16,10 @@
 #include "game/data/ConfigResourcesContainer.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
 #include "game/data/DataChecks.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/DeviceFiles.h"
+#include "game/data/DeviceFilesWriter.h"
 #include "game/data/JsonMapper.h"
-#include "game/data/LoadingDataProvider.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -25,8 +27,10 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+
+#if !defined(__EMSCRIPTEN__)
+#include <pthread.h>
+#endif
 
 using DataTypes = CatsConfig::App::DataTypes;
 
@@ -46,66 +50,133 @@ std::string FileName(const std::string& base) { return base + ".txt"; }
 // What this run knows of each data file, by its full path.
 struct FileState {
   std::optional<std::string> onDisk;  // the text the file holds, when known (read or written by us)
-  bool fromDevice = false;             // the start-up text was the file's own
-  bool keptFromWrites = false;         // unusable and could not be set aside: never written
+  bool fromDevice = false;            // the start-up text was the file's own
+  bool keptFromWrites = false;        // unusable and could not be set aside: never written
 };
 
-FileState& StateOf(const std::string& base) {
+std::map<std::string, FileState>& KnownStates() {
   static std::map<std::string, FileState> states;
-  return states[CurDeviceWorker::DataFolder() + FileName(base)];
+  return states;
 }
+
+FileState& StateOf(const std::string& base) { return KnownStates()[CurDeviceWorker::DataFolder() + FileName(base)]; }
 
 std::size_t ReadLimit(const std::string& base) {
   return base == CurDeviceWorker::BaseName(DataTypes::Config) ? DataChecks::kMaxConfigTextBytes
-                                                               : DataChecks::kMaxPlayerTextBytes;
+                                                              : DataChecks::kMaxPlayerTextBytes;
+}
+
+void SayFolderSetAside(const std::string& folder) {
+  engine::Log::Warning("The data folder " + folder +
+                       " was not a folder (a symlink or a file); set aside as a numbered \".bad\" copy, a new one is used");
 }
 
 bool EnsureDataFolder() {
   std::string error;
   bool setAside = false;
   const bool ok = DeviceFiles::EnsureFolder(CurDeviceWorker::DataFolder(), &error, &setAside);
-  if (setAside)
-    engine::Log::Warning("The data folder " + CurDeviceWorker::DataFolder() +
-                         " was not a folder (a symlink or a file); set aside with \".bad\" added, a new one is used");
+  if (setAside) SayFolderSetAside(CurDeviceWorker::DataFolder());
   if (ok) return true;
   engine::Log::Error("No usable data folder: " + error);
   return false;
 }
 
-// Writes the files as one set and notes what they now hold. The folder was
-// made at start-up (GetData); only when the set cannot be written is it made
-// again (removed or replaced during the run) and the set tried once more.
-bool WriteFiles(const DeviceFiles::FileSet& files, const std::vector<std::string>& bases, const char* what) {
-  if (files.empty()) return true;
-  std::string error;
-  bool written = DeviceFiles::WriteSet(CurDeviceWorker::DataFolder(), files, &error);
-  if (!written && EnsureDataFolder()) {
-    error.clear();
-    written = DeviceFiles::WriteSet(CurDeviceWorker::DataFolder(), files, &error);
+// --- the writer ----------------------------------------------------------------
+//
+// One writer for the process (the data files are the process's), bound to the
+// data folder in force; made again when the folder or the mode changes.
+
+DeviceFiles::WriterMode& ChosenMode() {
+  static DeviceFiles::WriterMode mode = DeviceFiles::kDefaultWriterMode;
+  return mode;
+}
+
+std::unique_ptr<DeviceFiles::Writer>& WriterSlot() {
+  static std::unique_ptr<DeviceFiles::Writer> writer;
+#if !defined(__EMSCRIPTEN__)
+  // A forked child has only the thread that forked: the parent's writer
+  // (its thread gone, its lock perhaps held) is left alone, never used or
+  // destroyed there, and the child makes its own.
+  static const bool registered = [] {
+    ::pthread_atfork(nullptr, nullptr, [] { (void)WriterSlot().release(); });
+    return true;
+  }();
+  (void)registered;
+#endif
+  return writer;
+}
+
+std::uint64_t committedSets = 0;
+
+// The one place where a set of files is known to be committed (whole on the
+// disk), on the main thread, right after the write in inline mode and at the
+// next frame (or wait) with the writer thread.
+void SaveSetCommitted(const DeviceFiles::WriteOutcome&) {
+  ++committedSets;
+  // Where files live in memory until flushed (the browser's IndexedDB), the platform flushes them now.
+  if (const auto& app = engine::Services::Current().app) app->PersistentDataCommitted();
+}
+
+// Takes in what the writer reports: committed sets, and failures, whose
+// files' texts are forgotten so that the next save writes them again.
+void ApplyOutcomes(DeviceFiles::Writer& writer) {
+  if (!writer.HasOutcomes()) return;
+  const std::string folder = writer.folder();
+  for (const DeviceFiles::WriteOutcome& outcome : writer.TakeOutcomes()) {
+    if (outcome.folderSetAside) SayFolderSetAside(folder);
+    if (outcome.committed) {
+      SaveSetCommitted(outcome);
+      continue;
+    }
+    std::string names;
+    for (const std::string& name : outcome.names) names += (names.empty() ? "" : ", ") + name;
+    for (const std::string& name : outcome.names)
+      if (auto known = KnownStates().find(folder + name); known != KnownStates().end()) known->second.onDisk.reset();
+    if (outcome.folderMissing)
+      engine::Log::Error("No usable data folder: " + outcome.error);
+    engine::Log::Warning("Could not save " + names + (outcome.error.empty() ? "" : ": " + outcome.error));
   }
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    FileState& state = StateOf(bases[i]);
-    if (written)
-      state.onDisk = files[i].second;
-    else
-      state.onDisk.reset();  // unknown now: the next save writes it again
+}
+
+DeviceFiles::Writer& Writer() {
+  auto& writer = WriterSlot();
+  const std::string folder = CurDeviceWorker::DataFolder();
+  if (!writer || writer->folder() != folder || writer->mode() != ChosenMode()) {
+    if (writer) {
+      writer->Wait();
+      ApplyOutcomes(*writer);
+    }
+    writer.reset();
+    writer = std::make_unique<DeviceFiles::Writer>(folder, ChosenMode());
   }
-  if (!written) engine::Log::Warning(std::string("Could not save ") + what + (error.empty() ? "" : ": " + error));
-  if (written)
-    if (const auto& app = engine::Services::Current().app) app->PersistentDataCommitted();
-  return written;
+  return *writer;
+}
+
+// Hands the files to the writer as one set, noting what they will hold.
+void WriteFiles(DeviceFiles::FileSet files, const std::vector<std::string>& bases) {
+  if (files.empty()) return;
+  for (std::size_t i = 0; i < files.size(); ++i) StateOf(bases[i]).onDisk = files[i].second;
+  DeviceFiles::Writer& writer = Writer();
+  writer.Submit(std::move(files));
+  ApplyOutcomes(writer);
 }
 
 }  // namespace
 
-CurDeviceWorker::~CurDeviceWorker() { Unsubscribe(); }
+CurDeviceWorker::~CurDeviceWorker() {
+  Unsubscribe();
+  WaitForSaves();
+}
 
 void CurDeviceWorker::StartUp() {
   userHasDeleted = false;
   // One scene lives for the whole run, so this object is never unloaded.
   if (startScreen) startScreen->SetActive(true);
 
-  if (!dataProvider_) dataProvider_ = LoadingDataProvider::Create();
+  // Before anything is read: a save that a kill cut short is finished or
+  // thrown away, so the files read are one whole set.
+  WaitForSaves();
+  if (EnsureDataFolder()) FinishInterruptedSave();
 
   const std::string configData = GetData(BaseName(DataTypes::Config));
   const std::string userData = GetData(BaseName(DataTypes::User));
@@ -114,8 +185,8 @@ void CurDeviceWorker::StartUp() {
   const std::string havenData = GetData(BaseName(DataTypes::Haven));
   const std::string resourcesData = GetData(BaseName(DataTypes::Resources));
   const std::string boostersData = GetData(BaseName(DataTypes::Boosters));
-  CurDeviceWorkerEventManager::TriggerOnDataLoaded(configData, userData, coreData, catData, havenData,
-                                                   resourcesData, boostersData);
+  CurDeviceWorkerEventManager::OnDataLoaded.Raise(configData, userData, coreData, catData, havenData, resourcesData,
+                                                  boostersData);
 
   if (!subscribed_) {
     CurDeviceWorkerEventManager::OnNeedToSaveData.Subscribe(this, &CurDeviceWorker::PrepareDataToSave);
@@ -136,8 +207,49 @@ void CurDeviceWorker::Unsubscribe() {
 }
 
 void CurDeviceWorker::SaveOnPauseOrQuit() {
+  // A paused app may be killed without another word: everything is on the
+  // disk before this returns. What failed before is taken in first, so this
+  // save writes those files again.
+  WaitForSaves();
   if (UserContainer::modelIsReady) UserContainer::Instance().UnsetFirstRun();
   if (!userHasDeleted) PrepareDataToSave();
+  WaitForSaves();
+}
+
+void CurDeviceWorker::Update() {
+  if (auto& writer = WriterSlot()) ApplyOutcomes(*writer);
+}
+
+void CurDeviceWorker::WaitForSaves() {
+  if (auto& writer = WriterSlot()) {
+    writer->Wait();
+    ApplyOutcomes(*writer);
+  }
+}
+
+void CurDeviceWorker::SetSaveMode(DeviceFiles::WriterMode mode) {
+  WaitForSaves();
+  ChosenMode() = mode;
+}
+
+DeviceFiles::WriterMode CurDeviceWorker::SaveMode() { return ChosenMode(); }
+
+std::uint64_t CurDeviceWorker::CommittedSaveSets() { return committedSets; }
+
+void CurDeviceWorker::FinishInterruptedSave() {
+  std::vector<std::string> names;
+  for (const auto& [type, base] : CatsConfig::App::DATA_PATHS) names.push_back(FileName(base));
+  const DeviceFiles::Recovery recovery = DeviceFiles::RecoverSet(DataFolder(), names);
+  using Outcome = DeviceFiles::Recovery::Outcome;
+  if (recovery.outcome == Outcome::RolledForward) {
+    std::string files;
+    for (const std::string& name : recovery.files) files += (files.empty() ? "" : ", ") + name;
+    engine::Log::Info("A save cut short was finished: " + (files.empty() ? std::string("nothing left to rename") : files));
+  } else if (recovery.outcome == Outcome::Discarded) {
+    engine::Log::Info("A save cut short before its commit record was complete was thrown away; the files hold the save before it");
+  }
+  if (!recovery.error.empty())
+    engine::Log::Warning("Finishing a save cut short: " + recovery.error);
 }
 
 // Changes come in bursts (a level result, its cat and its stars in one
@@ -218,9 +330,7 @@ std::string CurDeviceWorker::GetData(const std::string& dataPath) {
         break;
       case DeviceFiles::State::NotRegular:
       case DeviceFiles::State::Unreadable:
-      case DeviceFiles::State::TooBig:
-        SetAside(dataPath, read.error, "unreadable_device_file");
-        break;
+      case DeviceFiles::State::TooBig: SetAside(dataPath, read.error, "unreadable_device_file"); break;
     }
   } else {
     state.keptFromWrites = true;  // no folder to write into
@@ -236,20 +346,22 @@ bool CurDeviceWorker::SetAside(const std::string& baseName, const std::string& w
   const std::string file = FileName(baseName);
   FileState& state = StateOf(baseName);
   state.fromDevice = false;
-  std::string error;
-  const bool setAside = DeviceFiles::SetAside(DataFolder(), file, &error);
+  WaitForSaves();  // the writer is idle at start-up; nothing may write this name meanwhile
+  std::string error, copy;
+  const bool setAside = DeviceFiles::SetAside(DataFolder(), file, &error, &copy);
   if (setAside) {
     DeviceFiles::CreateEmpty(DataFolder(), file);
     state.onDisk = std::string();
-    engine::Log::Warning("Device file " + file + " cannot be used (" + why + "); set aside as " + file +
-                         ".bad, the shipped default is used");
+    engine::Log::Warning("Device file " + file + " cannot be used (" + why + "); set aside as " + copy +
+                         ", the shipped default is used");
   } else {
     state.onDisk.reset();
     state.keptFromWrites = true;
     engine::Log::Error("Device file " + file + " cannot be used (" + why + ") and could not be set aside as " + file +
-                       ".bad (" + error + "); it is left as it is and not written in this run, the shipped default is used");
+                       ".bad (" + error +
+                       "); it is left as it is and not written in this run, the shipped default is used");
   }
-  StatisticIncrement::Instance().Increment(Events::GROUP_ERRORS, event + "_" + baseName, 1);
+  DataEventManager::OnDataError.Raise(event + "_" + baseName);
   return setAside;
 }
 
@@ -266,10 +378,15 @@ bool CurDeviceWorker::WriteOnDevice(const std::string& filePath, const std::stri
     engine::Log::Warning("Not written: " + path.filename().string() + " is kept as it is in this run");
     return false;
   }
-  return WriteFiles({{FileName(base), dataAsJson}}, {base}, path.filename().c_str());
+  const std::uint64_t before = committedSets;
+  WriteFiles({{FileName(base), dataAsJson}}, {base});
+  WaitForSaves();
+  return StateOf(base).onDisk == dataAsJson && committedSets > before;
 }
 
 void CurDeviceWorker::PrepareDataToSave() {
+  // Failures reported since the last save make their files "changed" again.
+  if (auto& writer = WriterSlot()) ApplyOutcomes(*writer);
   const std::string texts[] = {
       JsonMapper::Write(UserContainer::Instance().GetModel()),
       JsonMapper::Write(UserCoreProgressContainer::Instance().GetModel()),
@@ -287,7 +404,7 @@ void CurDeviceWorker::PrepareDataToSave() {
     changed.emplace_back(FileName(base), texts[i]);
     bases.push_back(base);
   }
-  WriteFiles(changed, bases, "the player's files");
+  WriteFiles(std::move(changed), bases);
 }
 
 void CurDeviceWorker::SaveConfigToDevice() {
@@ -300,10 +417,13 @@ void CurDeviceWorker::SaveConfigToDevice() {
   config.levels_models = ConfigLevelsContainer::Instance().GetModels();
   const std::string& base = BaseName(DataTypes::Config);
   if (StateOf(base).keptFromWrites) return;
-  WriteFiles({{FileName(base), JsonMapper::Write(config)}}, {base}, "the configuration");
+  WriteFiles({{FileName(base), JsonMapper::Write(config)}}, {base});
 }
 
 void CurDeviceWorker::DeleteUser() {
+  // What was handed to the writer lands first, and nothing of it is tried again.
+  WaitForSaves();
+  if (auto& writer = WriterSlot()) writer->DropFailed();
   for (DataTypes type : kPlayerTypes) {
     const std::string& base = BaseName(type);
     std::string error;

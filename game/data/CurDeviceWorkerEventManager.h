@@ -24,15 +24,4 @@ class CurDeviceWorkerEventManager {
   static inline engine::Channel<> CurDeviceWorkerIsReady;
   // Delete the player's files and stop saving them in this run.
   static inline engine::Channel<> OnNeedToDeleteUser;
-
-  static void TriggerOnDataLoaded(const std::string& configData, const std::string& userData,
-                                  const std::string& coreData, const std::string& catData,
-                                  const std::string& havenData, const std::string& resourcesData,
-                                  const std::string& boostersData) {
-    OnDataLoaded.Raise(configData, userData, coreData, catData, havenData, resourcesData, boostersData);
-  }
-  static void TriggerOnNeedToSaveData() { OnNeedToSaveData.Raise(); }
-  static void TriggerOnNeedToSaveConfig() { OnNeedToSaveConfig.Raise(); }
-  static void TriggerCurDeviceWorkerIsReady() { CurDeviceWorkerIsReady.Raise(); }
-  static void TriggerOnNeedToDeleteUser() { OnNeedToDeleteUser.Raise(); }
 };

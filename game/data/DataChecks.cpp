@@ -60,6 +60,49 @@ std::string LevelFault(const LevelModel& level) {
 
 }  // namespace
 
+const ReadLimits& ConfigReadLimits() {
+  static const ReadLimits limits = [] {
+    ReadLimits l;
+    l.maxValues = kMaxConfigValues;
+    l.maxArray = kMaxLevels;
+    const auto list = static_cast<std::size_t>(kMaxListEntries);
+    l.arrays = {{"resources_models", kMaxItemKinds},
+                {"boosters_models", kMaxItemKinds},
+                {"city_models", kMaxCities},
+                {"haven_models", kMaxKinds},
+                {"cats_models", kMaxKinds},
+                {"levels_models", kMaxLevels},
+                {"levels_ids", CatsConfig::Map::LEVELS_COUNT_IN_CITY},
+                {"base_cats_spheres_models", kMaxCatsPerLevel},
+                {"base_ropes_models", kMaxRopesPerLevel},
+                {"position", 2},
+                {"from_to", 2},
+                {"time_limit_config", kMaxStarThresholds},
+                {"prizes_models", list},
+                {"drop_boosters", list},
+                {"prize_models", list},
+                {"cat_requirements_models", list}};
+    return l;
+  }();
+  return limits;
+}
+
+const ReadLimits& PlayerReadLimits() {
+  static const ReadLimits limits = [] {
+    ReadLimits l;
+    l.maxValues = kMaxPlayerValues;
+    constexpr std::size_t kPerLevel = 10 * static_cast<std::size_t>(kMaxLevels);
+    l.maxArray = kPerLevel;
+    l.arrays = {{"level_progress", kPerLevel},
+                {"cats", kPerLevel},
+                {"user_cat_satisfied_requirements_models", 10 * static_cast<std::size_t>(kMaxListEntries)},
+                {"resources", kPerLevel},
+                {"boosters", kPerLevel}};
+    return l;
+  }();
+  return limits;
+}
+
 std::string FindConfigFault(const ConfigDataModel& config) {
   if (HasNull(config.resources_models) || HasNull(config.boosters_models) || HasNull(config.city_models) ||
       HasNull(config.haven_models) || HasNull(config.cats_models) || HasNull(config.levels_models))
@@ -171,5 +214,39 @@ bool BoundProgress(const ConfigDataModel& config, UserCoreProgressModel& progres
   bound(progress.opened_city, 0, cities);
   return changed;
 }
+
+namespace {
+bool AtLeast(int& value, int floor) {
+  if (value >= floor) return false;
+  value = floor;
+  return true;
+}
+template <class Counted>
+bool CountsAtLeastZero(const RecordList<Counted>& list) {
+  bool changed = false;
+  for (const auto& item : list)
+    if (item) changed |= AtLeast(item->count, 0);
+  return changed;
+}
+}  // namespace
+
+bool BoundCounts(UserModel& user) { return AtLeast(user.haven_enter_count, 0); }
+bool BoundCounts(UserCoreProgressModel& progress) { return AtLeast(progress.free_stars, 0); }
+bool BoundCounts(CatsModel& cats) {
+  bool changed = false;
+  for (const auto& cat : cats.cats)
+    if (cat)
+      for (const auto& given : cat->user_cat_satisfied_requirements_models)
+        if (given) changed |= AtLeast(given->resource_count, 0);
+  return changed;
+}
+bool BoundCounts(UserHavenModel& haven) {
+  bool changed = AtLeast(haven.level, 1);
+  changed |= AtLeast(haven.cats_saved_on_level, 0);
+  changed |= AtLeast(haven.add_slots, 0);
+  return changed;
+}
+bool BoundCounts(ResourcesModel& resources) { return CountsAtLeastZero(resources.resources); }
+bool BoundCounts(BoostersModel& boosters) { return CountsAtLeastZero(boosters.boosters); }
 
 }  // namespace DataChecks

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "game/data/ConfigModels.h"
+#include "game/data/ReadLimits.h"
 #include "game/data/UserModels.h"
 
 namespace DataChecks {
@@ -43,6 +44,23 @@ inline constexpr std::size_t kMaxTitleBytes = 256;
 inline constexpr std::size_t kMaxConfigTextBytes = 4u << 20;
 // The largest player-state file read at start-up.
 inline constexpr std::size_t kMaxPlayerTextBytes = 4u << 20;
+// JSON values a configuration text may hold: the shipped one has 16 000 for
+// 150 levels, so kMaxLevels levels of its kind need about 110 000.
+inline constexpr std::size_t kMaxConfigValues = 250'000;
+// JSON values a player-state text may hold: a player of kMaxLevels levels with a
+// cat from each needs about 60 000.
+inline constexpr std::size_t kMaxPlayerValues = 250'000;
+
+// The shape of a configuration text, checked while it is read: every array
+// within the bound of its field above (an array under a key the game does not
+// know within kMaxLevels), at most kMaxConfigValues values. A text past them is
+// refused before a record is built, so that a body within the byte cap costs a
+// few times its size in memory at most.
+const ReadLimits& ConfigReadLimits();
+// The same for the six player-state texts. Their arrays are bounded far above
+// what play can make (a level's record, a cat and a resource per level, ten
+// times over), so that no real player's file is refused.
+const ReadLimits& PlayerReadLimits();
 
 // Empty when the configuration can be played; otherwise the first fault, in words.
 std::string FindConfigFault(const ConfigDataModel& config);
@@ -58,5 +76,15 @@ std::string FindProgressFault(const ConfigDataModel& config, const UserCoreProgr
 bool BoundProgress(const ConfigDataModel& config, UserCoreProgressModel& progress);
 // Stars into 0..3, got_cat into 0..1, without a configuration. True when anything changed.
 bool BoundLevelRecords(UserCoreProgressModel& progress);
+
+// Counts read from the player's files are never below zero (nor a shelter
+// level below 1): a free star total of INT_MIN would keep every city gate shut.
+// Each brings its record's counts up to their floor; true when anything changed.
+bool BoundCounts(UserModel& user);                 // haven_enter_count
+bool BoundCounts(UserCoreProgressModel& progress);  // free_stars
+bool BoundCounts(CatsModel& cats);                  // what each cat has been given
+bool BoundCounts(UserHavenModel& haven);            // level >= 1, cats_saved_on_level, add_slots
+bool BoundCounts(ResourcesModel& resources);
+bool BoundCounts(BoostersModel& boosters);
 
 }  // namespace DataChecks

@@ -19,6 +19,12 @@
 //   if (!read) Log(read.error().message);
 //   else if (read.value()) use(*read.value());
 //   std::string text = JsonMapper::Write(model);
+//
+// Read(text, limits) also bounds what the text may hold (ReadLimits): the
+// parser stops at the first array, object or nesting past its bound, before a
+// record is built, so a text within the byte cap cannot cost more memory than
+// its bounds allow. Texts that come from outside are read so.
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -27,9 +33,11 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "game/data/JsonField.h"
+#include "game/data/ReadLimits.h"
 #include "game/data/Result.h"
 
 namespace json_detail {
@@ -137,6 +145,11 @@ std::string Dump(const OutJson& j);
 bool IsBlank(std::string_view text);
 ReadError InvalidJson(const std::exception& e);
 
+// Parses the text into `out` within the limits (when given). A text that is
+// not JSON is an InvalidJson error, one past a limit a BadValue error naming
+// where; neither throws.
+std::optional<ReadError> Parse(std::string_view text, const ReadLimits* limits, InJson& out);
+
 }  // namespace json_detail
 
 struct JsonMapper {
@@ -152,13 +165,20 @@ struct JsonMapper {
   // A record of type R; std::nullopt for an empty text; a ReadError otherwise.
   template <json_detail::JsonRecord R>
   static Result<std::optional<R>> Read(std::string_view text) {
+    return ReadWithin<R>(text, nullptr);
+  }
+  // As above, refusing a text past the limits before any record is built.
+  template <json_detail::JsonRecord R>
+  static Result<std::optional<R>> Read(std::string_view text, const ReadLimits& limits) {
+    return ReadWithin<R>(text, &limits);
+  }
+
+ private:
+  template <json_detail::JsonRecord R>
+  static Result<std::optional<R>> ReadWithin(std::string_view text, const ReadLimits* limits) {
     if (json_detail::IsBlank(text)) return std::optional<R>{};
     json_detail::InJson j;
-    try {
-      j = json_detail::InJson::parse(text.begin(), text.end());
-    } catch (const std::exception& e) {
-      return json_detail::InvalidJson(e);
-    }
+    if (auto failed = json_detail::Parse(text, limits, j)) return *failed;
     try {
       R record;
       json_detail::ReadRecord(j, record, json_detail::Path{});

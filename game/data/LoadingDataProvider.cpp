@@ -1,12 +1,10 @@
 #include "game/data/LoadingDataProvider.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/log.h"
-#include "engine/runtime.h"
-#include "game/app/GameEventsManager.h"
-#include "game/backend/BackendRequests.h"
-#include "game/backend/BackendWorkerEventManager.h"
+#include "game/common/Events.h"
 #include "game/data/ConfigBoostersContainer.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigCitiesContainer.h"
@@ -16,6 +14,7 @@
 #include "game/data/CurDeviceWorker.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
 #include "game/data/DataChecks.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -23,19 +22,24 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 using DataTypes = CatsConfig::App::DataTypes;
 
 namespace {
 
-void ReportError(const std::string& name) { StatisticIncrement::Instance().Increment(Events::GROUP_ERRORS, name, 1); }
+void ReportError(const std::string& name) { DataEventManager::OnDataError.Raise(name); }
+
+// The bounds a text of the record's kind is read within.
+template <class T>
+const ReadLimits& LimitsFor() {
+  if constexpr (std::is_same_v<T, ConfigDataModel>) return DataChecks::ConfigReadLimits();
+  else return DataChecks::PlayerReadLimits();
+}
 
 // A text as its record, or why it cannot be one.
 template <class T>
 Result<T> Parse(const std::string& text) {
-  auto read = JsonMapper::Read<T>(text);
+  auto read = JsonMapper::Read<T>(text, LimitsFor<T>());
   if (!read) return read.error();
   if (!read.value()) return ReadError{ReadError::Kind::BadValue, "it holds no record"};
   return std::move(*read.value());
@@ -86,6 +90,13 @@ Result<ConfigDataModel> PlayableConfig(const std::string& text) {
   return parsed;
 }
 
+// Counts below zero in a player's file are brought up to zero (DataChecks::BoundCounts).
+template <class T>
+void BoundCountsOf(T& record, DataTypes type) {
+  if (DataChecks::BoundCounts(record))
+    engine::Log::Warning("Counts below zero in " + CurDeviceWorker::BaseName(type) + " were brought up to zero");
+}
+
 void BoundInto(const ConfigDataModel& config, UserCoreProgressModel& progress, const std::string& why) {
   if (DataChecks::BoundProgress(config, progress))
     engine::Log::Warning("The player's progress was brought into the configuration (" + why + ")");
@@ -93,34 +104,22 @@ void BoundInto(const ConfigDataModel& config, UserCoreProgressModel& progress, c
 
 }  // namespace
 
-// What one configuration refresh has seen, for its log lines: the first failed
-// attempt is a warning, the repeats one summary line a minute.
-struct LoadingDataProvider::Refresh {
-  static constexpr double kSummarySeconds = 60;
-  int failures = 0;
-  int failuresSinceSummary = 0;
-  double summaryDue = 0;
-};
-
 std::shared_ptr<LoadingDataProvider> LoadingDataProvider::Create() {
   return std::shared_ptr<LoadingDataProvider>(new LoadingDataProvider());
 }
 
 LoadingDataProvider::LoadingDataProvider() {
   CurDeviceWorkerEventManager::OnDataLoaded.Subscribe(this, &LoadingDataProvider::StartDataDistributing);
-  BackendWorkerEventManager::OnBackendAnswerLoadGame.Subscribe(this, &LoadingDataProvider::GetConfigsFromBackend);
 }
 
 LoadingDataProvider::~LoadingDataProvider() {
   CurDeviceWorkerEventManager::OnDataLoaded.Unsubscribe(this, &LoadingDataProvider::StartDataDistributing);
-  BackendWorkerEventManager::OnBackendAnswerLoadGame.Unsubscribe(this, &LoadingDataProvider::GetConfigsFromBackend);
 }
 
 void LoadingDataProvider::StartDataDistributing(const std::string& configData, const std::string& userData,
                                                 const std::string& coreData, const std::string& catData,
                                                 const std::string& havenData, const std::string& resourcesData,
                                                 const std::string& boostersData) {
-  backendDataLoaded = false;
   // The progress is read first: the configuration must hold the levels it points at.
   auto core = ReadStartUpText<UserCoreProgressModel>(coreData, DataTypes::Core);
   if (DataChecks::BoundLevelRecords(core))
@@ -132,6 +131,12 @@ void LoadingDataProvider::StartDataDistributing(const std::string& configData, c
   auto haven = ReadStartUpText<UserHavenModel>(havenData, DataTypes::Haven);
   auto resources = ReadStartUpText<ResourcesModel>(resourcesData, DataTypes::Resources);
   auto boosters = ReadStartUpText<BoostersModel>(boostersData, DataTypes::Boosters);
+  BoundCountsOf(user, DataTypes::User);
+  BoundCountsOf(core, DataTypes::Core);
+  BoundCountsOf(cats, DataTypes::Cats);
+  BoundCountsOf(haven, DataTypes::Haven);
+  BoundCountsOf(resources, DataTypes::Resources);
+  BoundCountsOf(boosters, DataTypes::Boosters);
 
   UserContainer::Instance().SetUserModel(std::make_shared<UserModel>(std::move(user)));
   UserCoreProgressContainer::Instance().SetUserModel(core);
@@ -199,26 +204,7 @@ std::string LoadingDataProvider::GetCurrentConfig() {
   return CurDeviceWorker::ReadDeviceFile(CurDeviceWorker::BaseName(DataTypes::Config));
 }
 
-void LoadingDataProvider::GetConfigsFromBackend(const std::string& /*data*/) {
-  const std::string url = BackendRequests::MakeUrl(CatsConfig::App::ROUTES.at(CatsConfig::App::Routes::Config));
-  engine::Log::Info("URL: " + url);
-
-  auto refresh = std::make_shared<Refresh>();
-  std::weak_ptr<LoadingDataProvider> self = weak_from_this();
-  BackendRequests::Get(
-      url,
-      [self, refresh](const std::string& text) {
-        if (auto provider = self.lock()) provider->OnConfigAnswer(*refresh, text);
-      },
-      [self, refresh](const std::string& error) {
-        if (auto provider = self.lock()) provider->OnConfigError(*refresh, error);
-      });
-}
-
-void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& text) {
-  if (refresh.failures > 0)
-    engine::Log::Info("The configuration request succeeded after " + std::to_string(refresh.failures) +
-                      " failed attempts");
+void LoadingDataProvider::TakeBackendConfig(const std::string& text) {
   auto refuse = [](const std::string& why) {
     engine::Log::Warning("The backend's configuration is refused: " + why);
     ReportError(Events::INVALID_JSON_FROM_BACKEND);
@@ -226,7 +212,7 @@ void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& te
   if (text.size() > DataChecks::kMaxConfigTextBytes) {
     refuse("it holds " + std::to_string(text.size()) + " bytes, more than " +
            std::to_string(DataChecks::kMaxConfigTextBytes));
-  } else if (auto read = JsonMapper::Read<ConfigDataModel>(text); !read) {
+  } else if (auto read = JsonMapper::Read<ConfigDataModel>(text, DataChecks::ConfigReadLimits()); !read) {
     refuse(read.error().message);
   } else if (read.value()) {
     const ConfigDataModel& answer = *read.value();
@@ -236,29 +222,8 @@ void LoadingDataProvider::OnConfigAnswer(Refresh& refresh, const std::string& te
       refuse("it cannot be played: " + fault);
     } else {
       if (!deviceConfigVersion_ || *deviceConfigVersion_ < answer.config_version) SetConfig(answer);
-      CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+      CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
       deviceConfigVersion_ = 0;  // the device copy is always written with version 0
     }
   }
-  GameEventsManager::TriggerOnGameDataLoadingFinished();
-  backendDataLoaded = true;
-}
-
-void LoadingDataProvider::OnConfigError(Refresh& refresh, const std::string& error) {
-  const double now = engine::Time::time();
-  ++refresh.failures;
-  if (refresh.failures == 1) {
-    engine::Log::Warning("The configuration request failed: " + error + " (retrying every " +
-                         std::to_string(static_cast<int>(BackendRequests::kRetryDelaySeconds)) + " s)");
-    refresh.summaryDue = now + Refresh::kSummarySeconds;
-  } else {
-    ++refresh.failuresSinceSummary;
-    if (now + 1e-6 >= refresh.summaryDue) {  // the slack absorbs float drift of the 2 s cadence
-      engine::Log::Info("The configuration request still fails: " + std::to_string(refresh.failuresSinceSummary) +
-                        " more failed attempts in the last minute, the last: " + error);
-      refresh.failuresSinceSummary = 0;
-      refresh.summaryDue = now + Refresh::kSummarySeconds;
-    }
-  }
-  GameEventsManager::TriggerOnGameDataLoadingFinished();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Turns the seven start-up texts into filled stores, then asks the backend for a
-// newer configuration.
+// Turns the seven start-up texts into filled stores, and takes in a newer
+// configuration when the backend sends one.
 //
 // Start-up (StartDataDistributing, on OnDataLoaded): each text is read into its
 // record and handed to its store. A text that cannot be read (not JSON, a value
@@ -12,18 +12,16 @@
 // is not is set aside the same way. Level records are bounded as they are read
 // (stars 0..3, got_cat 0..1).
 //
-// Refresh (GetConfigsFromBackend, on OnBackendAnswerLoadGame): a GET of
-// "/config" that repeats until it succeeds. A usable answer is applied when the
-// device copy is missing or older (config_version), and the configuration is
-// then written to the device either way. An answer that cannot be read, is not
-// playable or lacks the player's levels is neither applied nor written and
-// sends ("errors", "invalid_json_from_backend"). Every handled answer, and
-// every failed attempt, raises GameEventsManager::OnGameDataLoadingFinished.
-// The device copy's version is the one noted when it was read at start-up (or
-// 0 once this run wrote it): the file is parsed once per run.
+// A backend configuration (TakeBackendConfig, given by the start-up's refresh,
+// ConfigRefresh): a usable answer is applied when the device copy is missing
+// or older (config_version), and the configuration is then written to the
+// device either way. An answer that cannot be read, is not playable or lacks
+// the player's levels is neither applied nor written and sends ("errors",
+// "invalid_json_from_backend"). The device copy's version is the one noted
+// when it was read at start-up (or 0 once this run wrote it): the file is
+// parsed once per run.
 //
-// Create with Create(): the request callbacks hold the provider weakly, so one
-// that is gone when an answer arrives is simply skipped.
+// Create with Create(); the start-up's session owns it for the whole run.
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,33 +29,27 @@
 #include "game/data/ConfigModels.h"
 #include "game/data/UserModels.h"
 
-class LoadingDataProvider : public std::enable_shared_from_this<LoadingDataProvider> {
+class LoadingDataProvider {
  public:
-  // False when the start-up texts are distributed; true once a backend answer was handled.
-  static inline bool backendDataLoaded = false;
-
-  // A new provider, subscribed to OnDataLoaded and OnBackendAnswerLoadGame.
+  // A new provider, subscribed to OnDataLoaded.
   static std::shared_ptr<LoadingDataProvider> Create();
   ~LoadingDataProvider();
   LoadingDataProvider(const LoadingDataProvider&) = delete;
   LoadingDataProvider& operator=(const LoadingDataProvider&) = delete;
 
-  void StartDataDistributing(const std::string& configData, const std::string& userData,
-                             const std::string& coreData, const std::string& catData, const std::string& havenData,
-                             const std::string& resourcesData, const std::string& boostersData);
+  void StartDataDistributing(const std::string& configData, const std::string& userData, const std::string& coreData,
+                             const std::string& catData, const std::string& havenData, const std::string& resourcesData,
+                             const std::string& boostersData);
   // Resources, boosters, cities, havens, cats, levels: each array to its store.
   static void SetConfig(const ConfigDataModel& config);
-  // Starts one configuration refresh; the argument is not read.
-  void GetConfigsFromBackend(const std::string& data);
+  // One answer of the backend's "/config": applied and saved, or refused.
+  void TakeBackendConfig(const std::string& text);
   // The device's configuration file, as it is.
   static std::string GetCurrentConfig();
 
  private:
-  struct Refresh;
   LoadingDataProvider();
   ConfigDataModel StartUpConfig(const std::string& text, UserCoreProgressModel& progress);
-  void OnConfigAnswer(Refresh& refresh, const std::string& text);
-  void OnConfigError(Refresh& refresh, const std::string& error);
 
   std::optional<int> deviceConfigVersion_;
 };

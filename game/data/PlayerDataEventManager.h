@@ -15,5 +15,4 @@ class PlayerDataEventManager {
   PlayerDataEventManager() = delete;
 
   static inline engine::Channel<> OnPlayerDataChanged;
-  static void TriggerOnPlayerDataChanged() { OnPlayerDataChanged.Raise(); }
 };

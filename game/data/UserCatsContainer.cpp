@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/PlayerDataEventManager.h"
@@ -88,7 +88,7 @@ bool UserCatsContainer::AddNewCatModel(const CatPtr& catModelToAdd) {
   catModelToAdd->haven_slot_id = free;
   catsModelsDict.Set(catModelToAdd->cat_uniq_id, catModelToAdd);
   AddRequirementMap(*catModelToAdd);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   return true;
 }
 
@@ -99,7 +99,7 @@ void UserCatsContainer::GiveAwayCat(const CatPtr& cat) {
   if (!stored || *stored != cat) return;
   catsModelsDict.Erase(cat->cat_uniq_id);
   catsRequirements.Erase(cat->cat_uniq_id);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserCatsContainer::RemoveSavedCats() {
@@ -110,7 +110,7 @@ void UserCatsContainer::RemoveSavedCats() {
     removed = true;
     return true;
   });
-  if (removed) PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  if (removed) PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 int UserCatsContainer::GetCatRequirement(int catUniqId, int resId) const {
@@ -148,8 +148,8 @@ bool UserCatsContainer::UpdateCatRequirements(int uniqCatId, int resourceId, int
       entry->resource_count = count;
       break;
     }
-  GameEventsManager::TriggerOnCatSatisfactionChanged();
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnCatSatisfactionChanged.Raise();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   return true;
 }
 

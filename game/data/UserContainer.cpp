@@ -1,7 +1,7 @@
 #include "game/data/UserContainer.h"
 
 #include "engine/services/services.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/SaturatingMath.h"
 
 void UserContainer::SetUserModel(std::shared_ptr<UserModel> userModelToSet) {
@@ -19,12 +19,12 @@ void UserContainer::IncreaseHavenEnterCount() {
   const int count = SaturatingMath::Add(Model().haven_enter_count, 1);
   if (count == Model().haven_enter_count) return;  // at the largest count already
   Model().haven_enter_count = count;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserContainer::SetSound(bool isActive) {
   const bool changed = Model().sound_active != isActive;
   Model().sound_active = isActive;
-  GameEventsManager::TriggerOnSoundChanged(isActive);
-  if (changed) PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnSoundChanged.Raise(isActive);
+  if (changed) PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }

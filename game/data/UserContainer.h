@@ -42,7 +42,7 @@ class UserContainer : public SingletonBase<UserContainer> {
   void Set(bool UserModel::*flag, bool value) {
     if (Model().*flag == value) return;
     Model().*flag = value;
-    PlayerDataEventManager::TriggerOnPlayerDataChanged();
+    PlayerDataEventManager::OnPlayerDataChanged.Raise();
   }
 
   std::shared_ptr<UserModel> userModel;

@@ -1,10 +1,10 @@
 #include "game/data/UserCoreProgressContainer.h"
 
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigCitiesContainer.h"
+#include "game/data/DataEventManager.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/SaturatingMath.h"
-#include "game/stats/StatisticsIncrementsCats.h"
 
 void UserCoreProgressContainer::SetUserModel(const UserCoreProgressModel& model) {
   maxLevel = model.max_level;
@@ -50,7 +50,7 @@ bool UserCoreProgressContainer::UpdateUserLevelProgress(int levelId, int starsCo
   } else {
     levelProgressDict.Set(levelId, std::move(record));
   }
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   CheckAllCityLevelsCompleted();
   return true;
 }
@@ -58,7 +58,7 @@ bool UserCoreProgressContainer::UpdateUserLevelProgress(int levelId, int starsCo
 bool UserCoreProgressContainer::UpdateMaxLevel([[maybe_unused]] bool force) {
   if (maxLevel != activeLevel) return false;
   maxLevel = SaturatingMath::Add(maxLevel, 1);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
   return true;
 }
 
@@ -77,8 +77,8 @@ void UserCoreProgressContainer::CheckCityUnlock(int addedStars) {
     auto city = cities.GetCityConfigById(stored->id);
     if (!city) continue;
     if (total < city->need_stars && total + addedStars >= city->need_stars) {
-      StatisticsIncrementsCats::Instance().IncrementCityUnlocked();
-      GameEventsManager::TriggerOnCityUnlocked(city->id);
+      DataEventManager::OnCityStarsReached.Raise();
+      GameEventsManager::OnCityUnlocked.Raise(city->id);
     }
   }
 }
@@ -99,9 +99,7 @@ void UserCoreProgressContainer::CheckAllCityLevelsCompleted() {
   auto next = cities.GetCityConfigById(curCityId + 1);
   if (!next) return;
   if (GetStarsCount() < next->need_stars) {
-    auto& stats = StatisticsIncrementsCats::Instance();
-    stats.IncrementMapAllLevelsAnyStarsNotEnough();
-    if (threeStars == levels) stats.IncrementMapAllLevels3StarsNotEnough();
+    DataEventManager::OnCityPlayedStarsShort.Raise(threeStars == levels);
   }
 }
 
@@ -127,20 +125,20 @@ bool UserCoreProgressContainer::IsAllCityLevelsDone(int cityId) const {
 void UserCoreProgressContainer::AddFreeStars(int value) {
   CheckCityUnlock(value);
   freeStars = SaturatingMath::Add(freeStars, value);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserCoreProgressContainer::SetCityOpenById(int cityId) {
   openedCity = cityId;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserCoreProgressContainer::SetNewActiveLevel(int newActiveLevel) {
   activeLevel = newActiveLevel;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserCoreProgressContainer::SetNewActiveCityId(int newActiveCityId) {
   activeCityId = newActiveCityId;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }

@@ -1,5 +1,5 @@
 // The resource and booster stores: both are dictionaries of id -> count.
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/SaturatingMath.h"
 #include "game/data/UserBoostersContainer.h"
@@ -31,17 +31,15 @@ int CountOf(const OrderedDict<int, int>& counts, int id) {
 
 }  // namespace
 
-void UserResourcesContainer::SetModels(const RecordList<ResourceModel>& models) {
-  userResources = CountsOf(models);
-}
+void UserResourcesContainer::SetModels(const RecordList<ResourceModel>& models) { userResources = CountsOf(models); }
 RecordList<ResourceModel> UserResourcesContainer::GetModels() const { return ModelsOf<ResourceModel>(userResources); }
 int UserResourcesContainer::GetResourceCountById(int id) const { return CountOf(userResources, id); }
 
 void UserResourcesContainer::IncreaseResourceById(int id, int count) {
   int& held = userResources[id];
   held = SaturatingMath::Add(held, count);
-  GameEventsManager::TriggerOnResourceCountChanged(id, held);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnResourceCountChanged.Raise(id, held);
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserBoostersContainer::SetModels(const RecordList<BoosterModel>& modelsToSet) {
@@ -53,6 +51,6 @@ int UserBoostersContainer::GetBoostersCountById(int id) const { return CountOf(b
 void UserBoostersContainer::ChangeBoosterCountById(int id, int count) {
   int& held = boostersModelDict[id];
   held = std::max(0, SaturatingMath::Add(held, count));
-  GameEventsManager::TriggerOnBoosterCountChanged(id, held);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnBoosterCountChanged.Raise(id, held);
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }

@@ -1,10 +1,9 @@
 #include "game/data/UserHavenContainer.h"
 
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/PlayerDataEventManager.h"
 #include "game/data/SaturatingMath.h"
-#include "game/shelter/ShelterLevelUp.h"
 
 void UserHavenContainer::SetModel(const UserHavenModel& model) {
   level = model.level;
@@ -20,24 +19,24 @@ void UserHavenContainer::SetLevel(int value) {
   if (value <= 0) return;
   level = value;
   catsSavedOnLevel = 0;
-  GameEventsManager::TriggerOnHavenLevelChanged(value);
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  GameEventsManager::OnHavenLevelChanged.Raise(value);
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserHavenContainer::SetAdditionalSlots(int count) {
   if (count <= 0) return;
   additionalSlots = count;
-  PlayerDataEventManager::TriggerOnPlayerDataChanged();
+  PlayerDataEventManager::OnPlayerDataChanged.Raise();
 }
 
 void UserHavenContainer::IncreaseCatsSavedOnLevel() {
   catsSavedOnLevel = SaturatingMath::Add(catsSavedOnLevel, 1);
   const int capacity = ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->level_capacity;
-  GameEventsManager::TriggerOnCatSaved();
+  GameEventsManager::OnCatSaved.Raise();
   if (catsSavedOnLevel < capacity) {
-    PlayerDataEventManager::TriggerOnPlayerDataChanged();
+    PlayerDataEventManager::OnPlayerDataChanged.Raise();
     return;
   }
   SetLevel(SaturatingMath::Add(level, 1));
-  ShelterLevelUp::showLevelUp = SaturatingMath::Add(level, 1);
+  pendingLevelUp = SaturatingMath::Add(level, 1);
 }

@@ -21,8 +21,13 @@ class UserHavenContainer : public SingletonBase<UserHavenContainer> {
   void SetAdditionalSlots(int count);
   // Counts one more cat given away and raises OnCatSaved. When the count reaches
   // the level's capacity the shelter rises a level and the pending level-up
-  // marker (ShelterLevelUp::showLevelUp) is set to the new level plus one.
+  // marker (pendingLevelUp) is set to the new level plus one.
   void IncreaseCatsSavedOnLevel();
+
+  // The pending shelter level-up: above 0, a level-up is due and the shelter's
+  // cat screen shows its popup the next time it opens, then sets this back to
+  // 0. Not stored: a level-up not yet shown when the game ends is not shown.
+  int pendingLevelUp = 0;
 
  private:
   int level = 1;

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/app/ButtonBinding.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 namespace {
@@ -43,7 +43,8 @@ void CityCardController::InitializeCard() {
     preview->MaskVisible(cityId != 1);
   }
 
-  if (disableCityLayer) BindOnly(disableCityLayer->GetComponent<engine::Button>(), this, &CityCardController::OnLockedCardClicked);
+  if (disableCityLayer)
+    BindOnly(disableCityLayer->GetComponent<engine::Button>(), this, &CityCardController::OnLockedCardClicked);
 }
 
 void CityCardController::ShowStars(int gotStars, int nextCityNeedStars) {
@@ -55,9 +56,9 @@ void CityCardController::OnLockedCardClicked() {
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_LOCKED_CARD_CLICKED, 1);
 }
 
-void CityCardController::ScreenManagerToCurMap() { OpenCityMap(cityId, ScreenManager::LAYER_NAME_LOBBY); }
+void CityCardController::ScreenManagerToCurMap() { OpenCityMap(cityId, Layer::Lobby); }
 
-void CityCardController::OpenCityMap(int id, int fromLayer) {
+void CityCardController::OpenCityMap(int id, Layer fromLayer) {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED);
   auto& progress = UserCoreProgressContainer::Instance();
@@ -66,5 +67,5 @@ void CityCardController::OpenCityMap(int id, int fromLayer) {
   StatisticsIncrementsCats::Instance().IncrementMapPlayClicked();
   if (progress.IsNewUser())
     StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_MAP_OPENED);
-  SwitchLayersUnderSplash(fromLayer, ScreenManager::LAYER_NAME_MAP);
+  SwitchLayersUnderSplash(fromLayer, Layer::Map);
 }

@@ -12,6 +12,7 @@
 #include "engine/object/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/common/Layers.h"
 #include "game/map/CityPreviewController.h"
 
 class CityCardController : public engine::Behaviour {
@@ -46,7 +47,7 @@ class CityCardController : public engine::Behaviour {
   // Opens the map of city `id` under the splash, leaving layer
   // `fromLayer` (the lobby's cards, the map's next-city button), and counts
   // the play click and the opened map.
-  static void OpenCityMap(int id, int fromLayer);
+  static void OpenCityMap(int id, Layer fromLayer);
   // The locked face: only counted.
   void OnLockedCardClicked();
 

@@ -4,10 +4,12 @@
 
 #include "engine/anim/animator.h"
 #include "engine/object/scene.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -15,8 +17,6 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/CityCardController.h"
 #include "game/map/MapScroller.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 namespace {
@@ -61,26 +61,25 @@ void StyleBar(GameObject& marker, bool shown, const Vec2* position = nullptr) {
   if (position) bar->transform().anchoredPosition = *position;
 }
 
-
 }  // namespace
 
 void MapScreen::OnEnable() {
-  // 1.
+  // The map's music; no lock breaks until the map asks for it.
   AudioManager::Instance().PlayMusic(CatsConfig::Sound::LOBBY_THEME);
   lockBreaking_ = false;
-  // 2.
+  // The city shown and its neighbours.
   auto& progress = Progress();
   const auto& cities = ConfigCitiesContainer::Instance();
   const int id = progress.GetCurCityId();
   cityModel = cities.GetCityConfigById(id);
   nextCityModel = cities.GetCityConfigById(id + 1);
   prevCityModel = cities.GetCityConfigById(id - 1);
-  // 3.
+  // The header: the city's title, the star total, the cats in the shelter.
   SetText(CityTitle.get(), cityModel ? cityModel->title : std::string());
   SetText(UserPoints.get(), std::to_string(progress.GetStarsCount()));
   SetText(ShelterCats.get(), std::to_string(UserCatsContainer::Instance().GetCatsCount()) + " / " +
                                  std::to_string(UserCatsContainer::SlotsCount()));
-  // 4. The next city's picture sits at index id. The last city has none: its
+  // The next city's picture sits at index id. The last city has none: its
   // panel shows "CitySoon" instead.
   if (CityPreviewController* preview = NextCityPreview.get()) {
     preview->gameObject().SetActive(nextCityModel != nullptr);
@@ -89,21 +88,21 @@ void MapScreen::OnEnable() {
       preview->MaskVisible(true);
     }
   }
-  // 5.
+  // The previous city's panel, or none on the first city.
   if (prevCityModel)
     RenderPrevCity();
   else
     HidePrevCity();
-  // 6.
+  // The level markers, rebuilt.
   ToggleMapPlace(prevCityModel != nullptr);
   ClearMap();
   RenderMap();
-  // 7.
+  // The next city's threshold and title.
   if (nextCityModel) {
     SetText(NextCityPoints.get(), std::to_string(nextCityModel->need_stars));
     SetText(NextCityTitle.get(), nextCityModel->title);
   }
-  // 8.
+  // The next city's lock, open or closed.
   ToggleNextCityLock(nextCityModel);
   StartCoroutine(TitleAtOpening());
 }
@@ -158,9 +157,9 @@ void MapScreen::ClearMap() {
 
 void MapScreen::RenderMap() {
   if (!cityModel) return;
-  // 1.
+  // The city's map picture.
   if (MapBg) MapBg->sprite = engine::Resources::Load<engine::Sprite>("Cities/map_bg_" + std::to_string(cityModel->id));
-  // 2.
+  // One scroll listener, bound again on every showing.
   if (engine::ScrollRect* scroll = ScrollWrapper.get()) {
     scroll->onValueChanged.RemoveAllListeners();
     engine::Ref<MapScreen> self(this);
@@ -168,16 +167,16 @@ void MapScreen::RenderMap() {
       if (MapScreen* s = self.get()) s->OnScrollChanged(value);
     });
   }
-  // 3., 4.
+  // A marker per level of the city; the current level is the last open one.
   currLevelConfigId = 29;
   const auto& levels = cityModel->levels_ids;
   const int n = static_cast<int>(levels.size());
   for (int i = 0; i < n; ++i) RenderMarker(i, levels[static_cast<std::size_t>(i)], n);
-  // 5.
+  // The buttons, each bound once.
   BindOnly(ShelterBtn.get(), this, &MapScreen::ScreenManagerToCatShelter);
   BindOnly(LevelPlayButton.get(), this, &MapScreen::OnLevelPlayButton);
   BindOnly(backToLobbyButton.get(), this, &MapScreen::ScreenManagerToLobby);
-  // 6.
+  // Scrolled to the current level (to the start once the city is done).
   if (Progress().IsCityLastLevel())
     scrollToPlace(coords[0].x);
   else
@@ -336,7 +335,7 @@ void MapScreen::PlayAnimation() {
 
 void MapScreen::ScreenManagerToCoreGame(int activeLevel) {
   Progress().SetNewActiveLevel(activeLevel);
-  SwitchLayers(ScreenManager::LAYER_NAME_MAP, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  SwitchLayers(Layer::Map, 0, Layer::CoreGame, 0, false);
 }
 
 void MapScreen::OnLevelPlayButton() {
@@ -357,28 +356,25 @@ void MapScreen::OnLevelPlayButton() {
 
 void MapScreen::PlayActiveLevel(int levelId) {
   Progress().SetNewActiveLevel(levelId);
-  SwitchLayers(ScreenManager::LAYER_NAME_MAP, ScreenManager::SPLASH_SCREEN_DELAY, ScreenManager::LAYER_NAME_CORE_GAME, 0,
-               false);
+  SwitchLayers(Layer::Map, Layers::SPLASH_SCREEN_DELAY, Layer::CoreGame, 0, false);
 }
 
 void MapScreen::NextCityButtonHandler() {
   if (!nextCityModel) return;
   StatisticsIncrementsCats::Instance().IncrementMapNextCityButtonClicked();
-  CityCardController::OpenCityMap(nextCityModel->id, ScreenManager::LAYER_NAME_MAP);
+  CityCardController::OpenCityMap(nextCityModel->id, Layer::Map);
 }
 
 void MapScreen::PrevCityButtonHandler() {
   if (!prevCityModel) return;
   Progress().SetCurCityId(prevCityModel->id);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_MAP);
+  SwitchLayersUnderSplash(Layer::Map, Layer::Map);
 }
 
 void MapScreen::ScreenManagerToCatShelter() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   StatisticsIncrementsCats::Instance().IncrementMapHavenOpened();
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_CAT_SHELTER);
+  SwitchLayersUnderSplash(Layer::Map, Layer::Shelter);
 }
 
-void MapScreen::ScreenManagerToLobby() {
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_MAP, ScreenManager::LAYER_NAME_LOBBY);
-}
+void MapScreen::ScreenManagerToLobby() { SwitchLayersUnderSplash(Layer::Map, Layer::Lobby); }

@@ -1,5 +1,5 @@
 #pragma once
-// The map of one city (layer LAYER_NAME_MAP): a wide, horizontally scrolling
+// The map of one city (layer Layer::Map): a wide, horizontally scrolling
 // picture with a path of cat markers, one per level. A marker shows its
 // level's state (current, done with a cat, done without one, tutorial,
 // closed) and starts its level when tapped; the play button starts the
@@ -36,11 +36,11 @@ class MapScreen : public engine::Behaviour {
   static constexpr int configCatPointsMax = 3;
   // The marker points on the map picture, UI units from its lower-left corner.
   // A city's first level sits at coords[29] (left), its 30th at coords[0].
-  static constexpr std::array<engine::Vec2, 30> coords{{
-      {2047, 676}, {2056, 879}, {1907, 967}, {1780, 891}, {1867, 729}, {1925, 539}, {1753, 494}, {1630, 583},
-      {1546, 744}, {1433, 879}, {1276, 967}, {1106, 1002}, {958, 990},  {925, 823},  {1061, 729}, {1218, 635},
-      {1173, 460}, {994, 442},  {855, 539},  {773, 744},  {670, 891},  {516, 980},  {328, 990},  {139, 927},
-      {242, 729},  {413, 706},  {545, 617},  {451, 494},  {301, 442},  {139, 426}}};
+  static constexpr std::array<engine::Vec2, 30> coords{
+      {{2047, 676}, {2056, 879}, {1907, 967}, {1780, 891},  {1867, 729}, {1925, 539}, {1753, 494}, {1630, 583},
+       {1546, 744}, {1433, 879}, {1276, 967}, {1106, 1002}, {958, 990},  {925, 823},  {1061, 729}, {1218, 635},
+       {1173, 460}, {994, 442},  {855, 539},  {773, 744},   {670, 891},  {516, 980},  {328, 990},  {139, 927},
+       {242, 729},  {413, 706},  {545, 617},  {451, 494},   {301, 442},  {139, 426}}};
   // Where the markers of every city but the first sit relative to the points.
   static constexpr engine::Vec2 otherCityOffset{85, -40};
 

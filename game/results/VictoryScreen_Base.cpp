@@ -12,12 +12,14 @@
 #include "engine/runtime.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/GameEventsManager.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
-#include "game/app/UIFader.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/Events.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
+#include "game/common/UIFader.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
@@ -25,11 +27,10 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
+#include "game/data/SaturatingMath.h"
 #include "game/results/PrizeManager.h"
 #include "game/results/VictoryScreen_ResourcesDrop.h"
 #include "game/results/VictoryScreen_SceneController.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
@@ -57,7 +58,9 @@ engine::Button* ButtonOn(engine::GameObject* target) {
   return target->GetComponentInChildren<engine::Button>(true);
 }
 
-engine::Animator* AnimatorOn(engine::GameObject* target) { return target ? target->GetComponent<engine::Animator>() : nullptr; }
+engine::Animator* AnimatorOn(engine::GameObject* target) {
+  return target ? target->GetComponent<engine::Animator>() : nullptr;
+}
 
 std::string ResourceName(int id) {
   auto it = CatsConfig::Resources::map.find(id);
@@ -65,7 +68,8 @@ std::string ResourceName(int id) {
 }
 
 std::shared_ptr<engine::Sprite> RewardSprite(int resourceId) {
-  return engine::Resources::Load<engine::Sprite>("Sprites/Requirements/Atlas_Requirements_id-" + std::to_string(resourceId));
+  return engine::Resources::Load<engine::Sprite>("Sprites/Requirements/Atlas_Requirements_id-" +
+                                                 std::to_string(resourceId));
 }
 
 void SetText(engine::GameObject* parent, const char* child, const std::string& text) {
@@ -87,7 +91,8 @@ engine::GameObject* PanelEntry(engine::GameObject* panel, int resourceId) {
 
 void WritePanelCount(engine::GameObject* panel, int resourceId) {
   if (engine::GameObject* entry = PanelEntry(panel, resourceId))
-    SetText(entry, "CountBg/Count", std::to_string(UserResourcesContainer::Instance().GetResourceCountById(resourceId)));
+    SetText(entry, "CountBg/Count",
+            std::to_string(UserResourcesContainer::Instance().GetResourceCountById(resourceId)));
 }
 
 void PlayNext() {
@@ -117,9 +122,16 @@ int SlotsCount() {
 
 // --- the start-up -------------------------------------------------------------
 
+const RoundOutcome& VictoryScreen_Base::Outcome() const { return Controller::OutcomeOf(gameObject()); }
+
+bool VictoryScreen_Base::RewardsGiven() const {
+  const Controller* layer = Controller::Of(gameObject());
+  return layer && layer->rewardsGiven;
+}
+
 void VictoryScreen_Base::OnEnable() {
   Sfx(Sound::VICTORY_SCREEN);
-  Controller::rewardsGiven = false;
+  if (Controller* layer = Controller::Of(gameObject())) layer->rewardsGiven = false;
   havenIsFull = false;
   finalStateShown = false;
   catPutInHaven = false;
@@ -143,18 +155,18 @@ void VictoryScreen_Base::Initialization() {
   if (pawsProgress) startPosition = currentPosition = pawsProgress->transform().anchoredPosition.x;
 
   BindOnly(ButtonOn(shelter.get()), Leave([] {
-    Sfx(Sound::PAPER_BUTTON);
-    Controller::ScreenManagerToCatShelter();
-  }));
+             Sfx(Sound::PAPER_BUTTON);
+             Controller::ScreenManagerToCatShelter();
+           }));
   BindOnly(ButtonOn(playButton.get()), Leave(PlayNext));
   BindOnly(ButtonOn(reloadButton.get()), Leave([] {
-    Sfx(Sound::PAPER_BUTTON);
-    Controller::ScreenManagerReplayCurLevel();
-  }));
+             Sfx(Sound::PAPER_BUTTON);
+             Controller::ScreenManagerReplayCurLevel();
+           }));
   BindOnly(ButtonOn(mapButton.get()), Leave([] {
-    Sfx(Sound::ROUND_BUTTON);
-    Controller::ScreenManagerWorkToMap();
-  }));
+             Sfx(Sound::ROUND_BUTTON);
+             Controller::ScreenManagerWorkToMap();
+           }));
 
   // The total already includes this win; the counter climbs the rest.
   score = Progress().GetStarsCount() - scoreDelta;
@@ -182,12 +194,12 @@ void VictoryScreen_Base::CacheStars() {
 void VictoryScreen_Base::StartScenario() {
   levelCompleted = Progress().GetActiveLevel();
   Show(title);
-  if (Controller::isRerun) {
+  if (Outcome().replay) {
     score = Progress().GetStarsCount();
     ShowScore();
   }
-  Invoke("RaysAnim", 1.0f);
-  Invoke("ShineAnim", 1.0f);
+  Invoke([this] { RaysAnim(); }, 1.0f, "RaysAnim");
+  Invoke([this] { ShineAnim(); }, 1.0f, "ShineAnim");
   Invoke(sequence.stars == 1 ? "CenterStarAnim" : "LeftStarAnim", 1.2f);
 }
 
@@ -227,13 +239,13 @@ void VictoryScreen_Base::ShowStar(const engine::Ref<engine::GameObject>& star, b
 
 void VictoryScreen_Base::ShowStarFlight(const engine::Ref<engine::GameObject>& fly, bool climbs) {
   Show(fly);
-  if (climbs && !Controller::isRerun && scoreDelta > 0) Invoke("UpdateScore", 0.5f);
+  if (climbs && !Outcome().replay && scoreDelta > 0) Invoke([this] { UpdateScore(); }, 0.5f, "UpdateScore");
 }
 
 void VictoryScreen_Base::LeftStarAnim() {
   if (finalStateShown) return;
   ShowStar(starLeft, true);
-  Invoke("LeftStarFlyAnim", 0.5f);
+  Invoke([this] { LeftStarFlyAnim(); }, 0.5f, "LeftStarFlyAnim");
   Invoke(sequence.stars == 3 ? "CenterStarAnim" : "RightStarAnim", 0.15f);
 }
 
@@ -241,21 +253,21 @@ void VictoryScreen_Base::CenterStarAnim() {
   if (finalStateShown) return;
   if (sequence.stars == 1) {
     ShowStar(starCenter, true);
-    Invoke("WreathsAnim", 0.25f);
-    Invoke("CenterStarFlyAnim", 0.5f);
+    Invoke([this] { WreathsAnim(); }, 0.25f, "WreathsAnim");
+    Invoke([this] { CenterStarFlyAnim(); }, 0.5f, "CenterStarFlyAnim");
     return;
   }
   ShowStar(starCenter, sequence.centreStarSound);
-  Invoke("CenterStarFlyAnim", 0.5f);
-  Invoke("RightStarAnim", 0.15f);
+  Invoke([this] { CenterStarFlyAnim(); }, 0.5f, "CenterStarFlyAnim");
+  Invoke([this] { RightStarAnim(); }, 0.15f, "RightStarAnim");
 }
 
 void VictoryScreen_Base::RightStarAnim() {
   if (finalStateShown) return;
   ShowStar(starRight, true);
-  if (sequence.catWithLastStar) Invoke("CatAnim", 0.25f);
-  Invoke("WreathsAnim", 0.25f);
-  Invoke("RightStarFlyAnim", 0.5f);
+  if (sequence.catWithLastStar) Invoke([this] { CatAnim(); }, 0.25f, "CatAnim");
+  Invoke([this] { WreathsAnim(); }, 0.25f, "WreathsAnim");
+  Invoke([this] { RightStarFlyAnim(); }, 0.5f, "RightStarFlyAnim");
 }
 
 void VictoryScreen_Base::LeftStarFlyAnim() {
@@ -271,25 +283,25 @@ void VictoryScreen_Base::CenterStarFlyAnim() {
   }
   // The one-star screen: the only flight ends the stars.
   if (starCenter) Show(starCenterFly);
-  if (Controller::isRerun) {
+  if (Outcome().replay) {
     CatAnim();
   } else {
-    if (scoreDelta > 0) Invoke("UpdateScore", 0.5f);
-    Invoke("CreatePawsProgress", 0.25f);
+    if (scoreDelta > 0) Invoke([this] { UpdateScore(); }, 0.5f, "UpdateScore");
+    Invoke([this] { CreatePawsProgress(); }, 0.25f, "CreatePawsProgress");
   }
-  Invoke("ShowNextButton", 1.0f);
+  Invoke([this] { ShowNextButton(); }, 1.0f, "ShowNextButton");
 }
 
 void VictoryScreen_Base::RightStarFlyAnim() {
   if (finalStateShown) return;
   ShowStarFlight(starRightFly, sequence.scoreOnFlights);
-  if (!Controller::isRerun || sequence.arcOnReplay) {
-    Invoke("CreatePawsProgress", 0.25f);
+  if (!Outcome().replay || sequence.arcOnReplay) {
+    Invoke([this] { CreatePawsProgress(); }, 0.25f, "CreatePawsProgress");
   } else {
     CatAnim();
-    Invoke("RewardsAnim", 0.5f);
+    Invoke([this] { RewardsAnim(); }, 0.5f, "RewardsAnim");
   }
-  if (!sequence.rewardsAfterArc) Invoke("ShowNextButton", 1.0f);
+  if (!sequence.rewardsAfterArc) Invoke([this] { ShowNextButton(); }, 1.0f, "ShowNextButton");
 }
 
 void VictoryScreen_Base::WreathsAnim() {
@@ -300,7 +312,7 @@ void VictoryScreen_Base::WreathsAnim() {
 
 void VictoryScreen_Base::UpdateScore() {
   if (finalStateShown) return;
-  ++score;
+  score = SaturatingMath::Add(score, 1);
   ShowScore();
   if (pointsIcon) {
     Trigger(pointsIcon, "Pulse");
@@ -314,7 +326,7 @@ void VictoryScreen_Base::CatAnim() {
     if (!cat->activeSelf()) Sfx(Sound::VICTORY_CAT_SOUND);
     Show(cat);
   }
-  if (catCloud && Controller::gotCatFromCore) Show(catCloud);
+  if (catCloud && Outcome().catAdded) Show(catCloud);
   if (catShield) Show(catShield);
 }
 
@@ -347,7 +359,8 @@ float VictoryScreen_Base::PawRotation(int position) {
 std::vector<ArcPaw> VictoryScreen_Base::ArcPaws(int completedLevel, int lastLevel) {
   std::vector<ArcPaw> paws;
   const int centre = (PAWS_COUNT + 1) / 2;
-  for (int level = std::max(1, completedLevel - (centre - 1)); level <= completedLevel + (PAWS_COUNT - centre); ++level) {
+  for (int level = std::max(1, completedLevel - (centre - 1)); level <= completedLevel + (PAWS_COUNT - centre);
+       ++level) {
     if (lastLevel > 0 && level > lastLevel) break;
     paws.push_back({level, centre + level - completedLevel});
   }
@@ -376,7 +389,7 @@ void VictoryScreen_Base::CreatePawsProgress() {
   }
   // The screen's own animation brings the arc into view (victory_screen, state "Idle").
   pawsProgress->SetActive(false);
-  Invoke("MoveProgress", 0.25f);
+  Invoke([this] { MoveProgress(); }, 0.25f, "MoveProgress");
 }
 
 void VictoryScreen_Base::SetPawSprite(engine::GameObject& paw, int level) const {
@@ -410,7 +423,7 @@ void VictoryScreen_Base::SetPawRotation(engine::GameObject& paw, int position) c
 void VictoryScreen_Base::MoveProgress() {
   if (finalStateShown) return;
   canMoveProgress = true;
-  Invoke("SetActivePaw", VictoryScreen_SceneController::ACTIVE_PAW_DELAY);
+  Invoke([this] { SetActivePaw(); }, VictoryScreen_SceneController::ACTIVE_PAW_DELAY, "SetActivePaw");
 }
 
 void VictoryScreen_Base::SetActivePaw() {
@@ -418,7 +431,8 @@ void VictoryScreen_Base::SetActivePaw() {
   if (engine::GameObject* paw = MakePaw()) {
     // CheckBoosters read the same level's gift.
     const bool gift = boosters.has_value();
-    if (gift) StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
+    if (gift)
+      StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_PAW_GIFT_DROPPED);
     SetSprite(paw, gift ? pawOnCatSprite : pawOnSprite);
     SetPawPosition(*paw, activeIndex);
     SetPawScale(*paw, activeIndex);
@@ -429,14 +443,14 @@ void VictoryScreen_Base::SetActivePaw() {
     }
     if (auto* group = paw->GetComponent<engine::CanvasGroup>()) group->alpha = 1;
   }
-  if (boosters && !Controller::isRerun) Invoke("DropBooster", 0.5f);
-  if (sequence.rewardsAfterArc) Invoke("RewardsAnim", 0.5f);
+  if (boosters && !Outcome().replay) Invoke([this] { DropBooster(); }, 0.5f, "DropBooster");
+  if (sequence.rewardsAfterArc) Invoke([this] { RewardsAnim(); }, 0.5f, "RewardsAnim");
 }
 
 void VictoryScreen_Base::DropBooster() {
   if (finalStateShown || !boosters || boosters->empty() || !boosters->front()) return;
-  auto sprite =
-      engine::Resources::Load<engine::Sprite>("Sprites/Boosters/booster-id-" + std::to_string(boosters->front()->entity_id));
+  auto sprite = engine::Resources::Load<engine::Sprite>("Sprites/Boosters/booster-id-" +
+                                                        std::to_string(boosters->front()->entity_id));
   if (!dropBooster || !sprite) return;
   dropBooster->sprite = sprite;
   dropBooster->gameObject().SetActive(true);
@@ -474,7 +488,7 @@ void VictoryScreen_Base::TakeRewards() {
   rewardsTaken = true;
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_TAKE_BUTTON_CLICKED);
   Trigger(rewardsWrapper, "HideRewards");
-  Invoke("ResourcesPanelAnim", 0.25f);
+  Invoke([this] { ResourcesPanelAnim(); }, 0.25f, "ResourcesPanelAnim");
 }
 
 void VictoryScreen_Base::ResourcesPanelAnim() {
@@ -503,11 +517,18 @@ void VictoryScreen_Base::DropRewards() {
     if (auto* carrier = drop.GetComponent<VictoryScreen_ResourcesDrop>()) {
       carrier->SetReward(reward);
       carrier->flightTarget = PanelEntry(resourcesPanel.get(), reward->entity_id);
+      // The relays reach the result screen in force, as the animation events do.
+      carrier->onAppeared = [](VictoryScreen_ResourcesDrop& d, const PrizeModel& r) {
+        if (VictoryScreen_Base* screen = Instance.get()) screen->OnDropAppearsAnimEnd(d, r);
+      };
+      carrier->onArrived = [](const PrizeModel& r) {
+        if (VictoryScreen_Base* screen = Instance.get()) screen->OnDropFlightAnimEnd(r);
+      };
     }
     // Level prizes are resources whatever their entity_type says.
     UserResourcesContainer::Instance().IncreaseResourceById(reward->entity_id, reward->count);
   }
-  Controller::rewardsGiven = true;
+  if (Controller* layer = Controller::Of(gameObject())) layer->rewardsGiven = true;
 }
 
 void VictoryScreen_Base::OnDropAppearsAnimEnd(VictoryScreen_ResourcesDrop& drop, const PrizeModel& reward) {
@@ -528,12 +549,12 @@ void VictoryScreen_Base::OnDropFlightAnimEnd(const PrizeModel& reward) {
     if (auto* animator = AnimatorOn(entry)) animator->SetEnabled(true);
   }
   ++dropsReady;
-  if (dropsReady == static_cast<int>(rewards.size())) Invoke("SetRewardCount", 0.1f);
+  if (dropsReady == static_cast<int>(rewards.size())) Invoke([this] { SetRewardCount(); }, 0.1f, "SetRewardCount");
 }
 
 void VictoryScreen_Base::SetRewardCount() {
   for (const auto& [key, reward] : rewards) WritePanelCount(resourcesPanel.get(), reward->entity_id);
-  Invoke("RemoveUIElements", 1.0f);
+  Invoke([this] { RemoveUIElements(); }, 1.0f, "RemoveUIElements");
 }
 
 // --- the final state and the way on ------------------------------------------------------
@@ -554,7 +575,7 @@ void VictoryScreen_Base::SkipAnimations() {
 
 void VictoryScreen_Base::TryShelterShortcut() {
   // The first cat, just won on level 4: anywhere leads to the shelter.
-  if (leaving || !catPutInHaven || !Controller::rewardsGiven || Progress().GetMaxLevel() != kMaxLevelAfterFirstCat) return;
+  if (leaving || !catPutInHaven || !RewardsGiven() || Progress().GetMaxLevel() != kMaxLevelAfterFirstCat) return;
   leaving = true;
   Sfx(Sound::PAPER_BUTTON);
   Controller::ScreenManagerToCatShelter();
@@ -618,7 +639,7 @@ void VictoryScreen_Base::RemoveUIElements() {
   Show(cat, false);
   Show(catCloud, false);
   Show(catShield, false);
-  Invoke("ShowFinishControls", 0.25f);
+  Invoke([this] { ShowFinishControls(); }, 0.25f, "ShowFinishControls");
 }
 
 void VictoryScreen_Base::ShowFinishControls() {
@@ -633,7 +654,7 @@ void VictoryScreen_Base::ShowFinishControls() {
   ShowShelterCountAndFinalStars();
   Show(rays, false);
   Show(shine, false);
-  Invoke("ShowCapacity", 0.15f);
+  Invoke([this] { ShowCapacity(); }, 0.15f, "ShowCapacity");
 }
 
 void VictoryScreen_Base::ShowShelterCountAndFinalStars() {
@@ -665,7 +686,9 @@ engine::Text* VictoryScreen_Base::ShelterCapacityText() const {
   return text ? text->GetComponent<engine::Text>() : nullptr;
 }
 
-std::string VictoryScreen_Base::CapacityText(int cats) { return std::to_string(cats) + "/" + std::to_string(SlotsCount()); }
+std::string VictoryScreen_Base::CapacityText(int cats) {
+  return std::to_string(cats) + "/" + std::to_string(SlotsCount());
+}
 
 void VictoryScreen_Base::ShowCatShelter() {
   if (cat) {
@@ -683,7 +706,7 @@ void VictoryScreen_Base::ShowCatShelter() {
   }
   capacityText = capacity;
   capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount() - 1);
-  Invoke("IncreaseCapacity", 0.75f);
+  Invoke([this] { IncreaseCapacity(); }, 0.75f, "IncreaseCapacity");
 }
 
 void VictoryScreen_Base::IncreaseCapacity() {
@@ -696,7 +719,7 @@ void VictoryScreen_Base::ScreenManagerToCoreGame(int activeLevel) {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
   // Set first: the screen manager resolves the round layer by the active level.
   Progress().SetNewActiveLevel(activeLevel);
-  SwitchLayers(ScreenManager::LAYER_NAME_VICTORY, 0, ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  SwitchLayers(Layer::Victory, 0, Layer::CoreGame, 0, false);
 }
 
 // --- helpers ------------------------------------------------------------------------------

@@ -33,6 +33,7 @@
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/common/RoundOutcome.h"
 #include "game/data/JsonField.h"
 #include "game/data/PrizeModel.h"
 
@@ -102,8 +103,8 @@ class VictoryScreen_Base : public engine::Behaviour {
   engine::Ref<engine::GameObject> progressPawTemplate;  // one paw
   std::shared_ptr<engine::Sprite> pawOnSprite;
   std::shared_ptr<engine::Sprite> pawOffSprite;
-  std::shared_ptr<engine::Sprite> pawOnCatSprite;   // a passed level with a gift
-  std::shared_ptr<engine::Sprite> pawOffCatSprite;  // a level ahead with a gift
+  std::shared_ptr<engine::Sprite> pawOnCatSprite;                   // a passed level with a gift
+  std::shared_ptr<engine::Sprite> pawOffCatSprite;                  // a level ahead with a gift
   std::shared_ptr<const engine::AnimatorController> pawDropAC;      // the active paw's drop
   std::shared_ptr<const engine::AnimatorController> pawProgressAC;  // the arc's exit
   engine::Ref<engine::GameObject> resourceDropWrapper;
@@ -304,6 +305,10 @@ class VictoryScreen_Base : public engine::Behaviour {
   }
 
  protected:
+  // The round's outcome this screen shows, from its result layer.
+  const RoundOutcome& Outcome() const;
+  // The level prizes of this showing have been credited.
+  bool RewardsGiven() const;
   // The screen begins to clear, once: the next button and the arrival of the
   // last drop both lead here, and a second press does nothing.
   void ClearScreen();

@@ -1,7 +1,7 @@
 #include "game/results/VictoryScreen_CatAnimationController.h"
 
 #include "engine/object/game_object.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 
 namespace {
 constexpr float kBindRetry = 0.25f;

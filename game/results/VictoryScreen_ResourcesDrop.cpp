@@ -6,7 +6,6 @@
 #include "engine/anim/animator.h"
 #include "engine/runtime.h"
 #include "engine/time/tween.h"
-#include "game/results/VictoryScreen_Base.h"
 #include "game/results/VictoryScreen_SceneController.h"
 
 namespace {
@@ -14,12 +13,12 @@ namespace {
 using Controller = VictoryScreen_SceneController;
 
 // The screens whose drops the relays pass on.
-bool DropsRelayed() {
-  switch (Controller::activeScenario) {
-    case Controller::State3stars:
-    case Controller::State3starsNoSpace:
-    case Controller::State2stars:
-    case Controller::State3starsNoCatInHaven: return true;
+bool DropsRelayed(const engine::GameObject& drop) {
+  switch (Controller::OutcomeOf(drop).screen) {
+    case ResultScreen::ThreeStars:
+    case ResultScreen::ThreeStarsNoSpace:
+    case ResultScreen::TwoStars:
+    case ResultScreen::ThreeStarsNoCatInHaven: return true;
     default: return false;
   }
 }
@@ -30,13 +29,13 @@ constexpr float kFlightBow = 60;
 }  // namespace
 
 void VictoryScreen_ResourcesDrop::OnDropAppearsAnimEnd() {
-  if (!DropsRelayed() || !reward) return;
-  if (VictoryScreen_Base* screen = VictoryScreen_Base::Instance.get()) screen->OnDropAppearsAnimEnd(*this, *reward);
+  if (!DropsRelayed(gameObject()) || !reward) return;
+  if (onAppeared) onAppeared(*this, *reward);
 }
 
 void VictoryScreen_ResourcesDrop::OnDropFlightAnimEnd() {
-  if (!DropsRelayed() || !reward) return;
-  if (VictoryScreen_Base* screen = VictoryScreen_Base::Instance.get()) screen->OnDropFlightAnimEnd(*reward);
+  if (!DropsRelayed(gameObject()) || !reward) return;
+  if (onArrived) onArrived(*reward);
 }
 
 void VictoryScreen_ResourcesDrop::StartFlight() {

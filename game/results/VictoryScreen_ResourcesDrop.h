@@ -4,6 +4,7 @@
 // screen sets "RunFlyTo<Resource>", its flight; the flight's start event moves
 // the drop to its panel entry (a position known only at run time) over the
 // rest of the flight state, and its end event tells the screen it arrived.
+#include <functional>
 #include <memory>
 
 #include "engine/object/component.h"
@@ -18,6 +19,11 @@ class VictoryScreen_ResourcesDrop : public engine::Behaviour {
   std::shared_ptr<PrizeModel> reward;
   // The panel entry the drop flies to (set by the screen that made it).
   engine::Ref<engine::GameObject> flightTarget;
+
+  // Where the drop reports its appearance and its arrival (set by the screen
+  // that made it).
+  std::function<void(VictoryScreen_ResourcesDrop&, const PrizeModel&)> onAppeared;
+  std::function<void(const PrizeModel&)> onArrived;
 
   void SetReward(std::shared_ptr<PrizeModel> prize) { reward = std::move(prize); }
 

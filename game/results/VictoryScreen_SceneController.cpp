@@ -1,41 +1,32 @@
 #include "game/results/VictoryScreen_SceneController.h"
 
-#include "game/app/ScreenManager.h"
-#include "game/app/ScreenSwitch.h"
+#include "game/common/Events.h"
+#include "game/common/Layers.h"
+#include "game/common/ScreenSwitch.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 void VictoryScreen_SceneController::OnEnable() {
   if (!Instance) Instance = this;
-  isRerun = UserCoreProgressContainer::Instance().GetLastRunIsRerun();
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_OPENED);
-  canvases = {canvas3starsNoCatInHaven, canvas3starsNoRewards, canvas3starsTutorial, canvas3starsNoSpace,
-              canvas3stars,             canvas2starsNoRewards, canvas2stars,         canvas1star};
+  canvases = {canvas3starsNoCatInHaven, canvas3starsNoRewards, canvas3starsTutorial, canvas3starsNoSpace, canvas3stars,
+              canvas2starsNoRewards,    canvas2stars,          canvas1star};
   SetActiveCanvas();
 }
 
-void VictoryScreen_SceneController::OnDisable() {
-  isRerun = false;
-  gotCatFromCore = false;
+VictoryScreen_SceneController* VictoryScreen_SceneController::Of(const engine::GameObject& object) {
+  return object.GetComponentInParent<VictoryScreen_SceneController>();
 }
 
-VictoryScreen_SceneController::States VictoryScreen_SceneController::ChooseState(int stars, int level, bool rerun,
-                                                                                 bool hadCat, bool noSpace,
-                                                                                 bool catDue, int maxLevelAfter) {
-  constexpr int kFirstRewardLevel = CatsConfig::Core::MIN_LEVEL_FOR_REWARDS;
-  if (stars == 2) return maxLevelAfter - 1 >= kFirstRewardLevel ? State2stars : State2starsNoRewards;
-  if (stars != 3) return State1star;
-  if (level < 3) return State3starsNoRewards;
-  if (level == 3) return rerun ? State3starsNoRewards : State3starsTutorial;
-  if (catDue) return State3stars;
-  if (!hadCat && noSpace) return State3starsNoSpace;
-  return State3starsNoCatInHaven;
+const RoundOutcome& VictoryScreen_SceneController::OutcomeOf(const engine::GameObject& object) {
+  static const RoundOutcome none;
+  const VictoryScreen_SceneController* layer = Of(object);
+  return layer ? layer->outcome : none;
 }
 
 std::optional<RecordList<PrizeModel>> VictoryScreen_SceneController::GetRewards() {
@@ -55,16 +46,16 @@ std::optional<RecordList<PrizeModel>> VictoryScreen_SceneController::GetRewards(
   return prizes;
 }
 
-engine::GameObject* VictoryScreen_SceneController::CanvasOf(States state) const {
-  switch (state) {
-    case State3stars: return canvas3stars.get();
-    case State3starsTutorial: return canvas3starsTutorial.get();
-    case State3starsNoSpace: return canvas3starsNoSpace.get();
-    case State2stars: return canvas2stars.get();
-    case State1star: return canvas1star.get();
-    case State2starsNoRewards: return canvas2starsNoRewards.get();
-    case State3starsNoRewards: return canvas3starsNoRewards.get();
-    case State3starsNoCatInHaven: return canvas3starsNoCatInHaven.get();
+engine::GameObject* VictoryScreen_SceneController::CanvasOf(ResultScreen screen) const {
+  switch (screen) {
+    case ResultScreen::ThreeStars: return canvas3stars.get();
+    case ResultScreen::ThreeStarsTutorial: return canvas3starsTutorial.get();
+    case ResultScreen::ThreeStarsNoSpace: return canvas3starsNoSpace.get();
+    case ResultScreen::TwoStars: return canvas2stars.get();
+    case ResultScreen::OneStar: return canvas1star.get();
+    case ResultScreen::TwoStarsNoRewards: return canvas2starsNoRewards.get();
+    case ResultScreen::ThreeStarsNoRewards: return canvas3starsNoRewards.get();
+    case ResultScreen::ThreeStarsNoCatInHaven: return canvas3starsNoCatInHaven.get();
   }
   return nullptr;
 }
@@ -73,29 +64,30 @@ void VictoryScreen_SceneController::SetActiveCanvas() {
   for (const auto& canvas : canvases)
     if (canvas) canvas->SetActive(false);
   // Showing the root starts its screen, so this comes last.
-  if (engine::GameObject* shown = CanvasOf(activeScenario)) shown->SetActive(true);
+  if (engine::GameObject* shown = CanvasOf(outcome.screen)) shown->SetActive(true);
 }
 
 void VictoryScreen_SceneController::SendHavenStat() {
   auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
   const bool notFull = UserCatsContainer::Instance().GetCatsCount() < haven->level_capacity;
-  StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS,
-       notFull ? Events::BETWEEN_LEVELS_HAVEN_OPENED_NOT_FULL : Events::BETWEEN_LEVELS_HAVEN_OPENED_FULL);
+  StatisticIncrement::Instance().Increment(
+      Events::GROUP_BETWEEN_LEVELS,
+      notFull ? Events::BETWEEN_LEVELS_HAVEN_OPENED_NOT_FULL : Events::BETWEEN_LEVELS_HAVEN_OPENED_FULL);
   StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_VICTORY_SCREEN_TO_CAT_SHELTER);
 }
 
 void VictoryScreen_SceneController::ScreenManagerToCatShelter() {
   SendHavenStat();
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_CAT_SHELTER);
+  SwitchLayersUnderSplash(Layer::Victory, Layer::Shelter);
 }
 
 void VictoryScreen_SceneController::ScreenManagerWorkToMap() {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_MAP_OPENED);
   StatisticIncrement::Instance().Increment(Events::GROUP_VICTORY_SCREEN, Events::RESULT_SCENE_MAP_BUTTON_CLICKED);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_MAP);
+  SwitchLayersUnderSplash(Layer::Victory, Layer::Map);
 }
 
 void VictoryScreen_SceneController::ScreenManagerReplayCurLevel() {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_REPLAY_CLICKED);
-  SwitchLayersUnderSplash(ScreenManager::LAYER_NAME_VICTORY, ScreenManager::LAYER_NAME_CORE_GAME);
+  SwitchLayersUnderSplash(Layer::Victory, Layer::CoreGame);
 }

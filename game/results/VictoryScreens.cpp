@@ -1,7 +1,7 @@
 #include "game/results/VictoryScreens.h"
 
-#include "game/app/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -14,7 +14,7 @@ using Controller = VictoryScreen_SceneController;
 constexpr int kFirstCatLevel = CatsConfig::Core::MIN_LEVEL_FOR_REWARDS;
 
 int ActiveLevel() { return UserCoreProgressContainer::Instance().GetActiveLevel(); }
-bool FirstRun() { return !Controller::isRerun; }
+bool FirstRun(const engine::Behaviour& screen) { return !Controller::OutcomeOf(screen.gameObject()).replay; }
 
 template <class Screen>
 void TakeInstance(Screen* screen) {
@@ -32,7 +32,7 @@ constexpr StarSequence kThreeStars{.stars = 3, .catWithLastStar = true};
 void VictoryScreen_1star::OnEnable() {
   sequence = {};
   // Only a round that earned its star shows one.
-  const bool earned = Controller::roundStars > 0;
+  const bool earned = Controller::OutcomeOf(gameObject()).stars > 0;
   scoreDelta = earned ? 1 : 0;
   if (!earned) {
     starCenter = nullptr;
@@ -79,7 +79,7 @@ void VictoryScreen_3stars::RemoveUIElements() {
   Show(rays, false);
   Show(shine, false);
   // The cat stays where it is: it is the one that flies into the shelter.
-  Invoke("ShowCatShelter", 0.25f);
+  Invoke([this] { ShowCatShelter(); }, 0.25f, "ShowCatShelter");
 }
 
 void VictoryScreen_3stars::OnCatsFlightEnd() {
@@ -156,7 +156,7 @@ void VictoryScreen_3starsNoSpace::RemoveUIElements() {
   Show(rays, false);
   Show(shine, false);
   havenIsFull = true;
-  Invoke("ShowCatShelter", 0.25f);
+  Invoke([this] { ShowCatShelter(); }, 0.25f, "ShowCatShelter");
 }
 
 void VictoryScreen_3starsNoSpace::OnCatsFlightEnd() {
@@ -166,7 +166,7 @@ void VictoryScreen_3starsNoSpace::OnCatsFlightEnd() {
 
 void VictoryScreen_3starsNoSpace::OnShelterScaleAnimEnd() {
   Trigger(shelter, "CapacityFull");
-  GameEventsManager::TriggerOnShelterHasNoSpace();
+  GameEventsManager::OnShelterHasNoSpace.Raise();
 }
 
 void VictoryScreen_3starsNoSpace::OnShelterCapacityAnimEnd() { Trigger(cat, "CapacityFull"); }
@@ -182,7 +182,7 @@ void VictoryScreen_3starsNoSpace::OnCatCapacityAnimEnd() {
   Show(reloadButton);
   Show(playButton);
   Show(mapButton);
-  Invoke("ShowCapacity", 0.15f);
+  Invoke([this] { ShowCapacity(); }, 0.15f, "ShowCapacity");
 }
 
 void VictoryScreen_3starsNoSpace::OnShelterButtonFirstAnimEnd() { Show(reloadButton); }
@@ -202,17 +202,17 @@ void VictoryScreen_3starsTutorial::RightStarFlyAnim() {
   Show(boosterOverlay, false);
   Show(boosterFlyingIcon, false);
   Show(boosterTimeBg, false);
-  if (!FirstRun()) {
+  if (!FirstRun(*this)) {
     // The booster is a first-run gift; a replay still gets its way on.
     Show(starRightFly);
-    Invoke("ShowNextButton", 1.0f);
+    Invoke([this] { ShowNextButton(); }, 1.0f, "ShowNextButton");
     return;
   }
   ShowStarFlight(starRightFly, true);
   // The gift is on its way from here: a skip from now on hands it over.
   flightStarted_ = true;
-  Invoke("BoosterFlightAnim", 0.75f);
-  Invoke("CreatePawsProgress", 0.25f);
+  Invoke([this] { BoosterFlightAnim(); }, 0.75f, "BoosterFlightAnim");
+  Invoke([this] { CreatePawsProgress(); }, 0.25f, "CreatePawsProgress");
 }
 
 void VictoryScreen_3starsTutorial::RemoveUIElements() { StartNextLevel(); }
@@ -240,7 +240,7 @@ void VictoryScreen_3starsTutorial::OnBoosterFlightAnimStart() {
 
 void VictoryScreen_3starsTutorial::OnBoosterFlightAnimEnd() {
   Trigger(boosterTimeIcon, "Pulse");
-  Invoke("SetBoosterCount", 0.05f);
+  Invoke([this] { SetBoosterCount(); }, 0.05f, "SetBoosterCount");
 }
 
 void VictoryScreen_3starsTutorial::SetBoosterCount() {
@@ -249,5 +249,5 @@ void VictoryScreen_3starsTutorial::SetBoosterCount() {
   Show(boosterTimeIcon);
   if (boosterTimeIconCount) boosterTimeIconCount->text = "1";
   UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, 1);
-  Invoke("ShowNextButton", 1.0f);
+  Invoke([this] { ShowNextButton(); }, 1.0f, "ShowNextButton");
 }

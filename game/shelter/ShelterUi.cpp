@@ -1,9 +1,9 @@
 #include "game/shelter/ShelterUi.h"
 
 #include "engine/ui/text.h"
-#include "game/app/ButtonBinding.h"
-#include "game/app/ScreenSwitch.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ButtonBinding.h"
+#include "game/common/ScreenSwitch.h"
 
 namespace shelter {
 
@@ -39,8 +39,8 @@ void SetText(engine::GameObject* root, const std::string& name, const std::strin
   if (auto* t = ChildComponent<engine::Text>(root, name)) t->text = text;
 }
 
-void LeaveShelterFor(int layer, float delay, bool splash) {
-  SwitchLayers(ScreenManager::LAYER_NAME_CAT_SHELTER, delay, layer, delay, splash);
+void LeaveShelterFor(Layer layer, float delay, bool splash) {
+  SwitchLayers(Layer::Shelter, delay, layer, delay, splash);
 }
 
 }  // namespace shelter

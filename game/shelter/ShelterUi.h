@@ -7,6 +7,7 @@
 
 #include "engine/object/game_object.h"
 #include "engine/ui/button.h"
+#include "game/common/Layers.h"
 
 namespace shelter {
 
@@ -31,6 +32,6 @@ void SetText(engine::GameObject* root, const std::string& name, const std::strin
 
 // Hides the shelter layer and shows `layer`, both after `delay`; with
 // `splash`, the splash covers the switch.
-void LeaveShelterFor(int layer, float delay, bool splash);
+void LeaveShelterFor(Layer layer, float delay, bool splash);
 
 }  // namespace shelter

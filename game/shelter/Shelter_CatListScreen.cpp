@@ -6,27 +6,27 @@
 #include "engine/object/scene.h"
 #include "engine/ui/image.h"
 #include "engine/ui/scroll_rect.h"
-#include "game/app/ScreenManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/Layers.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
-#include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterEventManager.h"
+#include "game/shelter/ShelterState.h"
 #include "game/shelter/ShelterUi.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
-using States = Shelter_SceneController::States;
+using States = ShelterScreenState;
 
 void OpenPage(const std::shared_ptr<CatModel>& cat) {
-  Shelter_SceneController::activeCatData = cat;
-  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get())
-    scene->SetSceneState(States::prepareCat);
+  ShelterState::activeCatData = cat;
+  ShelterEventManager::OnStateRequested.Raise(States::prepareCat);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void Shelter_CatListScreen::Initialization() {
   shelter::Bind(callToActionButton.get(), [self] {
     if (Shelter_CatListScreen* s = self.get()) s->OnCallToAction();
   });
-  shelter::Show(backButton.get(), !Shelter_SceneController::TutorialWithCat());
+  shelter::Show(backButton.get(), !ShelterState::TutorialWithCat());
 }
 
 void Shelter_CatListScreen::RenderCatsList() {
@@ -73,7 +73,8 @@ void Shelter_CatListScreen::RenderCatsList() {
   }
   store.RemoveSavedCats();
 
-  const int places = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->slots_count;
+  const int places =
+      ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->slots_count;
   shelter::Show(callToActionButton.get(), n == 0);
   while (n < places) {
     auto placeholder = store.GetFakeSavedCatData();
@@ -99,7 +100,7 @@ void Shelter_CatListScreen::CreateCatSlot(const std::shared_ptr<CatModel>& catDa
   catData->isNew = false;
 
   engine::GameObject* findHome = shelter::Child(&slot, "FindHomeButton");
-  if (Shelter_SceneController::CheckCatRequirements(*catData) && findHome) {
+  if (ShelterState::CheckCatRequirements(*catData) && findHome) {
     shelter::Show(findHome);
     shelter::Bind(findHome, [catData] {
       AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
@@ -134,20 +135,11 @@ void Shelter_CatListScreen::CreateRequirements(engine::GameObject* cat, const Ca
   auto kind = ConfigCatsContainer::Instance().GetCatConfigById(catData.cat_id);
   for (const auto& need : kind->cat_requirements_models) {
     if (!need) continue;
-    engine::GameObject& icon =
-        gameObject().scene().Instantiate(*GetRequirementTemplate(CheckRequirement(*need, catData)), wrapper);
+    engine::GameObject& icon = gameObject().scene().Instantiate(
+        *GetRequirementTemplate(ShelterState::CheckRequirement(*need, catData)), wrapper);
     if (auto* image = shelter::ChildComponent<engine::Image>(&icon, "ResourceIcon"))
       image->sprite = GetResourceSpriteByID(need->resource_id);
   }
-}
-
-bool Shelter_CatListScreen::CheckRequirement(const CatRequirementsModel& requirement, const CatModel& catData) {
-  const auto& given = catData.user_cat_satisfied_requirements_models;
-  if (given.empty()) return false;
-  for (const auto& entry : given)
-    if (entry && entry->resource_id == requirement.resource_id && entry->resource_count < requirement.resource_count)
-      return false;
-  return true;
 }
 
 engine::GameObject* Shelter_CatListScreen::GetRequirementTemplate(bool done) const {
@@ -170,22 +162,21 @@ void Shelter_CatListScreen::ResetState() {
 
 void Shelter_CatListScreen::ScreenManagerToMap() {
   UserCatsContainer::Instance().RemoveSavedCats();
-  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
-  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, 0, true);
+  ShelterEventManager::OnHideStatesRequested.Raise();
+  shelter::LeaveShelterFor(Layer::Map, 0, true);
 }
 
 void Shelter_CatListScreen::GoBack() {
-  const ScreenManager* screens = gameObject().scene().root().GetComponentInChildren<ScreenManager>(true);
-  if (!screens || screens->shelterEnteredFrom != ScreenManager::LAYER_NAME_LOBBY) return ScreenManagerToMap();
+  if (ShelterState::enteredFrom != Layer::Lobby) return ScreenManagerToMap();
   UserCatsContainer::Instance().RemoveSavedCats();
-  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
-  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_LOBBY, 0, true);
+  ShelterEventManager::OnHideStatesRequested.Raise();
+  shelter::LeaveShelterFor(Layer::Lobby, 0, true);
 }
 
 void Shelter_CatListScreen::ScreenManagerToCoreGame(int activeLevel) {
-  if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get()) scene->HideCanvases();
+  ShelterEventManager::OnHideStatesRequested.Raise();
   UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
-  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  shelter::LeaveShelterFor(Layer::CoreGame, 0, false);
 }
 
 void Shelter_CatListScreen::OnCallToAction() {
@@ -206,7 +197,7 @@ void Shelter_CatListScreen::OnCallToAction() {
 
 void Shelter_CatsListTutorial::Start() {
   if (!catImage || !UIWrapper) return;
-  Invoke("RunScenario", 0.25f);
+  Invoke([this] { RunScenario(); }, 0.25f, "RunScenario");
   StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_SLOTS_TUTORIAL_LOADED);
   StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_HAVEN_SLOTS_TUTORIAL_LOADED);
 }

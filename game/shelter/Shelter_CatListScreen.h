@@ -46,7 +46,6 @@ class Shelter_CatListScreen : public engine::Behaviour {
   void CreateCatSlot(const std::shared_ptr<CatModel>& catData);
   void CreateEmptySlot(const std::shared_ptr<CatModel>& catData);
   void CreateRequirements(engine::GameObject* cat, const CatModel& catData);
-  static bool CheckRequirement(const CatRequirementsModel& requirement, const CatModel& catData);
   engine::GameObject* GetRequirementTemplate(bool done) const;
   std::shared_ptr<engine::Sprite> GetResourceSpriteByID(int id) const;
   static void ResetState();

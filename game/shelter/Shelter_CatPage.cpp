@@ -5,24 +5,23 @@
 
 #include "engine/anim/animator.h"
 #include "engine/anim/figure.h"
-#include "engine/res/assets.h"
 #include "engine/object/scene.h"
+#include "engine/res/assets.h"
 #include "engine/services/services.h"
 #include "engine/ui/image.h"
-#include "game/app/ScreenManager.h"
-#include "game/app/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserResourcesContainer.h"
-#include "game/shelter/Shelter_CatScreen.h"
-#include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterEventManager.h"
 #include "game/shelter/ShelterUi.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
@@ -81,8 +80,7 @@ void Shelter_CatPageController::Start() {
   shelter::Bind(findHomeButton.get(), [] {
     shelter::Sound(CatsConfig::Sound::STANDARD_BUTTON);
     StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_PREPARE_SCREEN_FIND_HOME_CLICKED);
-    if (Shelter_SceneController* scene = Shelter_SceneController::Instance.get())
-      scene->SetSceneState(Shelter_SceneController::States::giveAwayCat);
+    ShelterEventManager::OnStateRequested.Raise(ShelterScreenState::giveAwayCat);
     shelter::Sound(CatsConfig::Sound::SHELTER_FLASH);
   });
   shelter::Bind(playButton.get(), step([](Shelter_CatPageController& p) {
@@ -110,13 +108,13 @@ void Shelter_CatPageController::Start() {
 
   RefreshCounts();
   readyCounted_ = DrawSatisfiedState();
-  if (readyCounted_)
-    if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowPageControls();
+  if (readyCounted_) ShelterEventManager::OnPageControlsNeeded.Raise();
 }
 
 bool Shelter_CatPageController::Requires(int id) const {
   if (!catData) return false;
-  for (const auto& need : KindOf(*catData)->cat_requirements_models)
+  const auto kind = KindOf(*catData);
+  for (const auto& need : kind->cat_requirements_models)
     if (need && need->resource_id == id && need->resource_count > 0) return true;
   return false;
 }
@@ -125,7 +123,7 @@ void Shelter_CatPageController::UseResource(int id) {
   if (!catData || !Requires(id) || IsRequirementSatisfied(id)) return;
   auto& held = UserResourcesContainer::Instance();
   if (held.GetResourceCountById(id) <= 0) {
-    if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowNotEnoughResourcePopup(id);
+    ShelterEventManager::OnResourceMissing.Raise(id);
     return;
   }
   shelter::Sound(CatsConfig::Sound::CAT_TAP);
@@ -136,8 +134,7 @@ void Shelter_CatPageController::UseResource(int id) {
                                                       CatsConfig::Haven::RESOURCE_REQUIRED_TO_SATISFY_CAT);
   RefreshCounts();
   auto& user = UserContainer::Instance();
-  if (user.IsTutorialActive())
-    if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->HandleTutorialStep();
+  if (user.IsTutorialActive()) ShelterEventManager::OnTutorialStep.Raise();
   if (!user.GetResourceGiven()) {
     StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_RESOURCE_GIVEN);
     user.SetResourceGiven(true);
@@ -148,7 +145,8 @@ void Shelter_CatPageController::UseResource(int id) {
 bool Shelter_CatPageController::IsRequirementSatisfied(int id) const {
   if (!catData) return false;
   const int have = UserCatsContainer::Instance().GetCatRequirement(catData->cat_uniq_id, id);
-  for (const auto& need : KindOf(*catData)->cat_requirements_models)
+  const auto kind = KindOf(*catData);
+  for (const auto& need : kind->cat_requirements_models)
     if (need && need->resource_id == id) return have >= need->resource_count;
   return false;
 }
@@ -156,7 +154,8 @@ bool Shelter_CatPageController::IsRequirementSatisfied(int id) const {
 void Shelter_CatPageController::SetResourcesCount(int, int) {
   if (!catData) return;
   auto& held = UserResourcesContainer::Instance();
-  for (const auto& need : KindOf(*catData)->cat_requirements_models) {
+  const auto kind = KindOf(*catData);
+  for (const auto& need : kind->cat_requirements_models) {
     if (!need) continue;
     auto button = resources.find(need->resource_id);
     if (button == resources.end()) continue;
@@ -169,7 +168,7 @@ void Shelter_CatPageController::SetSatisfiedState() {
   if (!DrawSatisfiedState()) return;
   if (!readyCounted_) StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_CAT_READY);
   readyCounted_ = true;
-  if (Shelter_CatScreen* screen = Shelter_CatScreen::Instance.get()) screen->ShowPageControls();
+  ShelterEventManager::OnPageControlsNeeded.Raise();
 }
 
 bool Shelter_CatPageController::DrawSatisfiedState() {
@@ -226,12 +225,12 @@ void Shelter_CatPageController::RunCatResourceAnim(int resourceId) {
 void Shelter_CatPageController::ScreenManagerToCoreGame(int activeLevel) {
   UserCatsContainer::Instance().RemoveSavedCats();
   UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
-  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_CORE_GAME, 0, false);
+  shelter::LeaveShelterFor(Layer::CoreGame, 0, false);
 }
 
 void Shelter_CatPageController::ScreenManagerToMap() {
   UserCatsContainer::Instance().RemoveSavedCats();
-  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, 0, false);
+  shelter::LeaveShelterFor(Layer::Map, 0, false);
 }
 
 // --- the cat's animations ------------------------------------------------------------

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "engine/object/scene.h"
-#include "game/app/GameEventsManager.h"
-#include "game/app/ScreenManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/GameEventsManager.h"
+#include "game/common/Layers.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/SaturatingMath.h"
@@ -15,22 +17,44 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/results/PrizeManager.h"
+#include "game/shelter/ShelterEventManager.h"
+#include "game/shelter/ShelterState.h"
+#include "game/shelter/ShelterUi.h"
 #include "game/shelter/Shelter_CatListScreen.h"
 #include "game/shelter/Shelter_CatPage.h"
-#include "game/shelter/Shelter_SceneController.h"
-#include "game/shelter/ShelterUi.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
-using Scene = Shelter_SceneController;
+using States = ShelterScreenState;
 
 RecordList<PrizeModel> LevelPrizes(int level) {
   return ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->prize_models;
 }
 
 }  // namespace
+
+void Shelter_CatScreen::Awake() {
+  ShelterEventManager::OnResourceMissing.Subscribe(this, &Shelter_CatScreen::OnResourceMissing);
+  ShelterEventManager::OnTutorialStep.Subscribe(this, &Shelter_CatScreen::OnTutorialStep);
+  ShelterEventManager::OnPageControlsNeeded.Subscribe(this, &Shelter_CatScreen::OnPageControlsNeeded);
+}
+
+void Shelter_CatScreen::OnDestroy() {
+  ShelterEventManager::OnResourceMissing.Unsubscribe(this, &Shelter_CatScreen::OnResourceMissing);
+  ShelterEventManager::OnTutorialStep.Unsubscribe(this, &Shelter_CatScreen::OnTutorialStep);
+  ShelterEventManager::OnPageControlsNeeded.Unsubscribe(this, &Shelter_CatScreen::OnPageControlsNeeded);
+}
+
+// The pages ask the cat screen in force.
+void Shelter_CatScreen::OnResourceMissing(int resID) {
+  if (Instance.get() == this) ShowNotEnoughResourcePopup(resID);
+}
+void Shelter_CatScreen::OnTutorialStep() {
+  if (Instance.get() == this) HandleTutorialStep();
+}
+void Shelter_CatScreen::OnPageControlsNeeded() {
+  if (Instance.get() == this) ShowPageControls();
+}
 
 void Shelter_CatScreen::OnEnable() {
   if (!Instance) Instance = this;
@@ -39,7 +63,7 @@ void Shelter_CatScreen::OnEnable() {
 
   GameEventsManager::OnHavenLevelChanged.Subscribe(this, &Shelter_CatScreen::SetShowLevelUp);
 
-  const bool tutorial = Shelter_SceneController::TutorialWithCat();
+  const bool tutorial = ShelterState::TutorialWithCat();
   if (tutorial && tutorialShadow) {
     StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED);
     shelter::Show(tutorialShadow.get());
@@ -70,19 +94,20 @@ void Shelter_CatScreen::CreateCatPages() {
   shelter::Show(pages);
   engine::Helper::Objects::Clear(*pages);
   engine::GameObject& page = gameObject().scene().Instantiate(*catPageTemplate, pages);
-  if (auto* storage = page.GetComponent<Shelter_CatPageStorage>()) storage->SetData(Scene::activeCatData);
+  if (auto* storage = page.GetComponent<Shelter_CatPageStorage>()) storage->SetData(ShelterState::activeCatData);
   catPage = shelter::Child(&page, "Shelter_PrepareCatPage");
   ShowPageControls();
 }
 
 void Shelter_CatScreen::ShowPageControls() {
   engine::GameObject* page = catPage.get();
-  const auto& cat = Scene::activeCatData;
+  const auto& cat = ShelterState::activeCatData;
   if (!page || !cat) return;
   const bool saved = cat->catSaved;
-  const bool ready = Scene::CheckCatRequirements(*cat);
+  const bool ready = ShelterState::CheckCatRequirements(*cat);
   shelter::Show(shelter::Child(page, "CatWrapper/Cat"), !saved);
-  for (const char* name : {"Silhouette", "PlayTooltip", "PlayButtonWrapper"}) shelter::Show(shelter::Child(page, name), saved);
+  for (const char* name : {"Silhouette", "PlayTooltip", "PlayButtonWrapper"})
+    shelter::Show(shelter::Child(page, name), saved);
   if (engine::GameObject* tip = shelter::Child(page, "FindHomeTooltip")) {
     shelter::Show(tip, !saved && ready);
     if (!saved && ready) shelter::Sound(CatsConfig::Sound::SHELTER_CAT_READY);
@@ -111,7 +136,7 @@ void Shelter_CatScreen::ShowNotEnoughResourcePopup(int resID) {
   });
   if (engine::Image* icon = notEnoughResourceIcon.get()) icon->sprite = GetResourceSprite(resID);
   if (engine::Text* text = notEnoughText.get())
-    text->text = resID == CatsConfig::Resources::RESOURCE_TYPE_PILL        ? "Закончились\nлекарства?"
+    text->text = resID == CatsConfig::Resources::RESOURCE_TYPE_PILL ? "Закончились\nлекарства?"
                  : resID == CatsConfig::Resources::RESOURCE_TYPE_HAIRBRUSH ? "Закончились\nрасчески?"
                                                                            : "Закончилась\nеда?";
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_LOAD);
@@ -149,14 +174,14 @@ void Shelter_CatScreen::CompleteTutorial() {
 
 void Shelter_CatScreen::NavigateBack() {
   if (engine::GameObject* pages = catPages.get()) engine::Helper::Objects::Clear(*pages);
-  Scene::OnBackButtonClick();
+  ShelterEventManager::OnBackRequested.Raise();
 }
 
 void Shelter_CatScreen::ScreenManagerToMap() { Shelter_CatListScreen::ScreenManagerToMap(); }
 
 // --- level-up -------------------------------------------------------------------
 
-void Shelter_CatScreen::SetShowLevelUp(int newLevel) { showLevelUp = newLevel; }
+void Shelter_CatScreen::SetShowLevelUp(int newLevel) { UserHavenContainer::Instance().pendingLevelUp = newLevel; }
 
 void Shelter_CatScreen::InitLevelUpPopup() {
   engine::Ref<Shelter_CatScreen> self(this);
@@ -164,7 +189,7 @@ void Shelter_CatScreen::InitLevelUpPopup() {
     if (Shelter_CatScreen* s = self.get()) s->TakeLevelUpPrizes();
   });
   shelter::Show(levelUpObjects.starAnim.get(), false);
-  if (showLevelUp > 0) Invoke("DelayedLevelUp", 0.05f);
+  if (UserHavenContainer::Instance().pendingLevelUp > 0) Invoke([this] { DelayedLevelUp(); }, 0.05f, "DelayedLevelUp");
 }
 
 void Shelter_CatScreen::InitScore() {
@@ -173,7 +198,7 @@ void Shelter_CatScreen::InitScore() {
   // stars count them in before the player's eyes.
   prizeStars_ = 0;
   starsArrived_ = 0;
-  if (showLevelUp > 0)
+  if (UserHavenContainer::Instance().pendingLevelUp > 0)
     for (const auto& prize : LevelPrizes(UserHavenContainer::Instance().GetLevel()))
       if (prize && prize->entity_type == CatsConfig::PrizeTypes::PRIZE_TYPE_STARS)
         prizeStars_ = SaturatingMath::Add(prizeStars_, std::max(prize->count, 0));
@@ -196,13 +221,14 @@ engine::Routine Shelter_CatScreen::FillProgressBar() {
   }
   if (progressFill) progressFill->SetFillAmount(0);
   shelter::Show(levelUpObjects.starAnim.get());
-  if (showLevelUp > 0) Invoke("ShowLevelUpPopup", 0.5f);
+  if (UserHavenContainer::Instance().pendingLevelUp > 0)
+    Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
 }
 
 void Shelter_CatScreen::ShowLevelUpPopup() {
   StopCoroutine(fill_);
   shelter::Sound(CatsConfig::Sound::STARS_PULSE);
-  showLevelUp = 0;
+  UserHavenContainer::Instance().pendingLevelUp = 0;
   LevelUpObjects& o = levelUpObjects;
   if (!o.popup) return;
   shelter::Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
@@ -243,7 +269,7 @@ engine::Routine Shelter_CatScreen::LevelUpStarsFlight() {
     }
     co_await engine::WaitSeconds(0.05f);
   }
-  Invoke("ClearStars", 1);
+  Invoke([this] { ClearStars(); }, 1, "ClearStars");
 }
 
 void Shelter_CatScreen::ClearStars() {
@@ -254,7 +280,8 @@ void Shelter_CatScreen::ClearStars() {
 
 void Shelter_CatScreen::UpdateScore() {
   starsArrived_ = std::min(starsArrived_ + 1, FLYING_STARS);
-  score = scoreFrom_ + static_cast<int>(static_cast<long long>(prizeStars_) * starsArrived_ / FLYING_STARS);
+  score = SaturatingMath::Add(
+      scoreFrom_, static_cast<int>(static_cast<long long>(prizeStars_) * starsArrived_ / FLYING_STARS));
   if (scoreValue) scoreValue->text = std::to_string(score);
   if (scoreStar) scoreStar->SetTrigger("Pulse");
   shelter::Sound(CatsConfig::Sound::ADD_POINTS);
@@ -276,7 +303,7 @@ void Shelter_CatScreen::TakeLevelUpPrizes() {
     shelter::Show(scoreWrapper.get(), false);
     StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_REWARDS_TAKEN);
   }
-  if (Scene* scene = Scene::Instance.get()) scene->SetSceneState(Scene::States::catsList);
+  ShelterEventManager::OnStateRequested.Raise(States::catsList);
 }
 
 // --- animation-event relays -----------------------------------------------------

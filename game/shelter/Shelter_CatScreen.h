@@ -14,7 +14,6 @@
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
-#include "game/shelter/ShelterLevelUp.h"
 
 // One resource's picture, by the resource's name ("Food", "Hairbrush", "Pill").
 struct ResourceField {
@@ -92,8 +91,6 @@ class Shelter_CatScreen : public engine::Behaviour {
   const std::vector<std::string> tutorialTexts{"Расчеши\nменя", "Вылечи\nменя"};
   int tutorialTextIndex = 0;
 
-  // The pending level-up marker (the same variable as ShelterLevelUp's).
-  static inline int& showLevelUp = ShelterLevelUp::showLevelUp;
   int score = 0;
   // The level-up's count of stars: it starts at the total less the level's
   // prize stars and each of the FLYING_STARS arrivals adds its share, so the
@@ -103,6 +100,8 @@ class Shelter_CatScreen : public engine::Behaviour {
   int starsArrived_ = 0;
   std::vector<engine::Ref<engine::GameObject>> starsToClear;
 
+  void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
   void OnDisable() override;
 
@@ -164,6 +163,9 @@ class Shelter_CatScreen : public engine::Behaviour {
   }
 
  private:
+  void OnResourceMissing(int resID);
+  void OnTutorialStep();
+  void OnPageControlsNeeded();
   void TakeLevelUpPrizes();
   engine::Coroutine fill_;
 };

@@ -6,20 +6,21 @@
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/services/services.h"
-#include "game/app/ScreenManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/Events.h"
+#include "game/common/Layers.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserHavenContainer.h"
 #include "game/results/PrizeManager.h"
+#include "game/shelter/ShelterUi.h"
 #include "game/shelter/Shelter_CatListScreen.h"
 #include "game/shelter/Shelter_CatScreen.h"
 #include "game/shelter/Shelter_SceneController.h"
-#include "game/shelter/ShelterUi.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 namespace {
 
@@ -83,14 +84,14 @@ void Shelter_GiveawayCatController::SetRandomTexts() {
   if (catName) catName->text = havens.GetRandomCatName();
   if (adMessage) adMessage->text = havens.GetRandomCatMessage();
   // The advertisement's photo shows the cat being given away.
-  if (const auto& cat = Scene::activeCatData)
+  if (const auto& cat = ShelterState::activeCatData)
     if (auto* photo = shelter::ChildComponent<engine::Image>(advertisement.get(), PHOTO_NAME))
       if (auto portrait = Shelter_CatListScreen::CatPortrait(cat->cat_id)) photo->sprite = portrait;
 }
 
 void Shelter_GiveawayCatController::OnAnimationComplete(engine::TrackEntry&) {
   if (animator_) animator_->SetTrigger(HIDE_TRIGGER);
-  Invoke("OpenFamilyScene", 0.4f);
+  Invoke([this] { OpenFamilyScene(); }, 0.4f, "OpenFamilyScene");
 }
 
 void Shelter_GiveawayCatController::OpenFamilyScene() { EnterFamily(true); }
@@ -115,7 +116,7 @@ void Shelter_Giveaway_Transition::OnStateUpdate(engine::Animator& animator, cons
 // --- the family ---------------------------------------------------------------------
 
 void Shelter_FamilyController::OnEnable() {
-  Invoke("PlaySound", 0.5f);
+  Invoke([this] { PlaySound(); }, 0.5f, "PlaySound");
   Scene::SetCatSaved();
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_OPENED);
   SetUpPhoto();
@@ -124,7 +125,7 @@ void Shelter_FamilyController::OnEnable() {
     StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_TAKE_BUTTON_CLICKED);
     if (UserCoreProgressContainer::Instance().IsNewUser())
       StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_REWARDS_TAKE_BUTTON_CLICKED);
-    SwitchTo(Shelter_CatScreen::showLevelUp > 0 ? Scene::States::prepareCat : Scene::States::catsList);
+    SwitchTo(UserHavenContainer::Instance().pendingLevelUp > 0 ? Scene::States::prepareCat : Scene::States::catsList);
   });
   InitializePrizes();
 }
@@ -138,8 +139,9 @@ void Shelter_FamilyController::SetUpPhoto() {
 void Shelter_FamilyController::InitializePrizes() {
   engine::GameObject* wrapper = prizesWrapper.get();
   if (!wrapper) return;
-  const int n = Scene::activeCatData ? ConfigCatsContainer::Instance().GetCatConfigById(Scene::activeCatData->cat_id)->add_points
-                                     : CatsConfig::Haven::REWARD_STARS_PER_CAT_SAVED;
+  const int n = ShelterState::activeCatData
+                    ? ConfigCatsContainer::Instance().GetCatConfigById(ShelterState::activeCatData->cat_id)->add_points
+                    : CatsConfig::Haven::REWARD_STARS_PER_CAT_SAVED;
   engine::Helper::Objects::Clear(*wrapper);
   if (prizeTemplate) {
     engine::GameObject& entry = gameObject().scene().Instantiate(*prizeTemplate, wrapper);
@@ -154,5 +156,5 @@ void Shelter_FamilyController::PlaySound() { shelter::Sound(CatsConfig::Sound::S
 void Shelter_FamilyController::ScreenManagerToMap() {
   UserCatsContainer::Instance().RemoveSavedCats();
   if (Scene* scene = Scene::Instance.get()) scene->HideCanvases();
-  shelter::LeaveShelterFor(ScreenManager::LAYER_NAME_MAP, ScreenManager::SPLASH_SCREEN_DELAY, true);
+  shelter::LeaveShelterFor(Layer::Map, Layers::SPLASH_SCREEN_DELAY, true);
 }

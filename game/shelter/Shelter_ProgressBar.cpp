@@ -4,7 +4,7 @@
 
 #include "engine/input/input.h"
 #include "engine/ui/slider.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserHavenContainer.h"
@@ -59,7 +59,7 @@ void Shelter_ProgressBar::ShowTooltip() {
   shelter::Show(giftTooltip.get());
   // Each tap gives the tooltip its full time.
   CancelInvoke("HideTooltip");
-  Invoke("HideTooltip", TOOLTIP_SECONDS);
+  Invoke([this] { HideTooltip(); }, TOOLTIP_SECONDS, "HideTooltip");
 }
 
 void Shelter_ProgressBar::HideTooltip() { shelter::Show(giftTooltip.get(), false); }

@@ -6,15 +6,36 @@
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserHavenContainer.h"
+#include "game/shelter/ShelterEventManager.h"
+#include "game/shelter/ShelterUi.h"
 #include "game/shelter/Shelter_CatListScreen.h"
 #include "game/shelter/Shelter_CatScreen.h"
-#include "game/shelter/ShelterUi.h"
+
+void Shelter_SceneController::Awake() {
+  ShelterEventManager::OnStateRequested.Subscribe(this, &Shelter_SceneController::OnStateRequested);
+  ShelterEventManager::OnHideStatesRequested.Subscribe(this, &Shelter_SceneController::OnHideStatesRequested);
+  ShelterEventManager::OnBackRequested.Subscribe(&Shelter_SceneController::OnBackButtonClick);
+}
+
+void Shelter_SceneController::OnDestroy() {
+  ShelterEventManager::OnStateRequested.Unsubscribe(this, &Shelter_SceneController::OnStateRequested);
+  ShelterEventManager::OnHideStatesRequested.Unsubscribe(this, &Shelter_SceneController::OnHideStatesRequested);
+  ShelterEventManager::OnBackRequested.Unsubscribe(&Shelter_SceneController::OnBackButtonClick);
+}
+
+void Shelter_SceneController::OnStateRequested(States state) {
+  if (Instance.get() == this) SetSceneState(state);
+}
+
+void Shelter_SceneController::OnHideStatesRequested() {
+  if (Instance.get() == this) HideCanvases();
+}
 
 void Shelter_SceneController::OnEnable() {
   if (!Instance) Instance = this;
   AudioManager::Instance().PlayMusic(CatsConfig::Sound::SHELTER_THEME);
 
-  const States initial = TutorialWithCat() ? States::catsListTutorial : States::catsList;
+  const States initial = ShelterState::TutorialWithCat() ? States::catsListTutorial : States::catsList;
   catsData = &UserCatsContainer::Instance().GetCatsData();
 
   canvases.clear();
@@ -56,21 +77,8 @@ void Shelter_SceneController::OnBackButtonClick() {
   }
 }
 
-bool Shelter_SceneController::TutorialWithCat() {
-  return UserContainer::Instance().IsTutorialActive() && UserCatsContainer::Instance().GetCatsCount() > 0;
-}
-
-bool Shelter_SceneController::CheckCatRequirements(const CatModel& catData) {
-  // A cat given nothing is not ready, even when its kind asks for nothing.
-  if (catData.user_cat_satisfied_requirements_models.empty()) return false;
-  auto kind = ConfigCatsContainer::Instance().GetCatConfigById(catData.cat_id);
-  for (const auto& need : kind->cat_requirements_models)
-    if (need && !Shelter_CatListScreen::CheckRequirement(*need, catData)) return false;
-  return true;
-}
-
 void Shelter_SceneController::SetCatSaved() {
-  UserCatsContainer::Instance().GiveAwayCat(activeCatData);
+  UserCatsContainer::Instance().GiveAwayCat(ShelterState::activeCatData);
   auto& haven = UserHavenContainer::Instance();
   const int before = haven.GetLevel();
   haven.IncreaseCatsSavedOnLevel();

@@ -14,12 +14,12 @@
 #include "engine/object/game_object.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserModels.h"
+#include "game/shelter/ShelterState.h"
 
 class Shelter_SceneController : public engine::Behaviour {
   ENGINE_COMPONENT(Shelter_SceneController)
  public:
-  // The design spells the third state giveAwatCat.
-  enum class States : int { catsList = 0, prepareCat = 1, giveAwayCat = 2, family = 3, catsListTutorial = 4 };
+  using States = ShelterScreenState;
 
   // Screen roots; a missing root's state cannot be entered.
   engine::Ref<engine::GameObject> catsListCanvas;
@@ -35,10 +35,11 @@ class Shelter_SceneController : public engine::Behaviour {
   UserCatsContainer::CatsDict* catsData = nullptr;
 
   static inline engine::Ref<Shelter_SceneController> Instance;
-  // The cat of the open page or the one being given away; may be the
-  // placeholder of an empty slot.
-  static inline std::shared_ptr<CatModel> activeCatData;
 
+  // Subscribes to the shelter's requests (ShelterEventManager), which the
+  // controller in force carries out.
+  void Awake() override;
+  void OnDestroy() override;
   void OnEnable() override;
 
   void SetSceneState(States state);
@@ -46,11 +47,6 @@ class Shelter_SceneController : public engine::Behaviour {
   // The back action of the page, the giveaway and the family: saved cats
   // leave the store, and those three states return to the list.
   static void OnBackButtonClick();
-  // The player's tutorial is on and a cat waits in the shelter: the list
-  // opens in its first-time variant and keeps the player in it.
-  static bool TutorialWithCat();
-  // Every requirement of the cat's kind is met by what the cat was given.
-  static bool CheckCatRequirements(const CatModel& catData);
   // Marks the active cat given away and counts it for the shelter's level.
   // A level it completes raises the shelter and credits the new level's
   // prizes at once, so that quitting before the level-up popup loses nothing.
@@ -70,6 +66,8 @@ class Shelter_SceneController : public engine::Behaviour {
 
  private:
   void BackMessage() { OnBackButtonClick(); }
+  void OnStateRequested(States state);
+  void OnHideStatesRequested();
 };
 
 // Animation event of the list's cat transition: back to the list's resting

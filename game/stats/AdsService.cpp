@@ -3,9 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "game/backend/Tech.h"
+#include "game/common/Events.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/data/CatsConfig.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
 
 using engine::Log;
 

@@ -9,7 +9,7 @@
 // progress events are copied into the "new_users" group during the first levels.
 #include <string>
 
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/StatisticIncrement.h"
 
 class StatisticsIncrementsCats : public StatisticIncrement {
  public:

@@ -9,13 +9,21 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/log.h"
+#include "engine/res/assets.h"
 #include "game/data/UserModels.h"
 #include "launch.h"
+#include "game/data/ConfigCatsContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
+#include "game/app/ConfigRefresh.h"
+#include "game/data/DeviceFiles.h"
+#include "game/data/LoadingDataProvider.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "support/file_access.h"
@@ -35,6 +43,14 @@ void SeedPlayerAtLevelThree(const DataFolder& folder) {
   folder.Write("core_data",
                R"({"level_progress":[{"level_id":1,"stars":3,"got_cat":0},{"level_id":2,"stars":3,"got_cat":0}],)"
                R"("max_level":3,"active_level":3,"free_stars":0,"active_city_id":1,"opened_city":1})");
+}
+
+// The cat file of a player holding one cat of kind `kind`, given nothing yet.
+std::string CatOfKind(int kind) {
+  return R"({"cats":[{"cat_id":)" + std::to_string(kind) +
+         R"(,"cat_uniq_id":1,"user_cat_satisfied_requirements_models":[{"resource_id":1,"resource_count":0},)"
+         R"({"resource_id":2,"resource_count":0},{"resource_id":3,"resource_count":0}],"haven_slot_id":0,)"
+         R"("catSaved":false,"shelterSlotId":1,"isNew":false}]})";
 }
 
 // Levels 1 to `count`, each `{"id":N` followed by `level` (the rest of it).
@@ -96,6 +112,20 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
       {"a FIFO as the resources file", [](const DataFolder& f) { ::mkfifo(f.File("resources_data").c_str(), 0644); }},
       {"a dangling symlink as the boosters file",
        [](const DataFolder& f) { std::filesystem::create_symlink(f.dir / "gone.txt", f.File("boosters_data")); }},
+      {"a FIFO as the commit record of a save",
+       [](const DataFolder& f) { ::mkfifo((f.dir / "DeviceData" / DeviceFiles::kCommitRecordName).c_str(), 0644); }},
+      {"a whole commit record naming a file outside the folder",
+       [](const DataFolder& f) {
+         char hash[17];
+         auto hex = [&](const std::string& text) {
+           std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(DeviceFiles::ContentHash(text)));
+           return std::string(hash);
+         };
+         kp_test::WriteAll(f.dir / "gone.txt.tmp", "{}");
+         std::string record = "knotty-paws save set\n../gone.txt 2 " + hex("{}") + "\n";
+         record += "end 1 " + hex(record) + "\n";
+         kp_test::WriteAll(f.dir / "DeviceData" / DeviceFiles::kCommitRecordName, record);
+       }},
       {"stars and slots at the end of int",
        [](const DataFolder& f) {
          f.Write("core_data",
@@ -104,6 +134,8 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
                  R"("opened_city":1})");
          f.Write("haven_data", R"({"level":1,"cats_saved_on_level":2147483647,"add_slots":2147483647})");
        }},
+      {"a held cat of a kind the configuration does not list",
+       [](const DataFolder& f) { f.Write("cat_data", CatOfKind(99)); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -120,6 +152,7 @@ TEST(HostileDevice, DamagedOrStrangeFilesLeaveAGameThatStartsPlaysAndKeepsThePro
     EXPECT_NE(ConfigLevelsContainer::Instance().GetLevelConfigById(3), nullptr);
     PlayOnAndRelaunch(folder, 4);
     EXPECT_FALSE(std::filesystem::exists(folder.dir / "gone.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder.dir / "DeviceData" / DeviceFiles::kCommitRecordName));
   }
 }
 
@@ -161,6 +194,12 @@ class ConfigServer {
   int port_ = 0;
 };
 
+// The one loopback backend of this process.
+ConfigServer& Backend() {
+  static ConfigServer server;
+  return server;
+}
+
 // The configuration answers that bricked installs: each is refused, nothing is
 // written, and the same install plays on, online and then offline.
 TEST(HostileBackend, UnplayableConfigurationsAreRefusedAndTheGamePlaysOn) {
@@ -187,6 +226,14 @@ TEST(HostileBackend, UnplayableConfigurationsAreRefusedAndTheGamePlaysOn) {
        text(R"({"config_version":9,"city_models":[{"id":1,"levels_ids":[1,2,3,4,5,6]}],"levels_models":[)" +
             Levels(6, R"(,"time_limit_config":[5],"time_capacity":30})") + "]}"),
        "The backend's configuration is refused: it cannot be played: level 1 cats: 0"},
+      {"a million empty levels inside the body cap",  // 3 MB: refused at the 1001st, before records are built
+       [](httplib::Response& res) {
+         std::string body = R"({"config_version":9,"levels_models":[)";
+         for (int i = 0; i < 1'000'000; ++i) body += "{},";
+         body.back() = ']';
+         res.set_content(body + "}", "application/json");
+       },
+       "The backend's configuration is refused: levels_models: more than 1000 entries"},
       {"a million levels",
        [playable](httplib::Response& res) {
          // Made as it is sent (about 190 MB): level i is {"id":i padded to 7 places, then the level.
@@ -209,7 +256,7 @@ TEST(HostileBackend, UnplayableConfigurationsAreRefusedAndTheGamePlaysOn) {
        },
        "The configuration request failed: The answer is larger than 4194304 bytes"},
   };
-  ConfigServer backend;
+  ConfigServer& backend = Backend();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     backend.Serve(c.answer);
@@ -219,6 +266,29 @@ TEST(HostileBackend, UnplayableConfigurationsAreRefusedAndTheGamePlaysOn) {
     PlayOnAndRelaunch(folder, 4, [&] { return log.Begins(c.logged); });
     EXPECT_EQ(folder.Read("config_data"), "") << "the answer was written to the device";
   }
+}
+
+// A backend that drops every cat kind: the answer can be played, so it is
+// taken and stored, and a cat the player holds keeps a default kind (one of
+// each resource) online, offline and on every later launch.
+TEST(HostileBackend, AnAnswerWithoutCatKindsLeavesTheHeldCatsADefaultKind) {
+  // The shipped configuration (the bot knows its levels' solutions) without its cat kinds.
+  auto answer = nlohmann::ordered_json::parse(
+      kp_test::ReadAll(std::filesystem::path(engine::AssetsRoot()) / "Resources/DataDefaults/config_data.txt"));
+  answer["config_version"] = 9;
+  answer["cats_models"] = nlohmann::ordered_json::array();
+  Backend().Serve([body = answer.dump()](httplib::Response& res) { res.set_content(body, "application/json"); });
+  DataFolder folder("no-cat-kinds");
+  SeedPlayerAtLevelThree(folder);
+  folder.Write("cat_data", CatOfKind(2));
+  PlayOnAndRelaunch(folder, 4, [] { return ConfigRefresh::backendDataLoaded; });
+  auto stored = folder.Record<ConfigDataModel>("config_data");
+  ASSERT_TRUE(stored) << "the answer was not stored";
+  EXPECT_EQ(stored->levels_models.size(), answer["levels_models"].size());
+  EXPECT_TRUE(stored->cats_models.empty());
+  auto kind = ConfigCatsContainer::Instance().GetCatConfigById(2);
+  ASSERT_EQ(kind->cat_requirements_models.size(), 3u);
+  EXPECT_EQ(kind->cat_requirements_models[2]->resource_id, 3);
 }
 
 }  // namespace

@@ -17,8 +17,8 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/services/desktop_analytics.h"
 #include "game/app/GameTypes.h"
-#include "game/app/LevelBot.h"
-#include "game/app/TesterOptions.h"
+#include "game/bot/LevelBot.h"
+#include "game/debug/TesterOptions.h"
 #include "game/data/JsonMapper.h"
 #include "support/files.h"
 

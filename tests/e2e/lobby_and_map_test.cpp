@@ -8,7 +8,7 @@
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
 #include "game/app/LobbyController.h"
-#include "game/app/PausePopupController.h"
+#include "game/core/PausePopupController.h"
 #include "game/core/CoreGameController.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"

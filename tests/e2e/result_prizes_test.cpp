@@ -8,9 +8,9 @@
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/data/CatModelsFactory.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -96,8 +96,8 @@ TEST_F(BotRun, LevelsFiveToTwelvePayEveryPrizeOnceAndTheFullShelterScreensLetThe
   UserCatsContainer::Instance().SetModels({});
   UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(1));
   progress.SetNewActiveLevel(5);
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, true));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, true));
   const auto before = Resources();
   WatchShelter();
   Play(8);

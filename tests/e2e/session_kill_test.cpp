@@ -1,11 +1,13 @@
 // A session killed without any notice (no pause, no quit) after its second
-// level keeps both levels: every result is on the disk by the end of its frame.
+// level keeps both levels: every result is handed to the save writer at the
+// end of its frame, and on the disk once the writer has run.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "launch.h"
 #include "game/app/ScreenManager.h"
+#include "game/data/CurDeviceWorker.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserModels.h"
 
@@ -19,6 +21,7 @@ TEST(SessionKill, AKillAfterTheSecondLevelKeepsBothLevelsAndTheNextLaunchGoesOn)
     test::Launch game(folder);
     game.StartBot(2);
     const bool played = game.RunBot(240) == 0;
+    CurDeviceWorker::WaitForSaves();  // a few milliseconds after the last frame
     ::kill(::getpid(), played ? SIGKILL : SIGTERM);  // the bot is done: killed as the system would
     _exit(1);
   }

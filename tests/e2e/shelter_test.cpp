@@ -6,10 +6,17 @@
 // cat file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "engine/object/scene.h"
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
 #include "game/app/LobbyController.h"
+#include "game/map/MapScreen.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -19,7 +26,10 @@
 #include "game/shelter/Shelter_CatPage.h"
 #include "game/shelter/Shelter_Giveaway.h"
 #include "game/shelter/Shelter_SceneController.h"
+#include "game/shelter/ShelterState.h"
 #include "game/shelter/ShelterUi.h"
+#include "game/app/TapReach.h"
+#include "engine/ui/button.h"
 #include "launch.h"
 
 namespace {
@@ -139,6 +149,148 @@ TEST(ShelterFlow, AReadyCatGoesToAFamilyFromTheResultScreenAndIsGoneAfterARelaun
     EXPECT_FALSE(UserCatsContainer::Instance().GetCatByUniqId(1)) << "gone after a relaunch";
     EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), 20 + 3 * 4);
     EXPECT_EQ(UserHavenContainer::Instance().GetLevel(), 2);
+  }
+}
+
+// A player's files for the shelter table below.
+struct ShelterState {
+  const char* name;
+  bool tutorialDone;
+  int havenLevel;
+  int cats;          // cats waiting in the shelter
+  bool firstReady;   // the first of them has had every need met
+  int resources;     // of each of the three resources
+  int savedOnLevel = 0;  // cats given away since the shelter reached its level
+};
+
+void SeedShelterState(const test::DataFolder& folder, const ShelterState& s) {
+  folder.Write("user_data", std::string(R"({"tutorial_completed":)") + (s.tutorialDone ? "true" : "false") +
+                                R"(,"is_first_run":false,"is_comics_active":false,"is_policy_accepted":true})");
+  std::string progress = R"({"level_progress":[)";
+  for (int level = 1; level < 8; ++level)
+    progress += std::string(level > 1 ? "," : "") + R"({"level_id":)" + std::to_string(level) + R"(,"stars":3,"got_cat":1})";
+  folder.Write("core_data", progress + R"(],"max_level":8,"active_level":8,"free_stars":0})");
+  std::string cats;
+  for (int i = 1; i <= s.cats; ++i) {
+    const int given = i == 1 && s.firstReady ? 1 : 0;
+    cats += std::string(i > 1 ? "," : "") + R"({"cat_id":)" + std::to_string((i - 1) % 5 + 1) + R"(,"cat_uniq_id":)" +
+            std::to_string(i) + R"(,"user_cat_satisfied_requirements_models":[)";
+    for (int r = 1; r <= 3; ++r)
+      cats += std::string(r > 1 ? "," : "") + R"({"resource_id":)" + std::to_string(r) + R"(,"resource_count":)" +
+              std::to_string(given) + "}";
+    cats += R"(],"haven_slot_id":)" + std::to_string(i - 1) + R"(,"catSaved":false,"shelterSlotId":)" +
+            std::to_string(i) + R"(,"isNew":false})";
+  }
+  folder.Write("cat_data", R"({"cats":[)" + cats + "]}");
+  folder.Write("haven_data", R"({"level":)" + std::to_string(s.havenLevel) + R"(,"cats_saved_on_level":)" +
+                                  std::to_string(s.savedOnLevel) + R"(,"add_slots":0})");
+  const std::string n = std::to_string(s.resources);
+  folder.Write("resources_data", R"({"resources":[{"id":1,"count":)" + n + R"(},{"id":2,"count":)" + n +
+                                     R"(},{"id":3,"count":)" + n + "}]}");
+}
+
+const char* StateName(Shelter_SceneController::States s) {
+  using S = Shelter_SceneController::States;
+  switch (s) {
+    case S::catsList: return "the list";
+    case S::prepareCat: return "a cat's page";
+    case S::giveAwayCat: return "the giveaway";
+    case S::family: return "the family";
+    case S::catsListTutorial: return "the tutorial list";
+  }
+  return "?";
+}
+
+// The buttons of the shelter a finger can reach now: the ones tapped least
+// often first, of those the likeliest way out.
+std::vector<engine::GameObject*> WaysOn(engine::GameObject& shelter, const std::map<engine::GameObject*, int>& taps) {
+  std::vector<std::pair<int, engine::GameObject*>> found;
+  for (engine::Button* b : shelter.GetComponentsInChildren<engine::Button>(false)) {
+    engine::GameObject& o = b->gameObject();
+    if (!b->isActiveAndEnabled() || !b->interactable || !TapReaches(o)) continue;
+    const std::string& name = o.name();
+    const int rank = name.find("Back") != std::string::npos ? 0
+                     : name.find("Play") != std::string::npos || name.find("CallToAction") != std::string::npos ? 1
+                     : name.find("Take") != std::string::npos || name.find("Close") != std::string::npos ? 2
+                     : name.find("Find") != std::string::npos ? 3
+                                                                : 4;
+    const auto tapped = taps.find(&o);
+    found.emplace_back((tapped == taps.end() ? 0 : tapped->second) * 10 + rank, &o);
+  }
+  std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<engine::GameObject*> out;
+  for (const auto& [rank, o] : found) out.push_back(o);
+  return out;
+}
+
+// Whatever the player's files hold, every screen of the shelter offers a
+// button a finger can reach that leads on, and following them (the least
+// tapped first, a back or play button before others) leads out of the
+// shelter — on the first visit of a run and on the next, from where the way
+// out led.
+TEST(ShelterFlow, FromEveryStoredStateEveryShelterScreenOffersAWayOut) {
+  const ShelterState states[] = {
+      {"tutorial to do, no cat", false, 1, 0, false, 2},
+      {"tutorial to do, a cat, resources", false, 1, 1, false, 2},
+      {"tutorial to do, a cat, no resources", false, 1, 1, false, 0},
+      {"tutorial to do, a ready cat", false, 1, 1, true, 0},
+      {"tutorial to do, a ready cat and another, level 10", false, 10, 2, true, 0},
+      {"tutorial to do, two cats, level 10", false, 10, 2, false, 2},
+      {"tutorial to do, a cat, level 12", false, 12, 1, false, 0},
+      {"tutorial to do, a ready cat and another, a level-up due", false, 10, 2, true, 0, 10},
+      {"tutorial to do, six cats, level 20", false, 20, 6, false, 2},
+      {"tutorial done, three cats, level 10", true, 10, 3, false, 0},
+      {"tutorial done, a ready cat, level 12", true, 12, 1, true, 2},
+  };
+  for (const ShelterState& state : states) {
+    SCOPED_TRACE(state.name);
+    const test::DataFolder folder("shelter-way-out");
+    SeedShelterState(folder, state);
+    // Each state is a new install: nothing of the last one stays in this process.
+    UserCatsContainer::Instance().GetCatsData() = UserCatsContainer::CatsDict{};
+    ::ShelterState::activeCatData = nullptr;
+    test::Launch p(folder);
+    ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
+    p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
+    ASSERT_TRUE(p.WaitFor("ShelterLayer", 1.5));
+    engine::GameObject& shelter = *p.Layer("ShelterLayer");
+    std::string path;
+    std::map<engine::GameObject*, int> taps;
+    for (int visit = 1; visit <= 2; ++visit) {
+      if (visit == 2) {  // again, from the lobby or the map the way out led to, in the same run
+        p.r.RunUntil([&] { return p.Up("LobbyLayer") || p.Up("MapLayer") || p.Up("CoreGameLayer"); }, 15);
+        p.r.Advance(0.5);
+        if (p.Up("LobbyLayer"))
+          p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());
+        else if (p.Up("MapLayer"))
+          p.Tap(&p.Layer("MapLayer")->GetComponentInChildren<MapScreen>(false)->ShelterBtn->gameObject());
+        else
+          break;  // into a round
+        ASSERT_TRUE(p.WaitFor("ShelterLayer", 1.5));
+        path += "| again: ";
+        taps.clear();
+      }
+      bool out = false;
+      for (int step = 0; step < 30 && !out; ++step) {
+        const auto screen = Shelter_SceneController::ActiveState();
+        auto ways = WaysOn(shelter, taps);
+        if (ways.empty()) {  // a screen may lead on by itself (the giveaway's leaves)
+          p.r.Advance(3);
+          if (Shelter_SceneController::ActiveState() != screen || !shelter.activeSelf()) {
+            out = !shelter.activeSelf();
+            continue;
+          }
+          ways = WaysOn(shelter, taps);
+        }
+        ASSERT_FALSE(ways.empty()) << "no way out of " << StateName(screen) << " after " << path;
+        path += std::string(StateName(screen)) + " > " + ways.front()->name() + "; ";
+        ++taps[ways.front()];
+        p.Tap(ways.front());
+        p.r.Advance(2);
+        out = !shelter.activeSelf();
+      }
+      EXPECT_TRUE(out) << "still in the shelter after " << path;
+    }
   }
 }
 

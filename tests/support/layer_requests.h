@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 
 namespace test {
 
@@ -22,10 +22,10 @@ struct LayerRequests {
   }
   LayerRequests(const LayerRequests&) = delete;
   LayerRequests& operator=(const LayerRequests&) = delete;
-  void Layer(int index, ScreenManagerParamsModel p) {
+  void Layer(::Layer layer, ScreenManagerParamsModel p) {
     char delay[16];
     std::snprintf(delay, sizeof delay, "%.2f", p.delaySeconds);
-    log.push_back(std::string(p.isActive ? "show " : "hide ") + std::to_string(index) + " +" + delay);
+    log.push_back(std::string(p.isActive ? "show " : "hide ") + std::to_string(LayerIndex(layer)) + " +" + delay);
   }
   void Splash() { log.push_back("splash"); }
   std::vector<std::string> Take() { return std::exchange(log, {}); }

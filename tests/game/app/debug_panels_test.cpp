@@ -7,12 +7,12 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/ui/input_field.h"
-#include "game/app/DebugController.h"
-#include "game/app/LogPanel.h"
-#include "game/app/TesterOptions.h"
+#include "game/debug/DebugController.h"
+#include "game/debug/LogPanel.h"
+#include "game/debug/TesterOptions.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/CurDeviceWorker.h"
-#include "game/data/LoadingDataProvider.h"
+#include "game/app/ConfigRefresh.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserResourcesContainer.h"
 #include "game/round/game_fixture.h"
@@ -190,12 +190,12 @@ TEST(DebugPanel, TheAdsButtonTwiceRestoresAdsAndItsText) {
 TEST(DebugPanel, TheTrackerSaysWhetherTheConfigurationCameFromTheBackend) {
   PanelGame g;  // the test doubles have no network: the backend is down
   g.runner->Advance(3.0);
-  ASSERT_FALSE(LoadingDataProvider::backendDataLoaded);
+  ASSERT_FALSE(ConfigRefresh::backendDataLoaded);
   const std::string tracker = "DebugPanel/Screen/Panel/BackendTracker";
   g.Key(engine::Key::F1);
   EXPECT_EQ(g.TextOf(tracker), "Конфиги не загружены с бэка");
   g.Key(engine::Key::F1);
-  LoadingDataProvider::backendDataLoaded = true;  // as an answer of the backend leaves it
+  ConfigRefresh::backendDataLoaded = true;  // as an answer of the backend leaves it
   g.Key(engine::Key::F1);
   EXPECT_EQ(g.TextOf(tracker), "Конфиги обновлены с бэкенда");
 }

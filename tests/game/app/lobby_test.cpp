@@ -34,7 +34,7 @@ TEST(Lobby, TheListHoldsACardPerCityAndOneForCitiesToComeAndSitsAtTheActiveCity)
     test::SetCities(gates);
     test::SetStanding(test::Standing().MaxLevel(12).OpenedCity(c.activeCity).ActiveCity(c.activeCity));
     Lobby(g)->cityCardTemplate->transform().sizeDelta.x = c.cardWidth;
-    g.Open(ScreenManager::LAYER_NAME_LOBBY);
+    g.Open(Layer::Lobby);
     engine::GameObject* content = Lobby(g)->citiesScrollContentArea.get();
     EXPECT_EQ(content->childCount(), static_cast<std::size_t>(c.cities + 1)) << c.cities << " cities";
     EXPECT_EQ(content->GetComponentsInChildren<CityCardController>(false).size(), static_cast<std::size_t>(c.cities));
@@ -48,7 +48,7 @@ TEST(Lobby, TheListHoldsACardPerCityAndOneForCitiesToComeAndSitsAtTheActiveCity)
 TEST(Lobby, ASwipeTurnsToTheNextCardExactlyOnePageOn) {
   test::Screens g;
   test::SetStanding(test::Standing().MaxLevel(40).OpenedCity(2).ActiveCity(2));
-  g.Open(ScreenManager::LAYER_NAME_LOBBY);
+  g.Open(Layer::Lobby);
   engine::GameObject* content = Lobby(g)->citiesScrollContentArea.get();
   g.runner->Drag({600, 640}, {200, 640}, 8);
   g.runner->Advance(1);
@@ -62,8 +62,8 @@ TEST(Lobby, ASwipeTurnsToTheNextCardExactlyOnePageOn) {
 TEST(Lobby, TextsAndTheShelterButtonWhichSwitchesOnceHoweverOftenTheLobbyWasShown) {
   test::Screens g;
   test::SetStanding(test::Standing().Stars({3, 2, 1}).FreeStars(10).MaxLevel(6));
-  g.Open(ScreenManager::LAYER_NAME_LOBBY);
-  for (int i = 0; i < 2; ++i) g.Reshow(ScreenManager::LAYER_NAME_LOBBY);
+  g.Open(Layer::Lobby);
+  for (int i = 0; i < 2; ++i) g.Reshow(Layer::Lobby);
   LobbyController* lobby = Lobby(g);
   EXPECT_EQ(lobby->starsCounter->text, "16");
   EXPECT_EQ(lobby->curCatCounter->text, std::to_string(UserCatsContainer::Instance().GetCatsCount()));
@@ -83,7 +83,7 @@ TEST(Lobby, TextsAndTheShelterButtonWhichSwitchesOnceHoweverOftenTheLobbyWasShow
 TEST(Lobby, TheCardsPlayButtonOpensTheMapOfItsCity) {
   test::Screens g;
   test::SetStanding(test::Standing().Stars(std::vector<int>(35, 3)).MaxLevel(36).ActiveLevel(36).OpenedCity(2).ActiveCity(2));
-  g.Open(ScreenManager::LAYER_NAME_LOBBY);
+  g.Open(Layer::Lobby);
   auto cards = Lobby(g)->citiesScrollContentArea->GetComponentsInChildren<CityCardController>(false);
   g.TakeEvents();
   g.Tap(cards[1]->playMapButtonWide);

@@ -5,7 +5,7 @@
 #include "engine/input/input.h"
 #include "engine/object/scene.h"
 #include "engine/ui/image.h"
-#include "game/app/PausePopupController.h"
+#include "game/core/PausePopupController.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/TimerLogicHandler.h"
 #include "../map/screens_fixture.h"

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -52,13 +54,13 @@ struct ScreenLayers : ::testing::Test {
   }
 
   bool MusicPlaying() { return audio->GetActiveSource()->isPlaying(); }
-  static void Request(int index, bool show, float delay = 0) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(index, Params(delay, show));
+  static void Request(Layer index, bool show, float delay = 0) {
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(index, Params(delay, show));
   }
-  std::vector<int> Visible() {
-    std::vector<int> out;
+  std::vector<Layer> Visible() {
+    std::vector<Layer> out;
     for (int i = 0; i < 9; ++i)
-      if (layer[i]->activeSelf()) out.push_back(i);
+      if (layer[i]->activeSelf()) out.push_back(static_cast<Layer>(i));
     return out;
   }
 };
@@ -66,25 +68,26 @@ struct ScreenLayers : ::testing::Test {
 TEST_F(ScreenLayers, RequestsOutsideTheListAreIgnoredWhole) {
   for (int index : {9, -1}) {
     SCOPED_TRACE(index);
-    Request(index, false);
-    Request(index, true);
+    Request(static_cast<Layer>(index), false);
+    Request(static_cast<Layer>(index), true);
     runner.Advance(1);
     EXPECT_TRUE(MusicPlaying());
-    EXPECT_EQ(manager->lastLayerIndex, SM::LAYER_NAME_MAP);
+    EXPECT_EQ(manager->lastLayerIndex, Layer::Map);
     EXPECT_TRUE(Visible().empty());
   }
 }
 
 TEST_F(ScreenLayers, TheRoundLayerResolvesByTheActiveLevelForShowAndHide) {
   const struct {
-    int level, layer;
-  } cases[] = {{1, SM::LAYER_NAME_TUTORIAL_CORE}, {4, SM::LAYER_NAME_TUTORIAL_TIMER}, {5, SM::LAYER_NAME_CORE_GAME}};
+    int level;
+    Layer layer;
+  } cases[] = {{1, Layer::CoreTutorial}, {4, Layer::TimerTutorial}, {5, Layer::CoreGame}};
   for (auto c : cases) {
     SCOPED_TRACE(c.level);
     UserCoreProgressContainer::Instance().SetNewActiveLevel(c.level);
-    Request(SM::LAYER_NAME_CORE_GAME, true);
-    EXPECT_EQ(Visible(), std::vector<int>{c.layer});
-    Request(SM::LAYER_NAME_CORE_GAME, false);
+    Request(Layer::CoreGame, true);
+    EXPECT_EQ(Visible(), std::vector<Layer>{c.layer});
+    Request(Layer::CoreGame, false);
     EXPECT_TRUE(Visible().empty());
     EXPECT_EQ(manager->lastLayerIndex, c.layer);
     EXPECT_EQ(manager->lastActiveLayer, c.layer);
@@ -92,45 +95,45 @@ TEST_F(ScreenLayers, TheRoundLayerResolvesByTheActiveLevelForShowAndHide) {
 }
 
 TEST_F(ScreenLayers, ADelayedChangeLandsOnTimeWhileTheMusicStopsAtOnce) {
-  Request(SM::LAYER_NAME_LOBBY, true, 0);
-  EXPECT_EQ(Visible(), std::vector<int>{SM::LAYER_NAME_LOBBY});  // before any frame
+  Request(Layer::Lobby, true, 0);
+  EXPECT_EQ(Visible(), std::vector<Layer>{Layer::Lobby});  // before any frame
   EXPECT_FALSE(MusicPlaying());
 
   audio->PlayMusic("theme");
-  Request(SM::LAYER_NAME_LOBBY, false, SM::SPLASH_SCREEN_DELAY);
-  Request(SM::LAYER_NAME_MAP, true, SM::SPLASH_SCREEN_DELAY);
+  Request(Layer::Lobby, false, Layers::SPLASH_SCREEN_DELAY);
+  Request(Layer::Map, true, Layers::SPLASH_SCREEN_DELAY);
   EXPECT_FALSE(MusicPlaying());
-  EXPECT_EQ(manager->lastLayerIndex, SM::LAYER_NAME_LOBBY);  // as of the request
-  EXPECT_NE(manager->lastActiveLayer, SM::LAYER_NAME_LOBBY);  // as of the change
+  EXPECT_EQ(manager->lastLayerIndex, Layer::Lobby);  // as of the request
+  EXPECT_NE(manager->lastActiveLayer, Layer::Lobby);  // as of the change
   runner.Advance(0.7);
-  EXPECT_EQ(Visible(), std::vector<int>{SM::LAYER_NAME_LOBBY});
+  EXPECT_EQ(Visible(), std::vector<Layer>{Layer::Lobby});
   runner.Advance(0.1);
-  EXPECT_EQ(Visible(), std::vector<int>{SM::LAYER_NAME_MAP});
-  EXPECT_EQ(manager->lastActiveLayer, SM::LAYER_NAME_LOBBY);
+  EXPECT_EQ(Visible(), std::vector<Layer>{Layer::Map});
+  EXPECT_EQ(manager->lastActiveLayer, Layer::Lobby);
 }
 
 TEST_F(ScreenLayers, HideThenShowOfOneLayerRunsItsHiddenAndShownHandlingOnceEach) {
-  for (float delay : {0.0f, SM::SPLASH_SCREEN_DELAY}) {
+  for (float delay : {0.0f, Layers::SPLASH_SCREEN_DELAY}) {
     SCOPED_TRACE(delay);
-    layer[SM::LAYER_NAME_MAP]->SetActive(true);
+    layer[LayerIndex(Layer::Map)]->SetActive(true);
     runner.Step();
     test::Journal().clear();
-    Request(SM::LAYER_NAME_MAP, false, delay);
-    Request(SM::LAYER_NAME_MAP, true, delay);
+    Request(Layer::Map, false, delay);
+    Request(Layer::Map, true, delay);
     runner.Advance(1);
-    EXPECT_EQ(Visible(), std::vector<int>{SM::LAYER_NAME_MAP});
+    EXPECT_EQ(Visible(), std::vector<Layer>{Layer::Map});
     EXPECT_EQ(test::Journal(), (std::vector<std::string>{"L1.OnDisable", "L1.OnEnable"}));
   }
 }
 
 TEST_F(ScreenLayers, TheResultLayerIsAFreshCopyOfItsTemplateOnEveryShowing) {
-  engine::GameObject* tmpl = layer[SM::LAYER_NAME_VICTORY];
+  engine::GameObject* tmpl = layer[LayerIndex(Layer::Victory)];
   const std::size_t siblings = container->childCount();
-  Request(SM::LAYER_NAME_VICTORY, false);
+  Request(Layer::Victory, false);
   EXPECT_FALSE(manager->victoryScreen);
   EXPECT_EQ(container->childCount(), siblings);
 
-  Request(SM::LAYER_NAME_VICTORY, true);
+  Request(Layer::Victory, true);
   engine::GameObject* first = manager->victoryScreen.get();
   ASSERT_NE(first, nullptr);
   EXPECT_NE(first, tmpl);
@@ -140,13 +143,13 @@ TEST_F(ScreenLayers, TheResultLayerIsAFreshCopyOfItsTemplateOnEveryShowing) {
   engine::Ref<engine::GameObject> firstRef(first);
   first->AddChild("ChangedByItsScreen");
 
-  Request(SM::LAYER_NAME_VICTORY, false);
+  Request(Layer::Victory, false);
   EXPECT_FALSE(first->activeSelf());  // hidden at once
   runner.Step();
   EXPECT_FALSE(firstRef);  // and gone by the end of the frame
   EXPECT_EQ(container->childCount(), siblings);
 
-  Request(SM::LAYER_NAME_VICTORY, true);
+  Request(Layer::Victory, true);
   engine::GameObject* second = manager->victoryScreen.get();
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(second->Find("ChangedByItsScreen"), nullptr);
@@ -157,33 +160,44 @@ TEST_F(ScreenLayers, TheResultLayerIsAFreshCopyOfItsTemplateOnEveryShowing) {
 
 TEST_F(ScreenLayers, EveryShowingOfTheShelterCountsOneEntry) {
   ASSERT_EQ(UserContainer::Instance().GetHavenEnterCount(), 0);
-  Request(SM::LAYER_NAME_CAT_SHELTER, true);
-  Request(SM::LAYER_NAME_CAT_SHELTER, false);
-  Request(SM::LAYER_NAME_CAT_SHELTER, true, 0.5f);
+  Request(Layer::Shelter, true);
+  Request(Layer::Shelter, false);
+  Request(Layer::Shelter, true, 0.5f);
   runner.Advance(1);
   EXPECT_EQ(UserContainer::Instance().GetHavenEnterCount(), 2);
   EXPECT_EQ(test::Events(), (std::vector<std::string>{R"(haven_users {"haven_users_entered_1_times":1})",
                                                       R"(haven_users {"haven_users_entered_2_times":1})"}));
 }
 
+// A count read from the player's file may be the largest int: it stays there.
+TEST_F(ScreenLayers, AShelterEntryCountAtTheLargestIntStaysThere) {
+  auto user = std::make_shared<UserModel>();
+  user->haven_enter_count = INT_MAX;
+  UserContainer::Instance().SetUserModel(user);
+  Request(Layer::Shelter, true);
+  runner.Advance(1);
+  EXPECT_EQ(UserContainer::Instance().GetHavenEnterCount(), INT_MAX);
+  EXPECT_EQ(test::Events(), (std::vector<std::string>{R"(haven_users {"haven_users_entered_2147483647_times":1})"}));
+}
+
 TEST_F(ScreenLayers, ReturnShowsTheLayerLastAskedToHide) {
   UserCoreProgressContainer::Instance().SetNewActiveLevel(1);
-  layer[SM::LAYER_NAME_TUTORIAL_CORE]->SetActive(true);
-  Request(SM::LAYER_NAME_CORE_GAME, false);
-  Request(SM::LAYER_NAME_MAP, true);
+  layer[LayerIndex(Layer::CoreTutorial)]->SetActive(true);
+  Request(Layer::CoreGame, false);
+  Request(Layer::Map, true);
   audio->PlayMusic("theme");
-  ScreenManagerEventManager::TriggerOnReturnToLastLayer(Params(0.5f, false));
+  ScreenManagerEventManager::OnReturnToLastLayer.Raise(Params(0.5f, false));
   EXPECT_FALSE(MusicPlaying());
   runner.Advance(0.6);
-  EXPECT_EQ(Visible(), (std::vector<int>{SM::LAYER_NAME_MAP, SM::LAYER_NAME_TUTORIAL_CORE}));
+  EXPECT_EQ(Visible(), (std::vector<Layer>{Layer::Map, Layer::CoreTutorial}));
 }
 
 TEST_F(ScreenLayers, ADestroyedManagerHearsNothingAndItsPendingChangesNeverLand) {
-  Request(SM::LAYER_NAME_MAP, true, 0.5f);
+  Request(Layer::Map, true, 0.5f);
   runner.scene().Destroy(&manager->gameObject());
   runner.Step();
-  Request(SM::LAYER_NAME_LOBBY, true);
-  ScreenManagerEventManager::TriggerSplashScreenNeeded();
+  Request(Layer::Lobby, true);
+  ScreenManagerEventManager::OnSplashScreenNeeded.Raise();
   runner.Advance(1);
   EXPECT_TRUE(Visible().empty());
   EXPECT_EQ(ScreenManagerEventManager::OnScreenLayerUpdate.Count(), 0u);

@@ -6,7 +6,7 @@
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ struct SplashScreen : ::testing::Test {
 TEST_F(SplashScreen, EachShowingPlaysTheCoverOnceAndHidesAtItsEnd) {
   for (int showing = 1; showing <= 2; ++showing) {
     SCOPED_TRACE(showing);
-    ScreenManagerEventManager::TriggerSplashScreenNeeded();
+    ScreenManagerEventManager::OnSplashScreenNeeded.Raise();
     ASSERT_TRUE(splash->activeSelf());
     auto entry = skeleton->GetCurrent(0);
     ASSERT_TRUE(entry);

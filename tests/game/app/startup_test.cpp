@@ -19,7 +19,7 @@
 #include "game/app/LoadingController.h"
 #include "game/app/PolicyScript.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
@@ -43,7 +43,7 @@ class FullStepsProbe : public engine::Behaviour {
 };
 
 struct Request {
-  int layer;
+  Layer layer;
   float delay;
   bool show;
   int stepsSinceFull;
@@ -53,7 +53,7 @@ struct Request {
 };
 
 std::ostream& operator<<(std::ostream& os, const Request& r) {
-  return os << (r.show ? "show " : "hide ") << r.layer << " after " << r.delay << " s (full for " << r.stepsSinceFull
+  return os << (r.show ? "show " : "hide ") << LayerIndex(r.layer) << " after " << r.delay << " s (full for " << r.stepsSinceFull
             << " steps)";
 }
 
@@ -103,7 +103,7 @@ struct World {
     engine::GameObject& host = scene.CreateObject("Screens");
     screens = host.AddComponent<ScreenManager>();
     screens->splashScreen = splash;
-    for (int i = 0; i <= SM::LAYER_NAME_POLICY; ++i) {
+    for (int i = 0; i <= LayerIndex(Layer::Policy); ++i) {
       engine::GameObject& layer = scene.CreateObject("Layer" + std::to_string(i));
       layer.transform().anchorMin = {0, 0};
       layer.transform().anchorMax = {1, 1};
@@ -122,7 +122,7 @@ struct World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  void OnRequest(int layer, ScreenManagerParamsModel p) {
+  void OnRequest(Layer layer, ScreenManagerParamsModel p) {
     requests.push_back({layer, p.delaySeconds, p.isActive, probe->stepsSinceFull});
   }
   void OnSplash() { ++splashes; }
@@ -156,7 +156,7 @@ struct World {
   engine::Image* bar = nullptr;
   engine::Text* label = nullptr;
   LoadingController* BuildLoading() {
-    engine::GameObject& layer = *layers[SM::LAYER_NAME_LOADING];
+    engine::GameObject& layer = *layers[LayerIndex(Layer::Loading)];
     bar = Widget(layer, "Bar", {0, 0}, {600, 40}).AddComponent<engine::Image>();
     bar->imageType = engine::Image::Type::Filled;
     bar->SetFillAmount(0);
@@ -167,7 +167,7 @@ struct World {
     probe->loader = loader;
     return loader;
   }
-  static void HandOverData() { CurDeviceWorkerEventManager::TriggerOnDataLoaded("", "", "", "", "", "", ""); }
+  static void HandOverData() { CurDeviceWorkerEventManager::OnDataLoaded.Raise("", "", "", "", "", "", ""); }
 };
 
 // --- loading -----------------------------------------------------------------
@@ -176,7 +176,7 @@ TEST(LoadingScreen, BarStepsEveryTenthOfASecondWithItsLabelsAndIsFullAfterOneSec
   World w;
   StoreUser(false, 1, 1);
   LoadingController* loader = w.BuildLoading();
-  w.layers[SM::LAYER_NAME_LOADING]->SetActive(true);
+  w.layers[LayerIndex(Layer::Loading)]->SetActive(true);
   const char* kTangle = "Распутываем нитки...";
   const char* kKittens = "Чешем котят...";
   const char* kBags = "Шуршим пакетами...";
@@ -201,7 +201,7 @@ TEST(LoadingScreen, SwitchIsAskedOnEachFixedStepAfterTheBarIsFullUntilTheLayerHi
   World w;
   StoreUser(false, 1, 1);
   LoadingController* loader = w.BuildLoading();
-  w.layers[SM::LAYER_NAME_LOADING]->SetActive(true);
+  w.layers[LayerIndex(Layer::Loading)]->SetActive(true);
   World::HandOverData();
   ASSERT_TRUE(loader->startDataLoaded);
 
@@ -209,19 +209,19 @@ TEST(LoadingScreen, SwitchIsAskedOnEachFixedStepAfterTheBarIsFullUntilTheLayerHi
   // The first pair comes on the very first fixed step after the bar was
   // declared full, never before.
   ASSERT_GE(w.requests.size(), 2u);
-  EXPECT_EQ(w.requests[0], (Request{SM::LAYER_NAME_LOADING, 0.5f, false, 1}));
-  EXPECT_EQ(w.requests[1], (Request{SM::LAYER_NAME_POLICY, 0.5f, true, 1}));
+  EXPECT_EQ(w.requests[0], (Request{Layer::Loading, 0.5f, false, 1}));
+  EXPECT_EQ(w.requests[1], (Request{Layer::Policy, 0.5f, true, 1}));
 
   w.runner.Advance(1.0);
-  EXPECT_FALSE(w.layers[SM::LAYER_NAME_LOADING]->activeInHierarchy());
-  EXPECT_TRUE(w.layers[SM::LAYER_NAME_POLICY]->activeInHierarchy());
+  EXPECT_FALSE(w.layers[LayerIndex(Layer::Loading)]->activeInHierarchy());
+  EXPECT_TRUE(w.layers[LayerIndex(Layer::Policy)]->activeInHierarchy());
   // Then one identical pair per fixed step, up to the step the layer hid.
   ASSERT_EQ(w.requests.size() % 2, 0u);
   const int pairs = static_cast<int>(w.requests.size() / 2);
   EXPECT_GT(pairs, 10) << "half a second of fixed steps";
   for (int i = 0; i < pairs; ++i) {
-    EXPECT_EQ(w.requests[2 * i], (Request{SM::LAYER_NAME_LOADING, 0.5f, false, i + 1}));
-    EXPECT_EQ(w.requests[2 * i + 1], (Request{SM::LAYER_NAME_POLICY, 0.5f, true, i + 1}));
+    EXPECT_EQ(w.requests[2 * i], (Request{Layer::Loading, 0.5f, false, i + 1}));
+    EXPECT_EQ(w.requests[2 * i + 1], (Request{Layer::Policy, 0.5f, true, i + 1}));
   }
   const std::size_t settled = w.requests.size();
   w.runner.Advance(0.5);
@@ -233,12 +233,12 @@ TEST(LoadingScreen, NextScreenFollowsPolicyThenHighestLevel) {
   struct Case {
     bool accepted;
     int maxLevel;
-    int layer;
+    Layer layer;
   };
   const Case cases[] = {
-      {false, 1, SM::LAYER_NAME_POLICY},    {false, 30, SM::LAYER_NAME_POLICY},
-      {true, 1, SM::LAYER_NAME_CORE_GAME},  {true, 4, SM::LAYER_NAME_CORE_GAME},
-      {true, 5, SM::LAYER_NAME_LOBBY},      {true, 61, SM::LAYER_NAME_LOBBY},
+      {false, 1, Layer::Policy},    {false, 30, Layer::Policy},
+      {true, 1, Layer::CoreGame},  {true, 4, Layer::CoreGame},
+      {true, 5, Layer::Lobby},      {true, 61, Layer::Lobby},
   };
   World w;
   LoadingController* loader = w.BuildLoading();
@@ -247,7 +247,7 @@ TEST(LoadingScreen, NextScreenFollowsPolicyThenHighestLevel) {
     StoreUser(c.accepted, c.maxLevel, c.maxLevel);
     w.requests.clear();
     loader->ScreenManagerWork();
-    EXPECT_EQ(w.requests, (std::vector<Request>{{SM::LAYER_NAME_LOADING, 0.5f, false, 0}, {c.layer, 0.5f, true, 0}}));
+    EXPECT_EQ(w.requests, (std::vector<Request>{{Layer::Loading, 0.5f, false, 0}, {c.layer, 0.5f, true, 0}}));
   }
 }
 
@@ -255,18 +255,18 @@ TEST(LoadingScreen, ReturningPlayerAtLevelFourLandsOnTheTimerTutorialLayer) {
   World w;
   StoreUser(true, 4, 4);
   LoadingController* loader = w.BuildLoading();
-  w.layers[SM::LAYER_NAME_LOADING]->SetActive(true);
+  w.layers[LayerIndex(Layer::Loading)]->SetActive(true);
   World::HandOverData();
   ASSERT_TRUE(w.runner.RunUntil([&] { return !w.requests.empty(); }, 3.0));
-  EXPECT_EQ(w.requests[1].layer, SM::LAYER_NAME_CORE_GAME);
+  EXPECT_EQ(w.requests[1].layer, Layer::CoreGame);
 
   w.runner.Advance(0.45);
-  EXPECT_FALSE(w.layers[SM::LAYER_NAME_TUTORIAL_TIMER]->activeInHierarchy());
-  EXPECT_TRUE(w.layers[SM::LAYER_NAME_LOADING]->activeInHierarchy());
+  EXPECT_FALSE(w.layers[LayerIndex(Layer::TimerTutorial)]->activeInHierarchy());
+  EXPECT_TRUE(w.layers[LayerIndex(Layer::Loading)]->activeInHierarchy());
   w.runner.Advance(0.1);
-  EXPECT_TRUE(w.layers[SM::LAYER_NAME_TUTORIAL_TIMER]->activeInHierarchy());
-  EXPECT_FALSE(w.layers[SM::LAYER_NAME_CORE_GAME]->activeInHierarchy());
-  EXPECT_FALSE(w.layers[SM::LAYER_NAME_LOADING]->activeInHierarchy());
+  EXPECT_TRUE(w.layers[LayerIndex(Layer::TimerTutorial)]->activeInHierarchy());
+  EXPECT_FALSE(w.layers[LayerIndex(Layer::CoreGame)]->activeInHierarchy());
+  EXPECT_FALSE(w.layers[LayerIndex(Layer::Loading)]->activeInHierarchy());
   EXPECT_TRUE(loader->startLoaderFinished);
 }
 
@@ -276,7 +276,7 @@ TEST(LoadingScreen, StartCountsTheLoadInitialisesAdsAndMutesWhenTheStoredFlagIsO
     World w;
     StoreUser(false, 1, 1, soundOn);
     w.BuildLoading();
-    w.layers[SM::LAYER_NAME_LOADING]->SetActive(true);
+    w.layers[LayerIndex(Layer::Loading)]->SetActive(true);
     w.runner.Step();
     EXPECT_EQ(w.TakeEvents(), (std::vector<std::string>{"tutorials tutorials_loading",
                                                         "new_users new_users_tutorials_loading"}));
@@ -294,7 +294,7 @@ TEST(LoadingScreen, StaysSubscribedWhileHiddenAndLetsGoWhenDestroyed) {
   StoreUser(false, 1, 1);
   const std::size_t before = CurDeviceWorkerEventManager::OnDataLoaded.Count();
   LoadingController* loader = w.BuildLoading();
-  engine::GameObject& layer = *w.layers[SM::LAYER_NAME_LOADING];
+  engine::GameObject& layer = *w.layers[LayerIndex(Layer::Loading)];
   layer.SetActive(true);
   layer.SetActive(false);
   World::HandOverData();
@@ -311,7 +311,7 @@ TEST(LoadingScreen, PawShowsItsEllipseASecondLaterAndAClickSwitchesAtOnce) {
   World w;
   StoreUser(true, 7, 7);
   LoadingController* loader = w.BuildLoading();
-  engine::GameObject& layer = *w.layers[SM::LAYER_NAME_LOADING];
+  engine::GameObject& layer = *w.layers[LayerIndex(Layer::Loading)];
   loader->paw = w.MakeButton(layer, "Paw", {0, 300});
   loader->paw->gameObject().SetActive(false);
   engine::GameObject& ellipse = w.Widget(layer, "Ellipse", {0, 450});
@@ -334,7 +334,7 @@ TEST(LoadingScreen, PawShowsItsEllipseASecondLaterAndAClickSwitchesAtOnce) {
   EXPECT_EQ(w.TakeEvents(), (std::vector<std::string>{"tutorials tutorials_give_me_five_clicked",
                                                       "new_users new_users_give_me_five_clicked"}));
   ASSERT_EQ(w.requests.size(), 2u) << "no wait for the data or the bar";
-  EXPECT_EQ(w.requests[1].layer, SM::LAYER_NAME_LOBBY);
+  EXPECT_EQ(w.requests[1].layer, Layer::Lobby);
 }
 
 // --- policy ------------------------------------------------------------------
@@ -346,7 +346,7 @@ struct PolicyRig {
 };
 
 PolicyRig BuildPolicy(World& w) {
-  engine::GameObject& layer = *w.layers[SM::LAYER_NAME_POLICY];
+  engine::GameObject& layer = *w.layers[LayerIndex(Layer::Policy)];
   auto* script = layer.AddComponent<PolicyScript>();
   engine::GameObject& boxObject = w.Widget(layer, "Agree", {-200, 0}, {80, 80});
   boxObject.AddComponent<engine::Image>();
@@ -364,7 +364,7 @@ TEST(PolicyScreen, UntickedPlayPromptsAndStaysTickedPlayAcceptsAndSwitchesUnderT
   World w;
   StoreUser(false, 1, 1);
   PolicyRig p = BuildPolicy(w);
-  engine::GameObject& layer = *w.layers[SM::LAYER_NAME_POLICY];
+  engine::GameObject& layer = *w.layers[LayerIndex(Layer::Policy)];
   const std::vector<std::string> accept{"tutorials tutorials_policy_accept", "new_users new_users_policy_accept"};
 
   // Shown twice: each showing counts a load and rebinds, so one press acts once.
@@ -391,13 +391,13 @@ TEST(PolicyScreen, UntickedPlayPromptsAndStaysTickedPlayAcceptsAndSwitchesUnderT
   w.Tap(*p.script->PolicyPlayBtn);
   EXPECT_EQ(w.TakeEvents(), accept);
   EXPECT_TRUE(UserContainer::Instance().IsPolicyAccepted());
-  EXPECT_EQ(w.requests, (std::vector<Request>{{SM::LAYER_NAME_POLICY, SM::SPLASH_SCREEN_DELAY, false, 0},
-                                              {SM::LAYER_NAME_CORE_GAME, SM::SPLASH_SCREEN_DELAY, true, 0}}));
+  EXPECT_EQ(w.requests, (std::vector<Request>{{Layer::Policy, Layers::SPLASH_SCREEN_DELAY, false, 0},
+                                              {Layer::CoreGame, Layers::SPLASH_SCREEN_DELAY, true, 0}}));
   EXPECT_EQ(w.splashes, 1);
   EXPECT_TRUE(w.splash->activeSelf());
   w.runner.Advance(0.8);
   EXPECT_FALSE(layer.activeInHierarchy());
-  EXPECT_TRUE(w.layers[SM::LAYER_NAME_TUTORIAL_CORE]->activeInHierarchy()) << "level 1 plays on the core tutorial";
+  EXPECT_TRUE(w.layers[LayerIndex(Layer::CoreTutorial)]->activeInHierarchy()) << "level 1 plays on the core tutorial";
 }
 
 TEST(PolicyScreen, TextButtonOpensThePolicyPageInTheBrowser) {
@@ -407,7 +407,7 @@ TEST(PolicyScreen, TextButtonOpensThePolicyPageInTheBrowser) {
   std::vector<std::string> opened;
   auto& app = static_cast<engine::DesktopApplication&>(*w.runner.runtime().services().app);
   app.urlOpener = [&](const std::string& url) { opened.push_back(url); };
-  w.layers[SM::LAYER_NAME_POLICY]->SetActive(true);
+  w.layers[LayerIndex(Layer::Policy)]->SetActive(true);
   w.runner.Step();
   w.Tap(*p.script->PolicyTextBtn);
   ASSERT_EQ(opened, (std::vector<std::string>{CatsConfig::App::PRIVACY_POLICY_URL()}));
@@ -434,7 +434,7 @@ struct ComicsRig {
 // Three pages, all left visible by the scene, under a full-screen tap area;
 // the skip button pinned to the lower right corner above it.
 ComicsRig BuildComics(World& w) {
-  engine::GameObject& lobby = *w.layers[SM::LAYER_NAME_LOBBY];
+  engine::GameObject& lobby = *w.layers[LayerIndex(Layer::Lobby)];
   lobby.SetActive(true);
   engine::GameObject& container = w.Widget(lobby, "ComicsContainer", {0, 0}, {720, 1280});
   container.SetActive(false);
@@ -499,13 +499,13 @@ TEST(IntroComics, EachTapTurnsAPageTheLastRenamesSkipAndThePastLastStartsLevelOn
   UserCoreProgressContainer::Instance().SetNewActiveLevel(9);
   TapPage(w);
   EXPECT_TRUE(w.TakeEvents().empty()) << "closing sends no page events";
-  EXPECT_EQ(w.requests, (std::vector<Request>{{SM::LAYER_NAME_LOBBY, 0, false, 0}, {SM::LAYER_NAME_CORE_GAME, 0, true, 0}}));
+  EXPECT_EQ(w.requests, (std::vector<Request>{{Layer::Lobby, 0, false, 0}, {Layer::CoreGame, 0, true, 0}}));
   EXPECT_EQ(UserCoreProgressContainer::Instance().GetActiveLevel(), 1);
   EXPECT_FALSE(UserContainer::Instance().IsComicsActive());
   EXPECT_FALSE(c.container) << "the whole container is gone";
   EXPECT_FALSE(music->isPlaying());
-  EXPECT_FALSE(w.layers[SM::LAYER_NAME_LOBBY]->activeInHierarchy());
-  EXPECT_TRUE(w.layers[SM::LAYER_NAME_TUTORIAL_CORE]->activeInHierarchy());
+  EXPECT_FALSE(w.layers[LayerIndex(Layer::Lobby)]->activeInHierarchy());
+  EXPECT_TRUE(w.layers[LayerIndex(Layer::CoreTutorial)]->activeInHierarchy());
 }
 
 TEST(IntroComics, SkipOnTheFirstPageClosesAtOnce) {
@@ -518,10 +518,10 @@ TEST(IntroComics, SkipOnTheFirstPageClosesAtOnce) {
 
   w.Tap(*c.skip);
   EXPECT_EQ(w.TakeEvents(), (std::vector<std::string>{"tutorials tutorials_comics_skip_clicked"}));
-  EXPECT_EQ(w.requests, (std::vector<Request>{{SM::LAYER_NAME_LOBBY, 0, false, 0}, {SM::LAYER_NAME_CORE_GAME, 0, true, 0}}));
+  EXPECT_EQ(w.requests, (std::vector<Request>{{Layer::Lobby, 0, false, 0}, {Layer::CoreGame, 0, true, 0}}));
   EXPECT_FALSE(UserContainer::Instance().IsComicsActive());
   EXPECT_FALSE(c.container);
-  EXPECT_TRUE(w.layers[SM::LAYER_NAME_TUTORIAL_CORE]->activeInHierarchy());
+  EXPECT_TRUE(w.layers[LayerIndex(Layer::CoreTutorial)]->activeInHierarchy());
 }
 
 }  // namespace

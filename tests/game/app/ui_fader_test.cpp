@@ -1,4 +1,4 @@
-#include "game/app/UIFader.h"
+#include "game/common/UIFader.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/audio/audio_device.h"
 #include "engine/runner.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/app/GameTypes.h"
 #include "game/data/UserContainer.h"
 

@@ -40,17 +40,17 @@ TEST(ScreenMusic, ARoundPlaysTheThemeOfItsLevelsCity) {
 
 TEST(ScreenMusic, TheLobbyTheMapAndTheShelterPlayTheirOwn) {
   test::ShelterGame g(40);
-  auto show = [&](int from, int to) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(from, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(to, ScreenManagerParamsModel(0, true));
+  auto show = [&](Layer from, Layer to) {
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(from, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(to, ScreenManagerParamsModel(0, true));
     g.runner->Step();
     g.runner->Step();
   };
-  show(ScreenManager::LAYER_NAME_LOADING, ScreenManager::LAYER_NAME_LOBBY);
+  show(Layer::Loading, Layer::Lobby);
   EXPECT_EQ(Playing(), CatsConfig::Sound::LOBBY_THEME);
-  show(ScreenManager::LAYER_NAME_LOBBY, ScreenManager::LAYER_NAME_CAT_SHELTER);
+  show(Layer::Lobby, Layer::Shelter);
   EXPECT_EQ(Playing(), CatsConfig::Sound::SHELTER_THEME);
-  show(ScreenManager::LAYER_NAME_CAT_SHELTER, ScreenManager::LAYER_NAME_MAP);
+  show(Layer::Shelter, Layer::Map);
   EXPECT_EQ(Playing(), CatsConfig::Sound::LOBBY_THEME);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,7 +96,7 @@ TEST_F(Requests, AGetGoesToTheVersionedRouteWithTheSignatureHeaders) {
   EXPECT_EQ(r.get_header_value("AuthorizationHardware"), Tech::MD5(kp_test::kSalt + "7"));
 }
 
-TEST_F(Requests, AFailedAttemptIsRetriedEveryTwoSecondsOfGameTimeUntilOneSucceeds) {
+TEST_F(Requests, AFailedAttemptIsRetriedAfterTwoSecondsThenLessOftenUntilOneSucceeds) {
   backend.Script("/v1/config", {{500, ""}, {500, ""}, {200, "ok"}});
   BackendRequests::Get(BackendRequests::MakeUrl("/config"), onSuccess, onError);
   ASSERT_TRUE(Pump([&] { return !successes.empty(); }));
@@ -104,10 +105,47 @@ TEST_F(Requests, AFailedAttemptIsRetriedEveryTwoSecondsOfGameTimeUntilOneSucceed
   EXPECT_EQ(successes, std::vector<std::string>{"ok"});
   ASSERT_EQ(http->starts.size(), 3u);
   EXPECT_NEAR(http->starts[1] - http->starts[0], 2.0, 0.05);
-  EXPECT_NEAR(http->starts[2] - http->starts[0], 4.0, 0.05);
+  // The second wait is drawn from 2 to 4 s (the pump's clock follows its frames).
+  EXPECT_GE(http->starts[2] - http->starts[1], 2.0 - 0.02);
+  EXPECT_LE(http->starts[2] - http->starts[1], 4.0 + 0.02);
 
   Pump([] { return false; }, 6);
   EXPECT_EQ(http->starts.size(), 3u);
+}
+
+// The waits are real time: frames that run minutes of game time in no time
+// (a headless run) bring no retry until the clock says the wait is over.
+TEST_F(Requests, RetriesWaitForRealTimeNotGameTime) {
+  backend.Script("/v1/config", {{503, ""}});
+  BackendRequests::Get(BackendRequests::MakeUrl("/config"), onSuccess, onError);
+  ASSERT_TRUE(kp_test::Pump(runner, [&] { return !errors.empty(); }, 0.1));
+  auto& clock = static_cast<engine::ManualClock&>(*runner.runtime().services().clock);
+  const std::size_t before = http->starts.size();
+  for (int frame = 0; frame < 600; ++frame) runner.Step(1.0);  // ten minutes of game time
+  EXPECT_EQ(http->starts.size(), before);
+  clock.Advance(1999);
+  runner.Step(0);
+  EXPECT_EQ(http->starts.size(), before);
+  clock.Advance(1);
+  runner.Step(0);
+  EXPECT_EQ(http->starts.size(), before + 1) << "the first retry comes 2 s after the failure";
+}
+
+// The wait after each failed attempt in a row: 2 s after the first, then
+// doubling, up to a minute, each drawn from half to all of its length.
+TEST(RetryDelay, TwoSecondsThenDoublingWithJitterUpToAMinute) {
+  struct Case {
+    int failures;
+    double low, high;  // the wait for a draw of 0 and of (nearly) 1
+  };
+  const Case cases[] = {{0, 2, 2},   {1, 2, 2},   {2, 2, 4},   {3, 4, 8},           {4, 8, 16},
+                        {5, 16, 32}, {6, 30, 60}, {7, 30, 60}, {1000, 30, 60}, {INT_MAX, 30, 60}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failures);
+    EXPECT_DOUBLE_EQ(BackendRequests::RetryDelaySeconds(c.failures, 0.0), c.low);
+    EXPECT_NEAR(BackendRequests::RetryDelaySeconds(c.failures, 0.999999), c.high, 1e-4);
+    EXPECT_DOUBLE_EQ(BackendRequests::RetryDelaySeconds(c.failures, 0.5), (c.low + c.high) / 2);
+  }
 }
 
 TEST_F(Requests, PostBodiesAreFormEscapedOnBothFronts) {
@@ -116,7 +154,7 @@ TEST_F(Requests, PostBodiesAreFormEscapedOnBothFronts) {
   BackendRequests::Post(BackendRequests::MakeUrl("/echo"), fields, onSuccess, onError);
   front.AddComponent<BackendWorker>();
   runner.Step();
-  BackendWorkerEventManager::TriggerOnNeedPostQueryEvent(backend.hostAndPort() + "/v1/echo", fields, "", onSuccess,
+  BackendWorkerEventManager::OnNeedPostQuery.Raise(backend.hostAndPort() + "/v1/echo", fields, "", onSuccess,
                                                          onError);
   ASSERT_TRUE(Pump([&] { return successes.size() == 2; }));
 
@@ -136,9 +174,9 @@ TEST_F(Requests, TheWorkerAnswersQueriesOnceWithTheBodyOrTheErrorText) {
   front.AddComponent<BackendWorker>();
   runner.Step();
   backend.Script("/v1/echo", {{200, "found"}});
-  BackendWorkerEventManager::TriggerOnNeedGetQueryEvent(backend.hostAndPort() + "/v1/echo", {}, "?x=1&y=2",
+  BackendWorkerEventManager::OnNeedGetQuery.Raise(backend.hostAndPort() + "/v1/echo", {}, "?x=1&y=2",
                                                         onSuccess, onError);
-  BackendWorkerEventManager::TriggerOnNeedGetQueryEvent(backend.hostAndPort() + "/v1/missing", {}, "", onSuccess,
+  BackendWorkerEventManager::OnNeedGetQuery.Raise(backend.hostAndPort() + "/v1/missing", {}, "", onSuccess,
                                                         onError);
   ASSERT_TRUE(Pump([&] { return successes.size() + errors.size() == 2; }));
   EXPECT_EQ(successes, std::vector<std::string>{"found"});
@@ -184,8 +222,8 @@ TEST_F(Requests, EveryReportedPushTokenIsPostedAndTheDeviceJoinsTopicAll) {
 }
 
 // A backend that takes the connection and never answers: each attempt ends at
-// the client's time limit like any failed one, and the 2 s retries go on.
-TEST(RequestLimits, AnAttemptCutOffByTheTimeLimitIsRetriedEveryTwoSeconds) {
+// the client's time limit like any failed one, and the retries go on.
+TEST(RequestLimits, AnAttemptCutOffByTheTimeLimitIsRetriedLikeAnyFailedOne) {
   const kp_test::SilentListener silent(16);
   ASSERT_NE(silent.port(), 0);
 
@@ -206,7 +244,8 @@ TEST(RequestLimits, AnAttemptCutOffByTheTimeLimitIsRetriedEveryTwoSeconds) {
   for (const auto& e : errors) EXPECT_NE(e.find("Timeout was reached"), std::string::npos) << e;
   ASSERT_GE(http->starts.size(), 3u);
   EXPECT_NEAR(http->starts[1] - http->starts[0], 2.0, 0.05);
-  EXPECT_NEAR(http->starts[2] - http->starts[0], 4.0, 0.05);
+  EXPECT_GE(http->starts[2] - http->starts[1], 2.0 - 0.02);
+  EXPECT_LE(http->starts[2] - http->starts[1], 4.0 + 0.02);
 }
 
 }  // namespace

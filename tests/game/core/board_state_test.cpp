@@ -11,7 +11,7 @@
 #include "engine/res/resources.h"
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
-#include "game/app/bot/LevelSolutions.h"
+#include "game/bot/LevelSolutions.h"
 #include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/DragNDropTriggers.h"

@@ -4,7 +4,7 @@
 
 #include "board_fixture.h"
 #include "engine/services/services.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/DragNDropTriggers.h"
 
 using engine::GameObject;
@@ -183,14 +183,14 @@ TEST(SolvedBoard, ACutFreesOnlyRopesThatCrossedNothingElse) {
   auto ropes = b.logic->ropes();
   ASSERT_EQ(b.logic->CountRopeCollisionsCount(), 3);
   engine::GameObject& scissors = b.runner.scene().CreateObject("Scissors");
-  GameEventsManager::TriggerOnRopeIsMustBeDestroyed(ropes[2]);
+  GameEventsManager::OnRopeMustBeDestroyed.Raise(ropes[2]);
   EXPECT_FALSE(ropes[2]->activeSelf());
   b.logic->OnFinishDragCatDotHandler(&scissors);
   EXPECT_EQ(counter.solved, 0);
   EXPECT_EQ(b.logic->RopeStatus(ropes[0]), true);
   EXPECT_EQ(b.logic->RopeStatus(ropes[1]), true);
   // Cutting one of the last two frees the other: now the drop solves it.
-  GameEventsManager::TriggerOnRopeIsMustBeDestroyed(ropes[1]);
+  GameEventsManager::OnRopeMustBeDestroyed.Raise(ropes[1]);
   b.logic->OnFinishDragCatDotHandler(&scissors);
   EXPECT_EQ(counter.solved, 1);
   GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(&counter, &Counter::OnSolved);

@@ -10,7 +10,7 @@
 #include "engine/audio/audio_device.h"
 #include "engine/res/assets.h"
 #include "engine/scene/scene_loader.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/TimerLogicHandler.h"

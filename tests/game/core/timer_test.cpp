@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/app/GameTypes.h"
-#include "game/app/PausePopupController.h"
+#include "game/core/PausePopupController.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
@@ -43,10 +43,10 @@ struct TimerRig {
     engine::GameObject& bonus = panel->AddChild("Bonus");
     timer->bonusTimeText = bonus.AddComponent<engine::Text>();
     timer->InitializeListeners();
-    timer->InitializeGameTimer();
+    timer->InitializeGameTimer(level.get());
   }
   void Tick(int n) {
-    for (int i = 0; i < n; ++i) GameEventsManager::TriggerOnCoreGameTimerTick();
+    for (int i = 0; i < n; ++i) GameEventsManager::OnCoreGameTimerTick.Raise();
   }
 };
 
@@ -89,7 +89,7 @@ TEST(Timer, BoosterRefillsToCapacityMinusTheOneTickAndSpendsOne) {
   UserBoostersContainer::Instance().SetModels({});
   UserBoostersContainer::Instance().ChangeBoosterCountById(2, 2);
   r.timer->SetTimeLeft(5);
-  GameEventsManager::TriggerOnBoosterTimerClick();
+  GameEventsManager::OnBoosterTimerClick.Raise();
   EXPECT_NEAR(r.timer->GetTimeLeft(), 60 - 0.05f, 1e-4);
   EXPECT_EQ(r.timer->bonusTimeText->text, "+60 сек.");
   EXPECT_TRUE(r.timer->bonusTimeText->gameObject().activeSelf());
@@ -106,12 +106,45 @@ TEST(Timer, BoosterRefillsToCapacityMinusTheOneTickAndSpendsOne) {
 TEST(Timer, UnpauseIsRefusedWhileThePausePopupIsShown) {
   TimerRig r;
   auto* popup = r.runner.scene().CreateObject("PausePopup").AddComponent<PausePopupController>();
+  r.timer->holdsPause = &PausePopupController::HoldsPause;  // as the round gives it
   r.timer->SetPause(true);
   r.timer->SetPause(false);
   EXPECT_TRUE(r.timer->IsTimerPaused());
   popup->Close();
   EXPECT_FALSE(popup->gameObject().activeSelf());
   EXPECT_FALSE(r.timer->IsTimerPaused());
+}
+
+// The set-up comes from the level record given, whole; without one the
+// scene's defaults stay and no time is left.
+TEST(TimerSetup, TheLevelsRecordOrTheScenesDefaultsWithNoTimeLeft) {
+  const TimerSetup scene{60, 0, {40, 20, 0}};
+  LevelModel level;
+  struct Case {
+    int capacity;
+    std::vector<int> thresholds;
+  } cases[] = {{45, {31, 12, 0}}, {1, {0}}, {0, {}}, {120, {100, 50, -1}}};
+  for (const Case& c : cases) {
+    level.time_capacity = c.capacity;
+    level.time_limit_config = c.thresholds;
+    const TimerSetup set = TimerSetupFor(&level, scene);
+    EXPECT_EQ(set, (TimerSetup{c.capacity, static_cast<float>(c.capacity), c.thresholds})) << c.capacity << " s";
+  }
+  EXPECT_EQ(TimerSetupFor(nullptr, scene), scene);
+  EXPECT_EQ(TimerSetupFor(nullptr, TimerSetup{30, 0, {}}).capacity, 30);
+}
+
+// The timer starts on the record it is handed, not on whatever level is active.
+TEST(Timer, StartsOnTheLevelItIsGiven) {
+  TimerRig r;  // level 9 is active, 60 s
+  LevelModel other;
+  other.time_capacity = 25;
+  other.time_limit_config = {20, 10, 0};
+  r.timer->InitializeGameTimer(&other);
+  EXPECT_EQ(r.timer->GetTimeLeft(), 25.0f);
+  EXPECT_EQ(r.timer->timerCapacity, 25);
+  EXPECT_EQ(r.timer->timerStarsDisablingConfig, (std::vector<int>{20, 10, 0}));
+  EXPECT_EQ(r.timer->GetCurStarsCount(), 3);
 }
 
 }  // namespace

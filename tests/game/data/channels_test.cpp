@@ -1,4 +1,4 @@
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   const char* names[] = {"OnGameDataLoadingFinished", "OnRopesAreNotInCollision", "OnCoreGameTimerTick",
                          "OnBoosterTimerClick",       "OnUserStarPointsChange",   "OnTimerPauseChange",
                          "OnCatSatisfactionChanged",  "OnCatSaved",               "OnShelterHasNoSpace",
-                         "OnRopeIsNotInCollision",    "OnRopeIsInCollision",      "OnRopeIsMustBeDestroyed",
+                         "OnRopeIsNotInCollision",    "OnRopeIsInCollision",      "OnRopeMustBeDestroyed",
                          "OnResourceCountChanged",    "OnBoosterCountChanged",    "OnHavenLevelChanged",
                          "OnCityUnlocked",            "OnCoreGameClosed",         "OnSoundChanged"};
   auto empty = [&](engine::Channel<>& ch, const char* n) { ch.Subscribe(&receiver, n, [&heard, n] { heard.push_back(n); }); };
@@ -44,7 +44,7 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   empty(G::OnShelterHasNoSpace, names[8]);
   rope(G::OnRopeIsNotInCollision, names[9]);
   rope(G::OnRopeIsInCollision, names[10]);
-  rope(G::OnRopeIsMustBeDestroyed, names[11]);
+  rope(G::OnRopeMustBeDestroyed, names[11]);
   pair(G::OnResourceCountChanged, names[12]);
   pair(G::OnBoosterCountChanged, names[13]);
   one(G::OnHavenLevelChanged, names[14]);
@@ -55,24 +55,24 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   });
 
   auto* theRope = reinterpret_cast<engine::GameObject*>(&heard);  // never dereferenced
-  G::TriggerOnGameDataLoadingFinished();
-  G::TriggerOnRopesAreNotInCollision();
-  G::TriggerOnCoreGameTimerTick();
-  G::TriggerOnBoosterTimerClick();
-  G::TriggerOnUserStarPointsChange();
-  G::TriggerOnTimerPauseChange();
-  G::TriggerOnCatSatisfactionChanged();
-  G::TriggerOnCatSaved();
-  G::TriggerOnShelterHasNoSpace();
-  G::TriggerOnRopeIsNotInCollision(theRope);
-  G::TriggerOnRopeIsInCollision(theRope);
-  G::TriggerOnRopeIsMustBeDestroyed(theRope);
-  G::TriggerOnResourceCountChanged(3, -1);
-  G::TriggerOnBoosterCountChanged(2, 5);
-  G::TriggerOnHavenLevelChanged(4);
-  G::TriggerOnCityUnlocked(2);
-  G::TriggerOnCoreGameClosed();
-  G::TriggerOnSoundChanged(false);
+  G::OnGameDataLoadingFinished.Raise();
+  G::OnRopesAreNotInCollision.Raise();
+  G::OnCoreGameTimerTick.Raise();
+  G::OnBoosterTimerClick.Raise();
+  G::OnUserStarPointsChange.Raise();
+  G::OnTimerPauseChange.Raise();
+  G::OnCatSatisfactionChanged.Raise();
+  G::OnCatSaved.Raise();
+  G::OnShelterHasNoSpace.Raise();
+  G::OnRopeIsNotInCollision.Raise(theRope);
+  G::OnRopeIsInCollision.Raise(theRope);
+  G::OnRopeMustBeDestroyed.Raise(theRope);
+  G::OnResourceCountChanged.Raise(3, -1);
+  G::OnBoosterCountChanged.Raise(2, 5);
+  G::OnHavenLevelChanged.Raise(4);
+  G::OnCityUnlocked.Raise(2);
+  G::OnCoreGameClosed.Raise();
+  G::OnSoundChanged.Raise(false);
 
   G::OnGameDataLoadingFinished.Unsubscribe(&receiver, names[0]);
   G::OnRopesAreNotInCollision.Unsubscribe(&receiver, names[1]);
@@ -85,20 +85,20 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   G::OnShelterHasNoSpace.Unsubscribe(&receiver, names[8]);
   G::OnRopeIsNotInCollision.Unsubscribe(&receiver, names[9]);
   G::OnRopeIsInCollision.Unsubscribe(&receiver, names[10]);
-  G::OnRopeIsMustBeDestroyed.Unsubscribe(&receiver, names[11]);
+  G::OnRopeMustBeDestroyed.Unsubscribe(&receiver, names[11]);
   G::OnResourceCountChanged.Unsubscribe(&receiver, names[12]);
   G::OnBoosterCountChanged.Unsubscribe(&receiver, names[13]);
   G::OnHavenLevelChanged.Unsubscribe(&receiver, names[14]);
   G::OnCityUnlocked.Unsubscribe(&receiver, names[15]);
   G::OnCoreGameClosed.Unsubscribe(&receiver, names[16]);
   G::OnSoundChanged.Unsubscribe(&receiver, names[17]);
-  G::TriggerOnCatSaved();  // nothing is left registered
+  G::OnCatSaved.Raise();  // nothing is left registered
 
   EXPECT_EQ(heard, (std::vector<std::string>{
                        "OnGameDataLoadingFinished", "OnRopesAreNotInCollision", "OnCoreGameTimerTick",
                        "OnBoosterTimerClick", "OnUserStarPointsChange", "OnTimerPauseChange",
                        "OnCatSatisfactionChanged", "OnCatSaved", "OnShelterHasNoSpace",
-                       "OnRopeIsNotInCollision rope", "OnRopeIsInCollision rope", "OnRopeIsMustBeDestroyed rope",
+                       "OnRopeIsNotInCollision rope", "OnRopeIsInCollision rope", "OnRopeMustBeDestroyed rope",
                        "OnResourceCountChanged 3,-1", "OnBoosterCountChanged 2,5", "OnHavenLevelChanged 4",
                        "OnCityUnlocked 2", "OnCoreGameClosed", "OnSoundChanged off"}));
 }

@@ -163,6 +163,28 @@ TEST(ConfigCats, MissingKindsGetDefaultsAndFactoryStartsAtZero) {
   EXPECT_EQ(kind->cat_requirements_models[0]->resource_count, 2);  // the kind's need is not the cat's entry
 }
 
+// The default kind outlives the expression that asked for it: walking the
+// needs of a temporary lookup (as the cat page and the bot do) reads a live
+// record, and a configuration that lacks the kind gives the same default again.
+TEST(ConfigCats, TheDefaultKindIsOneRecordThatOutlivesTheLookup) {
+  ConfigCatsContainer::Instance().SetModels({});
+  int needs = 0, resources = 0;
+  for (const auto& need : ConfigCatsContainer::Instance().GetCatConfigById(8)->cat_requirements_models) {
+    ++needs;
+    resources += need->resource_id;
+  }
+  EXPECT_EQ(needs, 3);
+  EXPECT_EQ(resources, 1 + 2 + 3);
+  EXPECT_EQ(ConfigCatsContainer::Instance().GetCatConfigById(8), ConfigCatsContainer::Instance().GetCatConfigById(8));
+  EXPECT_TRUE(ConfigCatsContainer::Instance().GetModels().empty()) << "the default is not stored";
+
+  // A configuration that lists the kind after all is what the lookup gives.
+  auto listed = std::make_shared<CatConfigModel>();
+  listed->cat_id = 8;
+  ConfigCatsContainer::Instance().SetModels({listed});
+  EXPECT_EQ(ConfigCatsContainer::Instance().GetCatConfigById(8), listed);
+}
+
 TEST(ConfigLevels, PrizesAndBoosterGiftsByLevel) {
   fixtures::Services services;
   auto withPrizes = std::make_shared<LevelModel>();

@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <string>
 
@@ -98,6 +99,111 @@ TEST(DataChecks, EveryBoundAdmitsItsLimitAndRefusesOneMore) {
     const std::string fault = DataChecks::FindConfigFault(config);
     EXPECT_EQ(fault.empty(), c.playable) << fault;
   }
+}
+
+// Every array of a configuration text is bounded while the text is read:
+// one at its bound reads, one element more is refused, naming where, before a
+// record is built.
+TEST(DataChecks, EveryArrayOfAConfigurationTextIsBoundedWhileItIsRead) {
+  using Json = nlohmann::ordered_json;
+  struct Case {
+    std::string path;  // where the array sits, as the refusal names it
+    std::size_t bound;
+    Json element;
+  };
+  const Json record = Json::object(), number = 0;
+  const Case cases[] = {
+      {"levels_models", DataChecks::kMaxLevels, record},
+      {"city_models", DataChecks::kMaxCities, record},
+      {"resources_models", DataChecks::kMaxItemKinds, record},
+      {"boosters_models", DataChecks::kMaxItemKinds, record},
+      {"haven_models", DataChecks::kMaxKinds, record},
+      {"cats_models", DataChecks::kMaxKinds, record},
+      {"unknown_models", DataChecks::kMaxLevels, record},  // a newer backend's array
+      {"city_models[0].levels_ids", CatsConfig::Map::LEVELS_COUNT_IN_CITY, number},
+      {"levels_models[1].base_cats_spheres_models", DataChecks::kMaxCatsPerLevel, record},
+      {"levels_models[1].base_ropes_models", DataChecks::kMaxRopesPerLevel, record},
+      {"levels_models[1].time_limit_config", DataChecks::kMaxStarThresholds, number},
+      {"levels_models[1].prizes_models", DataChecks::kMaxListEntries, record},
+      {"levels_models[1].drop_boosters", DataChecks::kMaxListEntries, record},
+      {"levels_models[1].base_cats_spheres_models[0].position", 2, number},
+      {"levels_models[1].base_ropes_models[0].from_to", 2, number},
+      {"haven_models[0].prize_models", DataChecks::kMaxListEntries, record},
+      {"cats_models[0].cat_requirements_models", DataChecks::kMaxListEntries, record},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    for (std::size_t count : {c.bound, c.bound + 1}) {
+      Json config = kp_test::PlayableConfig(5);
+      config["haven_models"] = Json::array({Json::object()});
+      config["cats_models"] = Json::array({Json::object()});
+      // Walk the path: "key", "key[i]", separated by dots.
+      Json* array = &config;
+      std::size_t at = 0;
+      while (at < c.path.size()) {
+        const std::size_t end = std::min(c.path.find('.', at), c.path.size());
+        const std::string step = c.path.substr(at, end - at);
+        const std::size_t open = step.find('[');
+        array = &(*array)[step.substr(0, open)];
+        if (open != std::string::npos) array = &(*array)[std::stoul(step.substr(open + 1))];
+        at = end + 1;
+      }
+      *array = Json::array();
+      for (std::size_t i = 0; i < count; ++i) array->push_back(c.element);
+      auto read = JsonMapper::Read<ConfigDataModel>(config.dump(), DataChecks::ConfigReadLimits());
+      if (count == c.bound) {
+        EXPECT_TRUE(read) << read.error().message;
+      } else {
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().kind, ReadError::Kind::BadValue);
+        EXPECT_EQ(read.error().message, c.path + ": more than " + std::to_string(c.bound) + " entries");
+      }
+    }
+  }
+}
+
+// A text past a bound is refused where the parser meets the excess: what
+// follows is never read (here it is not even JSON), and nothing is built.
+TEST(DataChecks, AConfigurationTextIsRefusedAtTheFirstValuePastABound) {
+  std::string levels;
+  for (int i = 0; i <= DataChecks::kMaxLevels; ++i) levels += "{},";
+  const std::string text = R"({"config_version":9,"levels_models":[)" + levels + "this is where it stops";
+  auto bounded = JsonMapper::Read<ConfigDataModel>(text, DataChecks::ConfigReadLimits());
+  ASSERT_FALSE(bounded);
+  EXPECT_EQ(bounded.error().message, "levels_models: more than 1000 entries");
+  EXPECT_EQ(JsonMapper::Read<ConfigDataModel>(text).error().kind, ReadError::Kind::InvalidJson);
+
+  // Every array within its bound, and still too much together: 1000 levels of 120 ropes.
+  std::string ropes, dense = R"({"levels_models":[)";
+  for (int i = 0; i < DataChecks::kMaxRopesPerLevel; ++i) ropes += R"({"from_to":[0,1]},)";
+  ropes.pop_back();
+  for (int i = 0; i < DataChecks::kMaxLevels; ++i) dense += R"({"base_ropes_models":[)" + ropes + "]},";
+  std::string deep, deepPath, members;
+  for (int i = 0; i < 40; ++i) deep += R"({"a":)";
+  for (int i = 0; i < 31; ++i) deepPath += i ? ".a" : "a";
+  for (int i = 0; i <= 64; ++i) members += "\"k" + std::to_string(i) + "\":0,";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string refusal;
+  };
+  const Case cases[] = {
+      {"values", dense, "more than 250000 values"},
+      {"nesting", deep, deepPath + ": nested deeper than 32"},
+      {"members", "{" + members, "top level: more than 64 members"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto read = JsonMapper::Read<ConfigDataModel>(c.text, DataChecks::ConfigReadLimits());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().message, c.refusal);
+  }
+
+  // The shipped configuration is well within every bound.
+  const std::string shipped =
+      kp_test::ReadAll(std::filesystem::path(engine::AssetsRoot()) / "Resources/DataDefaults/config_data.txt");
+  auto read = JsonMapper::Read<ConfigDataModel>(shipped, DataChecks::ConfigReadLimits());
+  EXPECT_TRUE(read && read.value()) << (read ? "" : read.error().message);
 }
 
 TEST(DataChecks, TheProgressMustPointAtLevelsAndCitiesTheConfigurationHas) {

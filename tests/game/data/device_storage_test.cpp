@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <algorithm>
 #include <climits>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -21,10 +23,14 @@
 #include "support/file_calls.h"
 #include "support/log_lines.h"
 #include "engine/object/type_info.h"
+#include "game/app/ConfigRefresh.h"
+#include "game/app/GameSession.h"
 #include "game/backend/register.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/CurDeviceWorker.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
+#include "game/data/DeviceFiles.h"
+#include "game/data/DeviceFilesWriter.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/LoadingDataProvider.h"
 #include "game/data/UserBoostersContainer.h"
@@ -37,6 +43,7 @@
 namespace {
 
 using kp_test::GameFolders;
+using DeviceFiles::WriterMode;
 
 // What OnDataLoaded handed over, in channel order.
 struct LoadedTexts {
@@ -67,7 +74,9 @@ struct DeviceStorage : ::testing::Test {
   void StartGame() {
     startScreen = &runner.scene().CreateObject("StartScreen");
     startScreen->SetActive(false);
-    worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
+    engine::GameObject& storage = runner.scene().CreateObject("DeviceStorage");
+    storage.AddComponent<GameSession>();
+    worker = storage.AddComponent<CurDeviceWorker>();
     worker->startScreen = startScreen;
     runner.Step();
   }
@@ -77,6 +86,14 @@ struct DeviceStorage : ::testing::Test {
     return out;
   }
 };
+
+// The same, once with the writer thread and once writing inline at the end of the frame.
+struct DeviceStorageModes : DeviceStorage, ::testing::WithParamInterface<WriterMode> {
+  DeviceStorageModes() { CurDeviceWorker::SetSaveMode(GetParam()); }
+};
+std::string ModeName(const ::testing::TestParamInfo<WriterMode>& info) {
+  return info.param == WriterMode::Thread ? "Thread" : "Inline";
+}
 
 const std::vector<std::string> kSevenEmpty(7, "");
 
@@ -94,7 +111,7 @@ TEST_F(DeviceStorage, FirstStartHandsOverTheShippedDefaultsAndWritesNothingUntil
   EXPECT_TRUE(UserContainer::Instance().IsFirstRun());
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(2), 4);
   EXPECT_NE(ConfigLevelsContainer::Instance().GetLevelConfigById(2), nullptr);
-  EXPECT_FALSE(LoadingDataProvider::backendDataLoaded);
+  EXPECT_FALSE(ConfigRefresh::backendDataLoaded);
 
   runner.Advance(2.0);
   EXPECT_EQ(AllFiles(), kSevenEmpty);
@@ -126,7 +143,7 @@ TEST_F(DeviceStorage, APauseWritesTheSixPlayerFilesAResumeNothingAndQuitWritesAg
   EXPECT_EQ(folders.Read("config_data"), "");
 }
 
-TEST_F(DeviceStorage, EachChangeIsSavedAtTheEndOfItsFrameAsOneSetOfTheChangedFiles) {
+TEST_P(DeviceStorageModes, EachChangeIsSavedAtTheEndOfItsFrameAsOneSetOfTheChangedFiles) {
   StartGame();
   runner.runtime().NotifyPause(true);  // every file written once
   auto& progress = UserCoreProgressContainer::Instance();
@@ -138,25 +155,109 @@ TEST_F(DeviceStorage, EachChangeIsSavedAtTheEndOfItsFrameAsOneSetOfTheChangedFil
   UserCatsContainer::Instance().AddNewCatModel(std::make_shared<CatModel>());
   EXPECT_EQ(kp_test::FileCalls::Renamed(), std::vector<std::string>{}) << "saved before the frame ended";
   runner.Step();
+  const int onTheFrame = kp_test::FileCalls::OnRecordingThread();
+  CurDeviceWorker::WaitForSaves();
   EXPECT_EQ(kp_test::FileCalls::Renamed(), (std::vector<std::string>{"core_data.txt", "cat_data.txt"}));
-  EXPECT_EQ(kp_test::FileCalls::Fsyncs(), 3) << "two files and one folder flush";
+  EXPECT_EQ(kp_test::FileCalls::Fsyncs(), 5) << "two files, the commit record and the folder twice";
+  if (GetParam() == WriterMode::Thread)
+    EXPECT_EQ(onTheFrame + kp_test::FileCalls::OnRecordingThread(), 0) << "the frame made file calls";
+  else
+    EXPECT_EQ(onTheFrame, 7) << "inline: five fsyncs and two renames in the frame";
   EXPECT_EQ(JsonMapper::Read<UserCoreProgressModel>(folders.Read("core_data")).value()->max_level, 2);
   EXPECT_EQ(JsonMapper::Read<CatsModel>(folders.Read("cat_data")).value()->cats.size(), 1u);
+  EXPECT_FALSE(std::filesystem::exists(folders.File(DeviceFiles::kCommitRecordName, "")));
 
   // Frames without a change write nothing; a cat given away and a level-up, one save.
   kp_test::FileCalls::Record();
   runner.Step();
+  CurDeviceWorker::WaitForSaves();
   EXPECT_EQ(kp_test::FileCalls::Fsyncs(), 0);
   UserCatsContainer::Instance().GetCatByUniqId(1)->catSaved = true;
   UserHavenContainer::Instance().IncreaseCatsSavedOnLevel();
   UserHavenContainer::Instance().IncreaseCatsSavedOnLevel();  // capacity 2: the shelter rises a level
   runner.Step();
+  CurDeviceWorker::WaitForSaves();
   EXPECT_EQ(kp_test::FileCalls::Renamed(), (std::vector<std::string>{"cat_data.txt", "haven_data.txt"}));
   EXPECT_EQ(folders.Read("haven_data"), R"({"level":2,"cats_saved_on_level":0,"add_slots":0})");
   EXPECT_TRUE(JsonMapper::Read<CatsModel>(folders.Read("cat_data")).value()->cats[0]->catSaved);
 }
 
-TEST_F(DeviceStorage, AKillAnywhereInASaveLeavesTheOldSetOrTheNewOne) {
+// Saves queue up behind a slow disk: they go as one, and the level's outcome
+// in the first of them is in it; a pause waits until it is all on the disk.
+TEST_F(DeviceStorage, SavesThatQueueBehindASlowDiskGoAsOneAndKeepTheLevelsOutcome) {
+  StartGame();
+  runner.runtime().NotifyPause(true);
+  auto& progress = UserCoreProgressContainer::Instance();
+  const std::uint64_t before = CurDeviceWorker::CommittedSaveSets();
+  kp_test::FileCalls::HoldFsyncs();
+  UserBoostersContainer::Instance().ChangeBoosterCountById(1, 1);
+  runner.Step();
+  kp_test::FileCalls::WaitUntilHeld();  // the writer is busy with the boosters
+  progress.UpdateMaxLevel(false);       // a won level and its cat
+  progress.UpdateUserLevelProgress(1, 3, 1);
+  UserCatsContainer::Instance().AddNewCatModel(std::make_shared<CatModel>());
+  runner.Step();
+  UserResourcesContainer::Instance().IncreaseResourceById(1, 1);  // the next frame: a resource
+  runner.Step();
+  UserBoostersContainer::Instance().ChangeBoosterCountById(1, 1);
+  runner.Step();
+  kp_test::FileCalls::ReleaseFsyncs();
+  runner.runtime().NotifyPause(true);
+  EXPECT_EQ(CurDeviceWorker::CommittedSaveSets() - before, 2u) << "the three queued saves went as one";
+  const auto core = JsonMapper::Read<UserCoreProgressModel>(folders.Read("core_data"));
+  ASSERT_TRUE(core && core.value());
+  const auto& levels = core.value()->level_progress;
+  ASSERT_EQ(levels.size(), 1u);
+  EXPECT_EQ(levels[0]->got_cat, 1);
+  EXPECT_EQ(JsonMapper::Read<CatsModel>(folders.Read("cat_data")).value()->cats.size(), 1u);
+  EXPECT_EQ(folders.Read("boosters_data"), R"({"boosters":[{"id":1,"count":5},{"id":2,"count":4}]})");
+  EXPECT_EQ(JsonMapper::Read<ResourcesModel>(folders.Read("resources_data")).value()->resources.size(),
+            UserResourcesContainer::Instance().GetModels().size());
+}
+
+// A save that fails (here: something in the way of a temporary) is said so,
+// and the files it held are written by the next save, with whatever it holds.
+TEST_P(DeviceStorageModes, AFailedSaveIsWrittenAgainByTheNextOne) {
+  StartGame();
+  runner.runtime().NotifyPause(true);
+  kp_test::WriteAll(folders.File("cat_data", ".txt.tmp") / "in-the-way", "x");
+  auto& progress = UserCoreProgressContainer::Instance();
+  progress.UpdateMaxLevel(false);
+  progress.UpdateUserLevelProgress(1, 3, 1);
+  UserCatsContainer::Instance().AddNewCatModel(std::make_shared<CatModel>());
+  runner.Step();
+  CurDeviceWorker::WaitForSaves();
+  EXPECT_TRUE(log.Has("Could not save core_data.txt, cat_data.txt: cannot create cat_data.txt.tmp"))
+      << testing::PrintToString(log.lines);
+  EXPECT_EQ(folders.Read("core_data"), kp_test::kDefaultCore) << "half of a failed save";
+
+  std::filesystem::remove_all(folders.File("cat_data", ".txt.tmp"));
+  UserBoostersContainer::Instance().ChangeBoosterCountById(1, 1);
+  runner.Step();
+  CurDeviceWorker::WaitForSaves();
+  EXPECT_EQ(JsonMapper::Read<UserCoreProgressModel>(folders.Read("core_data")).value()->max_level, 2);
+  EXPECT_EQ(JsonMapper::Read<CatsModel>(folders.Read("cat_data")).value()->cats.size(), 1u);
+  EXPECT_EQ(folders.Read("boosters_data"), R"({"boosters":[{"id":1,"count":4},{"id":2,"count":4}]})");
+}
+
+// Every regular file of the data folder, by name: the set as a kill left it.
+std::map<std::string, std::string> FolderFiles(const GameFolders& folders) {
+  std::map<std::string, std::string> out;
+  const auto dir = folders.File("", "").parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) out[e.path().filename().string()] = kp_test::ReadAll(e.path());
+  return out;
+}
+void RestoreFolder(const GameFolders& folders, const std::map<std::string, std::string>& files) {
+  const auto dir = folders.File("", "").parent_path();
+  for (const auto& e : std::filesystem::directory_iterator(dir)) std::filesystem::remove_all(e.path());
+  for (const auto& [name, text] : files) kp_test::WriteAll(dir / name, text);
+}
+
+// A kill at each fsync and each rename of a save, and then at each step of
+// the start-up's finishing of it: the files read at the next start are the
+// whole old set or the whole new one, never a mix.
+TEST_P(DeviceStorageModes, AKillAnywhereInASaveOrInItsFinishingLeavesTheOldSetOrTheNewOne) {
   StartGame();
   // Changes every player file, differently for each generation.
   auto changeAll = [](int generation) {
@@ -172,38 +273,102 @@ TEST_F(DeviceStorage, AKillAnywhereInASaveLeavesTheOldSetOrTheNewOne) {
     for (const auto& base : kp_test::kPlayerFiles) out.push_back(folders.Read(base));
     return out;
   };
-  changeAll(1);
-  worker->PrepareDataToSave();
-  const auto oldSet = files();
-
-  // A kill at each fsync of the next save, from the first file's to the folder's.
-  std::vector<std::vector<std::string>> afterKill;
-  for (int at = 1;; ++at) {
-    for (std::size_t i = 0; i < oldSet.size(); ++i) folders.Write(kp_test::kPlayerFiles[i], oldSet[i]);
+  std::vector<std::string> names;
+  for (const auto& [base, text] : kp_test::Defaults()) names.push_back(base + ".txt");
+  auto finish = [&] { DeviceFiles::RecoverSet(folders.File("", "").parent_path().string(), names); };
+  // Runs `work` in a child that ends at the nth call of the kind; false when
+  // the work ended first.
+  enum class Call { Fsync, Rename };
+  auto killedAt = [&](Call call, int nth, const std::function<void()>& work) {
     const pid_t child = fork();
-    ASSERT_GE(child, 0);
     if (child == 0) {
-      changeAll(2);
-      kp_test::FileCalls::ExitAtFsync(at);
-      worker->PrepareDataToSave();
-      _exit(3);  // the save ended before that fsync
+      if (call == Call::Fsync)
+        kp_test::FileCalls::ExitAtFsync(nth);
+      else
+        kp_test::FileCalls::ExitAtRename(nth);
+      work();
+      _exit(3);
     }
     int status = 0;
     waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 3) break;
-    afterKill.push_back(files());
-  }
-  changeAll(2);
-  worker->PrepareDataToSave();
-  const auto newSet = files();
+    EXPECT_TRUE(WIFEXITED(status));
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  };
+  auto save = [&] {
+    changeAll(2);
+    worker->PrepareDataToSave();
+    CurDeviceWorker::WaitForSaves();
+  };
 
-  ASSERT_EQ(afterKill.size(), 7u) << "six files and the folder";
-  for (std::size_t at = 0; at < afterKill.size(); ++at) {
-    SCOPED_TRACE("killed at fsync " + std::to_string(at + 1));
-    EXPECT_EQ(afterKill[at], at < 6 ? oldSet : newSet);
+  kp_test::FileCalls::SkipSyncs();  // a kill keeps what was written: the disk need not be waited for
+  changeAll(1);
+  worker->PrepareDataToSave();
+  CurDeviceWorker::WaitForSaves();
+  const auto before = FolderFiles(folders);
+  const auto oldSet = files();
+
+  struct Kill {
+    Call call;
+    int nth;
+    std::vector<std::string> set;  // after the start-up's finishing
+  };
+  std::vector<Kill> kills;
+  std::map<std::string, std::string> leftAtFirstRename;
+  std::vector<std::map<std::string, std::string>> finished;
+  int finishingKills = 0;
+  for (Call call : {Call::Fsync, Call::Rename}) {
+    for (int nth = 1;; ++nth) {
+      RestoreFolder(folders, before);
+      if (!killedAt(call, nth, save)) break;
+      const auto left = FolderFiles(folders);
+      if (call == Call::Rename && nth == 1) leftAtFirstRename = left;
+      // The finishing itself cut short at each of its steps, then run whole
+      // (once for each state a kill leaves; the writer's mode plays no part).
+      const bool explored = std::find(finished.begin(), finished.end(), left) != finished.end();
+      finished.push_back(left);
+      for (Call again : {Call::Fsync, Call::Rename}) {
+        if (explored || GetParam() != WriterMode::Thread) break;
+        for (int step = 1;; ++step) {
+          RestoreFolder(folders, left);
+          if (!killedAt(again, step, finish)) break;
+          ++finishingKills;
+          finish();
+          kills.push_back({call, nth, files()});
+        }
+      }
+      RestoreFolder(folders, left);
+      finish();
+      kills.push_back({call, nth, files()});
+    }
   }
+  RestoreFolder(folders, before);
+  save();
+  const auto newSet = files();
+  ASSERT_NE(newSet, oldSet);
+
+  int fsyncKills = 0, renameKills = 0;
+  for (const Kill& k : kills) {
+    const bool fsync = k.call == Call::Fsync;
+    SCOPED_TRACE(std::string(fsync ? "killed at fsync " : "killed at rename ") + std::to_string(k.nth));
+    // Up to the record's fsync the record is not written: the old set; from
+    // there (the record is whole once written) the new one.
+    EXPECT_EQ(k.set, fsync && k.nth <= 6 ? oldSet : newSet);
+    int& most = fsync ? fsyncKills : renameKills;
+    most = std::max(most, k.nth);
+  }
+  EXPECT_EQ(fsyncKills, 9) << "six files, the record, the folder before and after the renames";
+  EXPECT_EQ(renameKills, 6);
+  EXPECT_GT(finishingKills, GetParam() == WriterMode::Thread ? 20 : -1);
+
+  // The start-up itself finishes such a save before it reads anything.
+  RestoreFolder(folders, leftAtFirstRename);
+  CurDeviceWorker next;
+  next.StartUp();
+  EXPECT_EQ(std::vector<std::string>(loaded.texts.begin() + 1, loaded.texts.end()), newSet);
+  EXPECT_FALSE(std::filesystem::exists(folders.File(DeviceFiles::kCommitRecordName, "")));
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, DeviceStorageModes, ::testing::Values(WriterMode::Thread, WriterMode::Inline), ModeName);
 
 TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
   StartGame();
@@ -211,7 +376,8 @@ TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
   ASSERT_TRUE(shipped && shipped.value());
   ASSERT_EQ(shipped.value()->config_version, 1);
 
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
+  CurDeviceWorker::WaitForSaves();
   auto saved = JsonMapper::Read<ConfigDataModel>(folders.Read("config_data"));
   ASSERT_TRUE(saved && saved.value());
   EXPECT_EQ(saved.value()->config_version, 0);
@@ -223,11 +389,12 @@ TEST_F(DeviceStorage, TheConfigurationIsSavedFromTheStoresWithVersionZero) {
 TEST_F(DeviceStorage, AfterDeleteUserNothingIsSavedAndTheNextStartReadsTheDefaults) {
   StartGame();
   runner.runtime().NotifyPause(true);
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
+  CurDeviceWorker::WaitForSaves();
   const std::string savedConfig = folders.Read("config_data");
   ASSERT_FALSE(savedConfig.empty());
 
-  CurDeviceWorkerEventManager::TriggerOnNeedToDeleteUser();
+  CurDeviceWorkerEventManager::OnNeedToDeleteUser.Raise();
   EXPECT_TRUE(worker->userHasDeleted);
   UserBoostersContainer::Instance().ChangeBoosterCountById(1, 7);
   runner.runtime().NotifyPause(true);
@@ -288,10 +455,14 @@ TEST_F(DeviceStorage, ADamagedFileIsSetAsideAndReplacedByTheShippedDefault) {
 TEST_F(DeviceStorage, AFileThatCannotBeSetAsideIsSaidSoAndNeverWritten) {
   const std::string notJson = R"({"is_first_run": tru)";
   folders.Write("user_data", notJson);
-  // A folder of that name is in the way of the rename.
-  kp_test::WriteAll(folders.File("user_data", ".txt.bad") / "older", "x");
-
-  StartGame();
+  // No rename can be made in the folder while the game starts.
+  const auto dir = folders.File("user_data").parent_path();
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  {
+    kp_test::PermissionsApply asForAPlayer;
+    StartGame();
+  }
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
   EXPECT_TRUE(UserContainer::Instance().IsFirstRun());  // the shipped default
   EXPECT_TRUE(log.Has("user_data.txt cannot be used")) << testing::PrintToString(log.lines);
   EXPECT_TRUE(log.Has("could not be set aside as user_data.txt.bad"));
@@ -307,6 +478,39 @@ TEST_F(DeviceStorage, AFileThatCannotBeSetAsideIsSaidSoAndNeverWritten) {
   EXPECT_FALSE(CurDeviceWorker::WriteOnDevice(folders.File("user_data").string(), "{}"));
   EXPECT_EQ(folders.Read("user_data"), notJson);
   EXPECT_EQ(folders.Read("core_data"), kp_test::kDefaultCore);
+}
+
+// A file damaged again on a later start is kept beside the first copy.
+TEST_F(DeviceStorage, ASecondDamagedCopyIsKeptBesideTheFirst) {
+  folders.Write("user_data", "{first");
+  StartGame();
+  runner.runtime().NotifyQuit();
+  runner.scene().DestroyImmediate(&worker->gameObject());
+  folders.Write("user_data", "{second");
+  StartGame();  // the next start, with its own session reading the files
+  EXPECT_EQ(kp_test::ReadAll(folders.File("user_data", ".txt.bad")), "{first");
+  EXPECT_EQ(kp_test::ReadAll(folders.File("user_data", ".txt.bad.2")), "{second");
+  EXPECT_TRUE(log.Has("set aside as user_data.txt.bad.2, the shipped default is used"));
+}
+
+// A file written by a run that ended in the shelter (quit, or killed) after a
+// cat was given away may still hold that cat: at the next start it holds no
+// slot that a won level's cat needs.
+TEST_F(DeviceStorage, ACatGivenAwayInARunThatEndedInTheShelterHoldsNoSlotAtTheNextStart) {
+  CatsModel stored;
+  stored.cats = {std::make_shared<CatModel>(), std::make_shared<CatModel>()};
+  stored.cats[0]->cat_uniq_id = 1;
+  stored.cats[0]->haven_slot_id = 0;
+  stored.cats[1]->cat_uniq_id = 2;
+  stored.cats[1]->haven_slot_id = 1;
+  stored.cats[1]->catSaved = true;
+  folders.Write("cat_data", JsonMapper::Write(stored));
+  StartGame();
+  auto& cats = UserCatsContainer::Instance();
+  EXPECT_NE(cats.GetCatByUniqId(1), nullptr);
+  auto won = std::make_shared<CatModel>();
+  ASSERT_TRUE(cats.AddNewCatModel(won));
+  EXPECT_EQ(won->haven_slot_id, 1);
 }
 
 TEST_F(DeviceStorage, AFileThatExistsButCannotBeReadIsSetAsideNotOverwritten) {
@@ -382,7 +586,9 @@ TEST(DeviceStorageEntries, WhatIsNotARegularFileIsSetAsideNeverOpenedOrFollowed)
         if (fd >= 0) ::close(fd);
       });
     engine::HeadlessRunner runner{folders.Options()};
-    auto* worker = runner.scene().CreateObject("DeviceStorage").AddComponent<CurDeviceWorker>();
+    engine::GameObject& storage = runner.scene().CreateObject("DeviceStorage");
+    storage.AddComponent<GameSession>();
+    auto* worker = storage.AddComponent<CurDeviceWorker>();
     runner.Step();
     started = true;
     if (watchdog.joinable()) watchdog.join();
@@ -415,7 +621,8 @@ TEST_F(DeviceStorage, AWriteKilledMidwayLeavesEveryFileWhole) {
   const std::string bigCats = catsText(60000);
   const std::string catsPath = CurDeviceWorker::GetFileFullPath("cat_data");
   runner.runtime().NotifyPause(true);
-  CurDeviceWorkerEventManager::TriggerOnNeedToSaveConfig();
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Raise();
+  CurDeviceWorker::WaitForSaves();  // nothing of this process's writer left to race the child's
 
   for (int round = 0; round < 6; ++round) {
     const pid_t child = fork();

@@ -7,9 +7,10 @@
 
 #include "engine/services/analytics.h"
 #include "engine/services/services.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigModels.h"
 #include "game/data/UserModels.h"
+#include "game/stats/DataStatistics.h"
 
 namespace fixtures {
 
@@ -41,6 +42,8 @@ inline std::shared_ptr<CatRequirementsModel> Need(int resource, int count) {
 // Test doubles installed for the test's lifetime, with the analytics at hand.
 struct Services {
   engine::ServicesScope scope{engine::Services::TestDoubles()};
+  // The stores announce their events; the statistics send them, as in the game.
+  DataStatistics statistics;
   engine::RecordingAnalytics& analytics() {
     return static_cast<engine::RecordingAnalytics&>(*scope.get().analytics);
   }

@@ -8,14 +8,23 @@
 #include "../backend/backend_fixture.h"
 #include "engine/core/log.h"
 #include "support/log_lines.h"
-#include "game/app/GameEventsManager.h"
+#include "game/app/ConfigRefresh.h"
+#include "game/app/GameSession.h"
+#include "game/common/GameEventsManager.h"
 #include "game/backend/BackendRequests.h"
+#include "game/backend/BackendWorker.h"
 #include "game/backend/BackendWorkerEventManager.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/CurDeviceWorker.h"
+#include "game/data/CurDeviceWorkerEventManager.h"
 #include "game/data/JsonMapper.h"
 #include "game/data/LoadingDataProvider.h"
 #include "game/data/UserCoreProgressContainer.h"
+#include "game/data/UserBoostersContainer.h"
+#include "game/data/UserResourcesContainer.h"
+#include "game/data/UserHavenContainer.h"
+#include "game/data/UserCatsContainer.h"
+#include "game/data/UserContainer.h"
 
 namespace {
 
@@ -50,6 +59,7 @@ std::string Progress(int maxLevel) {
 void RestartStorage(engine::HeadlessRunner& runner, engine::GameObject*& storage) {
   if (storage) runner.scene().DestroyImmediate(storage);
   storage = &runner.scene().CreateObject("Storage");
+  storage->AddComponent<GameSession>();
   storage->AddComponent<CurDeviceWorker>();
   runner.Step();
 }
@@ -69,22 +79,25 @@ struct Loading : ::testing::Test {
   void StartGame(std::vector<Answer> answers) {
     backend.Script("/v1/config", std::move(answers));
     storage = &runner.scene().CreateObject("Storage");
+    storage->AddComponent<GameSession>();
     storage->AddComponent<CurDeviceWorker>();
     runner.scene().CreateObject("Backend").AddComponent<BackendRequests>();
     runner.Step();
   }
   bool WaitFinished(int count) {
-    return kp_test::Pump(runner, [&] { return finished >= count; }, 30);
+    const bool done = kp_test::Pump(runner, [&] { return finished >= count; }, 30);
+    CurDeviceWorker::WaitForSaves();  // the configuration file is written by the save writer
+    return done;
   }
   // One more refresh, answered with `answer`.
   void Refresh(const Answer& answer) {
-    LoadingDataProvider::backendDataLoaded = false;
+    ConfigRefresh::backendDataLoaded = false;
     backend.Script("/v1/config", {answer});
     const int before = finished;
-    BackendWorkerEventManager::TriggerOnBackendAnswerLoadGame("");
+    BackendWorkerEventManager::OnBackendAnswerLoadGame.Raise("");
     ASSERT_TRUE(WaitFinished(before + 1));
     EXPECT_EQ(finished, before + 1);
-    EXPECT_TRUE(LoadingDataProvider::backendDataLoaded);
+    EXPECT_TRUE(ConfigRefresh::backendDataLoaded);
   }
   std::vector<std::string> TakeEvents() {
     auto out = kp_test::AnalyticsLog(runner.runtime().services());
@@ -204,11 +217,11 @@ TEST_F(Loading, AnswersThatCannotBeUsedAreNeitherAppliedNorWritten) {
 TEST_F(Loading, EachFailedAttemptAndTheFinalAnswerRaiseLoadingFinished) {
   StartGame({{500, "down"}, {503, ""}, {200, Config(1, 7).dump()}});
   ASSERT_TRUE(WaitFinished(2));
-  EXPECT_FALSE(LoadingDataProvider::backendDataLoaded);
+  EXPECT_FALSE(ConfigRefresh::backendDataLoaded);
   EXPECT_EQ(folders.Read("config_data"), "");
 
   ASSERT_TRUE(WaitFinished(3));
-  EXPECT_TRUE(LoadingDataProvider::backendDataLoaded);
+  EXPECT_TRUE(ConfigRefresh::backendDataLoaded);
   EXPECT_EQ(StoredLevels(), 7u);
   EXPECT_EQ(LevelsIn(folders.Read("config_data")), 7u);
 
@@ -218,24 +231,57 @@ TEST_F(Loading, EachFailedAttemptAndTheFinalAnswerRaiseLoadingFinished) {
   EXPECT_EQ(backend.Requests().size(), 3u);
 }
 
+// The shipped scene holds both backend components, and each raises the start
+// signal: one start still makes one request, one parse and one write.
+TEST_F(Loading, OneStartMakesOneRequestAndOneWriteHoweverManyComponentsRaiseTheSignal) {
+  int writes = 0;
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Subscribe(&writes, &writes, [&writes] { ++writes; });
+  backend.Script("/v1/config", {{200, Config(1, 7).dump()}});
+  storage = &runner.scene().CreateObject("Storage");
+  storage->AddComponent<GameSession>();
+  storage->AddComponent<CurDeviceWorker>();
+  auto& fronts = runner.scene().CreateObject("Backend");
+  fronts.AddComponent<BackendRequests>();
+  fronts.AddComponent<BackendWorker>();
+  runner.Step();
+  ASSERT_TRUE(WaitFinished(1));
+  kp_test::Pump(runner, [] { return false; }, 5);
+  CurDeviceWorkerEventManager::OnNeedToSaveConfig.Unsubscribe(&writes, &writes);
+  EXPECT_EQ(backend.Requests().size(), 1u);
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(LevelsIn(folders.Read("config_data")), 7u);
+
+  // Once it is over, a new signal is a new refresh.
+  Refresh({200, Config(2, 8).dump()});
+  EXPECT_EQ(backend.Requests().size(), 2u);
+  EXPECT_EQ(StoredLevels(), 8u);
+}
+
 TEST_F(Loading, WithoutABackendTheFirstFailureIsAWarningAndTheRepeatsOneLineAMinute) {
   kp_test::LogLines log(
       [](const std::string& m, engine::LogType) { return m.find("configuration request") != std::string::npos; });
   StartGame({{503, ""}});
   kp_test::Pump(runner, [] { return false; }, 125);
 
-  // The 2 s retries go on: an attempt at 0, 2, ..., 124 s.
-  EXPECT_EQ(backend.Requests().size(), 63u);
-  EXPECT_EQ(finished, 63);
-  ASSERT_EQ(log.lines.size(), 3u);
+  // Attempts at 0 and 2 s, then waits of 2-4, 4-8, 8-16, 16-32 and 30-60 s:
+  // 7 to 9 attempts in 125 s, where a steady 2 s would make 63.
+  EXPECT_GE(backend.Requests().size(), 7u);
+  EXPECT_LE(backend.Requests().size(), 9u);
+  EXPECT_EQ(finished, static_cast<int>(backend.Requests().size()));
+  ASSERT_GE(log.lines.size(), 2u);
+  ASSERT_LE(log.lines.size(), 3u);
   EXPECT_EQ(log.types[0], engine::LogType::Warning);
-  EXPECT_EQ(log.lines[0], "The configuration request failed: HTTP/1.1 503 Service Unavailable (retrying every 2 s)");
-  // A summary at the first failure 60 s after the first, that is at 60 s and at 120 s.
-  for (int i : {1, 2}) {
+  EXPECT_EQ(log.lines[0],
+            "The configuration request failed: HTTP/1.1 503 Service Unavailable (retrying in 2 s, then less and "
+            "less often, up to once every 60 s)");
+  // A summary at the first failure 60 s or more after the last line.
+  for (std::size_t i = 1; i < log.lines.size(); ++i) {
     EXPECT_EQ(log.types[i], engine::LogType::Log);
-    EXPECT_EQ(log.lines[i],
-              "The configuration request still fails: 30 more failed attempts in the last minute, the last: "
-              "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(log.lines[i].rfind("The configuration request still fails: ", 0), 0u) << log.lines[i];
+    EXPECT_NE(log.lines[i].find("more failed attempts in the last minute, the last: HTTP/1.1 503 Service Unavailable"),
+              std::string::npos)
+        << log.lines[i];
   }
 }
 
@@ -282,6 +328,31 @@ TEST_F(StartUpConfig, ADeviceCopyThatCannotBePlayedIsSetAsideForTheShippedDefaul
     }
     EXPECT_EQ(folders.Read("config_data"), c.setAside ? "" : c.device);
   }
+}
+
+// Counts in the player's files are read as never below zero: a free star total
+// of INT_MIN would keep every city gate shut for good.
+TEST_F(StartUpConfig, CountsBelowZeroInThePlayersFilesAreReadAsZero) {
+  folders.Write("user_data", R"({"is_policy_accepted":true,"haven_enter_count":-3})");
+  folders.Write("core_data", R"({"level_progress":[{"level_id":1,"stars":3,"got_cat":0}],"max_level":2,)"
+                             R"("active_level":2,"free_stars":-2147483648})");
+  folders.Write("cat_data", R"({"cats":[{"cat_id":1,"cat_uniq_id":4,"user_cat_satisfied_requirements_models":[)"
+                            R"({"resource_id":1,"resource_count":-2147483648},{"resource_id":2,"resource_count":1}]}]})");
+  folders.Write("haven_data", R"({"level":-1,"cats_saved_on_level":-5,"add_slots":-2147483648})");
+  folders.Write("resources_data", R"({"resources":[{"id":1,"count":-7},{"id":2,"count":5}]})");
+  folders.Write("boosters_data", R"({"boosters":[{"id":1,"count":-2147483648}]})");
+  RestartStorage(runner, storage);
+
+  EXPECT_EQ(UserContainer::Instance().GetHavenEnterCount(), 0);
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetStarsCount(), 3);
+  EXPECT_EQ(UserCatsContainer::Instance().GetCatRequirement(4, 1), 0);
+  EXPECT_EQ(UserCatsContainer::Instance().GetCatRequirement(4, 2), 1);
+  EXPECT_EQ(UserHavenContainer::Instance().GetLevel(), 1);
+  EXPECT_EQ(UserHavenContainer::Instance().GetModel()->cats_saved_on_level, 0);
+  EXPECT_EQ(UserHavenContainer::Instance().GetAdditionalSlots(), 0);
+  EXPECT_EQ(UserResourcesContainer::Instance().GetResourceCountById(1), 0);
+  EXPECT_EQ(UserResourcesContainer::Instance().GetResourceCountById(2), 5);
+  EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(1), 0);
 }
 
 }  // namespace

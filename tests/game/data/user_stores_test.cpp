@@ -11,7 +11,6 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserHavenContainer.h"
 #include "game/data/UserResourcesContainer.h"
-#include "game/shelter/ShelterLevelUp.h"
 
 namespace {
 
@@ -158,19 +157,19 @@ TEST_F(UserStores, GivenCountIsCreatedWhenTheCatHasNoEntryForTheResource) {
 
 TEST_F(UserStores, ShelterLevelsUpAtCapacityAndMarksThePopup) {
   auto& haven = UserHavenContainer::Instance();
-  ShelterLevelUp::showLevelUp = 0;
+  UserHavenContainer::Instance().pendingLevelUp = 0;
   haven.SetModel(UserHavenModel{3, 5, 0});  // level 3 has no configuration: capacity 7
 
   haven.IncreaseCatsSavedOnLevel();
   EXPECT_EQ(channels.raised, (std::vector<std::string>{"cat saved"}));
   EXPECT_EQ(haven.GetCatsSavedOnLevel(), 6);
-  EXPECT_EQ(ShelterLevelUp::showLevelUp, 0);
+  EXPECT_EQ(UserHavenContainer::Instance().pendingLevelUp, 0);
 
   haven.IncreaseCatsSavedOnLevel();
   EXPECT_EQ(channels.raised, (std::vector<std::string>{"cat saved", "cat saved", "haven 4"}));
   EXPECT_EQ(haven.GetLevel(), 4);
   EXPECT_EQ(haven.GetCatsSavedOnLevel(), 0);
-  EXPECT_EQ(ShelterLevelUp::showLevelUp, 5);
+  EXPECT_EQ(UserHavenContainer::Instance().pendingLevelUp, 5);
 
   auto model = haven.GetModel();
   EXPECT_EQ(model->level, 4);
@@ -261,7 +260,7 @@ TEST_F(UserStores, SumsOverValuesFromFilesStopAtTheLargestInt) {
 
   haven.IncreaseCatsSavedOnLevel();  // counter and level at the end of int
   EXPECT_EQ(haven.GetLevel(), kMax);
-  EXPECT_EQ(ShelterLevelUp::showLevelUp, kMax);
+  EXPECT_EQ(UserHavenContainer::Instance().pendingLevelUp, kMax);
 
   auto& resources = UserResourcesContainer::Instance();
   resources.SetModels({std::make_shared<ResourceModel>(ResourceModel{1, kMax})});

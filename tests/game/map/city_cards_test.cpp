@@ -61,14 +61,14 @@ TEST(CityCards, TheLastCityOpenNeedsNothingMoreAndALockedCardOnlyCountsItsTap) {
   test::Screens g;
   test::SetCities({0, 220, 440});
   test::SetStanding(test::Standing().FreeStars(500).MaxLevel(70).OpenedCity(3).ActiveCity(3));
-  g.Open(ScreenManager::LAYER_NAME_LOBBY);
+  g.Open(Layer::Lobby);
   auto cards = g.Layer("LobbyLayer")->GetComponentsInChildren<CityCardController>(false);
   ASSERT_EQ(cards.size(), 3u);
   EXPECT_EQ(FaceOf(cards[2]).next, "0");
   EXPECT_TRUE(FaceOf(cards[2]).open);
 
   test::SetStanding(test::Standing().FreeStars(150).MaxLevel(12).ActiveCity(2));
-  g.Reshow(ScreenManager::LAYER_NAME_LOBBY);  // shown again: the list is rebuilt
+  g.Reshow(Layer::Lobby);  // shown again: the list is rebuilt
   cards = g.Layer("LobbyLayer")->GetComponentsInChildren<CityCardController>(false);
   ASSERT_EQ(cards.size(), 3u);
   ASSERT_TRUE(cards[1]->disableCityLayer->activeSelf());

@@ -182,7 +182,7 @@ TEST(MapScroll, TheFirstRunGlidesFromTheRightEndToTheCurrentLevelInItsDuration) 
   // Level 45 in city 2: the target, P[15], lies well inside the content (no edge clamping).
   test::SetStanding(test::Standing().Stars(std::vector<int>(44, 3)).MaxLevel(45).ActiveLevel(45).OpenedCity(2).ActiveCity(2));
   UserCoreProgressContainer::Instance().SetCurCityId(2);
-  g.ShowLayer(ScreenManager::LAYER_NAME_MAP);
+  g.ShowLayer(Layer::Map);
   auto* map = g.Layer("MapLayer")->GetComponent<MapScreen>();
   auto* scroller = map->ScrollObject->GetComponent<MapScroller>();
   const Vec2 start{720 - (2300 + 720), 0}, end{360 - MapScreen::coords[15].x - 720, 0};
@@ -258,7 +258,7 @@ TEST(MapScroll, TheTitleRuleHoldsWhereTheMapOpens) {
     // Dragged away by hand before leaving: the next opening decides again.
     map->ScrollObject->transform().anchoredPosition = {0, 0};
     g.runner->Step();
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Map, ScreenManagerParamsModel(0, false));
     g.runner->Step();
   }
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/MapScreen.h"
@@ -80,22 +80,22 @@ struct Screens : Game {
   }
 
   // Leaves the loading screen for `layer`, at once.
-  void Open(int layer) {
+  void Open(::Layer layer) {
     ShowLayer(layer);
     runner->Step();
   }
   MapScreen* OpenMap(int city = 1) {
     UserCoreProgressContainer::Instance().SetCurCityId(city);
-    Open(ScreenManager::LAYER_NAME_MAP);
+    Open(Layer::Map);
     return Layer("MapLayer")->GetComponent<MapScreen>();
   }
   // Hides and shows a layer again (as a change of city does the map), without the splash.
-  void Reshow(int layer) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
+  void Reshow(::Layer layer) {
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layer, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layer, ScreenManagerParamsModel(0, true));
     runner->Step();
   }
-  void ReshowMap() { Reshow(ScreenManager::LAYER_NAME_MAP); }
+  void ReshowMap() { Reshow(Layer::Map); }
 
   // A tap at the object's centre, and the frame after it.
   void Tap(const engine::GameObject& o) {

@@ -14,7 +14,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
@@ -54,7 +54,7 @@ struct ResultGame : Game {
   LayerRequests requests;
 
   // Records the round as won and shows the result layer with `state`.
-  VictoryScreen_Base& ShowResult(VS::States state, const Round& r) {
+  VictoryScreen_Base& ShowResult(ResultScreen state, const Round& r) {
     UserCoreProgressModel m;
     for (int l = 1; l < r.maxLevel; ++l)
       m.level_progress.push_back(std::make_shared<LevelProgressModel>(LevelProgressModel{l, 3, l >= 4 ? 1 : 0}));
@@ -65,16 +65,28 @@ struct ResultGame : Game {
     auto& progress = UserCoreProgressContainer::Instance();
     progress.SetUserModel(m);
     progress.SetRerun(r.rerun);
-    VS::activeScenario = state;
-    VS::roundStars = r.stars;
-    VS::gotCatFromCore = r.gotCat;
-    ShowLayer(ScreenManager::LAYER_NAME_VICTORY);
+    RoundOutcome outcome;
+    outcome.level = r.level;
+    outcome.stars = r.stars;
+    outcome.replay = r.rerun;
+    outcome.maxLevelAfter = r.maxLevel;
+    outcome.catAdded = r.gotCat;
+    outcome.catRecorded = r.gotCat;
+    outcome.screen = state;
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
+    ScreenManagerParamsModel show(0, true);
+    show.roundOutcome = outcome;
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Victory, show);
     requests.Take();
     started = runner->runtime().frameTime();
     return *Screen();
   }
+  // The live result layer's controller.
+  VS* LiveLayer() { return VS::Instance.get(); }
+  // Makes the live layer show another screen's state (its relays follow it).
+  void SetShownScreen(ResultScreen screen) { VS::Instance->outcome.screen = screen; }
   void HideResult() {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_VICTORY, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Victory, ScreenManagerParamsModel(0, false));
     runner->Step(kDt);
     requests.Take();
   }

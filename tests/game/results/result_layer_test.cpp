@@ -20,7 +20,7 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
 #include "../data/fixtures.h"
 #include "support/analytics.h"
 #include "support/layer_requests.h"
@@ -92,8 +92,8 @@ struct ResultLayer : ::testing::Test {
     progress.SetUserModel(m);
     progress.SetRerun(rerun);
   }
-  void Show(C::States state) {
-    C::activeScenario = state;
+  void Show(ResultScreen state) {
+    controller->outcome.screen = state;
     layer->SetActive(true);
   }
   void Hide() { layer->SetActive(false); }
@@ -124,7 +124,7 @@ TEST_F(ResultLayer, EachStateShowsItsOwnScreenAndNoOther) {
   };
   for (const auto& [state, roots] : expected) {
     SCOPED_TRACE("state " + std::to_string(state));
-    Show(static_cast<C::States>(state));
+    Show(static_cast<ResultScreen>(state));
     EXPECT_EQ(ShownRoots(), roots);
     Hide();
   }
@@ -132,15 +132,23 @@ TEST_F(ResultLayer, EachStateShowsItsOwnScreenAndNoOther) {
   EXPECT_EQ(controller->canvases.size(), 8u);
 }
 
-TEST_F(ResultLayer, ShowingTakesTheReplayFlagAndHidingClearsTheCarriedFlags) {
+TEST_F(ResultLayer, TheScreensReadTheOutcomeHandedToTheirLayer) {
   Progress(7, 8, 1, 1, /*rerun=*/true);
-  Show(C::State1star);
-  EXPECT_TRUE(C::isRerun);
+  controller->outcome.replay = true;
+  controller->outcome.catAdded = true;
+  Show(ResultScreen::OneStar);
   EXPECT_EQ(C::Instance.get(), controller);
-  C::gotCatFromCore = true;
+  // Every object of the layer reads the outcome the layer was handed.
+  engine::GameObject* deep = layer->GetChild(layer->childCount() - 1);
+  EXPECT_EQ(C::Of(*deep), controller);
+  EXPECT_TRUE(C::OutcomeOf(*deep).replay);
+  EXPECT_TRUE(C::OutcomeOf(*deep).catAdded);
+  // Outside a result layer there is no outcome but the default one.
+  engine::GameObject& outside = layer->scene().CreateObject("Outside");
+  EXPECT_EQ(C::Of(outside), nullptr);
+  EXPECT_FALSE(C::OutcomeOf(outside).replay);
+  EXPECT_FALSE(C::OutcomeOf(outside).catAdded);
   Hide();
-  EXPECT_FALSE(C::isRerun);
-  EXPECT_FALSE(C::gotCatFromCore);
 }
 
 TEST_F(ResultLayer, GiftBoostersAreCreditedEachTimeAResultScreenStarts) {
@@ -151,13 +159,13 @@ TEST_F(ResultLayer, GiftBoostersAreCreditedEachTimeAResultScreenStarts) {
   auto& boosters = UserBoostersContainer::Instance();
 
   Progress(12, 13);
-  Show(C::State2stars);
+  Show(ResultScreen::TwoStars);
   EXPECT_EQ(boosters.GetBoostersCountById(1), 1);
   EXPECT_EQ(boosters.GetBoostersCountById(2), 2);
   Hide();
   // A replay of the level, on another screen, credits them again.
   Progress(12, 13, 1, 1, /*rerun=*/true);
-  Show(C::State1star);
+  Show(ResultScreen::OneStar);
   EXPECT_EQ(boosters.GetBoostersCountById(1), 2);
   EXPECT_EQ(boosters.GetBoostersCountById(2), 4);
 }
@@ -189,7 +197,7 @@ TEST_F(ResultLayer, ButtonsLeadToTheirLayersOnceEvenAfterManyShowings) {
     // Three showings bind the buttons three times; pressed twice, a button
     // still makes one switch and sends its events once.
     for (int i = 0; i < 3; ++i) {
-      Show(C::State1star);
+      Show(ResultScreen::OneStar);
       if (i < 2) Hide();
     }
     runner.Advance(3);

@@ -10,7 +10,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -45,7 +45,7 @@ struct Expect {
 
 struct Chain {
   const char* name;
-  VS::States state;
+  ResultScreen state;
   Round round;
   std::vector<Expect> steps;
   // Probes that keep their first value until `until`.
@@ -57,42 +57,42 @@ TEST(ResultChains, EachVariantRunsItsStepsAtTheirTimes) {
   const int t9 = Round{9, 10}.starTotal();     // 27
   const int t12 = Round{12, 13}.starTotal();   // 36
   const std::vector<Chain> chains{
-      {"3 stars, level 9, first run", VS::State3stars, {9, 10, false, 3, true},
+      {"3 stars, level 9, first run", ResultScreen::ThreeStars, {9, 10, false, 3, true},
        {{"starLeft", "on", 1.2}, {"starCenter", "on", 1.35}, {"starRight", "on", 1.5}, {"cat", "on", 1.75},
         {"score", S(t9 - 2), 2.2}, {"paws", "13", 2.25}, {"score", S(t9 - 1), 2.35}, {"score", S(t9), 2.5},
         {"paws", "14", 2.75}, {"rewards", "on", 3.25}},
        {"next"}, 4},
-      {"3 stars, level 9, replay", VS::State3stars, {9, 10, true, 3, true},
+      {"3 stars, level 9, replay", ResultScreen::ThreeStars, {9, 10, true, 3, true},
        {{"starRight", "on", 1.5}, {"cat", "on", 1.75}, {"rewards", "on", 2.5}},
        {"score", "paws", "next"}, 4},
-      {"2 stars, level 12, first run", VS::State2stars, {12, 13},
+      {"2 stars, level 12, first run", ResultScreen::TwoStars, {12, 13},
        {{"starLeft", "on", 1.2}, {"starRight", "on", 1.35}, {"cat", "on", 2.1}, {"paws", "13", 2.1},
         {"score", S(t12 - 1), 2.2}, {"score", S(t12), 2.35}, {"paws", "14", 2.6}, {"rewards", "on", 3.1}},
        {"starCenter", "next"}, 4},
-      {"2 stars, level 12, replay", VS::State2stars, {12, 13, true},
+      {"2 stars, level 12, replay", ResultScreen::TwoStars, {12, 13, true},
        {{"cat", "on", 1.85}, {"rewards", "on", 2.35}}, {"score", "paws", "starCenter"}, 4},
-      {"1 star, level 9, first run", VS::State1star, {9, 10},
+      {"1 star, level 9, first run", ResultScreen::OneStar, {9, 10},
        {{"starCenter", "on", 1.2}, {"paws", "13", 1.95}, {"score", S(t9), 2.2}, {"next", "on", 2.7}},
        {"starLeft", "starRight", "rewards"}, 4},
-      {"1 star, level 9, replay", VS::State1star, {9, 10, true},
+      {"1 star, level 9, replay", ResultScreen::OneStar, {9, 10, true},
        {{"starCenter", "on", 1.2}, {"cat", "on", 1.7}, {"next", "on", 2.7}}, {"score", "paws"}, 4},
-      {"2 stars before the prizes, level 2", VS::State2starsNoRewards, {2, 3},
+      {"2 stars before the prizes, level 2", ResultScreen::TwoStarsNoRewards, {2, 3},
        {{"starRight", "on", 1.35}, {"paws", "8", 2.1}, {"score", S(5), 2.2}, {"score", S(6), 2.35},
         {"next", "on", 2.85}},
        {"starCenter"}, 4},
-      {"3 stars on level 2", VS::State3starsNoRewards, {2, 3},
+      {"3 stars on level 2", ResultScreen::ThreeStarsNoRewards, {2, 3},
        {{"starCenter", "on", 1.35}, {"score", S(4), 2.2}, {"cat", "on", 2.25}, {"paws", "8", 2.25},
         {"score", S(6), 2.5}, {"next", "on", 3.0}},
        {}, 4},
-      {"3 stars on level 3, replay", VS::State3starsNoRewards, {3, 4, true},
+      {"3 stars on level 3, replay", ResultScreen::ThreeStarsNoRewards, {3, 4, true},
        {{"paws", "9", 2.25}, {"next", "on", 3.0}}, {"score"}, 4},
-      {"level 3, first win", VS::State3starsTutorial, {3, 4},
+      {"level 3, first win", ResultScreen::ThreeStarsTutorial, {3, 4},
        {{"cat", "on", 1.75}, {"paws", "9", 2.25}, {"score", S(9), 2.5}, {"flight", "on", 2.75}},
        {"next"}, 4},
-      {"3 stars, the shelter full, level 10", VS::State3starsNoSpace, {10, 11},
+      {"3 stars, the shelter full, level 10", ResultScreen::ThreeStarsNoSpace, {10, 11},
        {{"starCenter", "on", 1.35}, {"cat", "on", 2.25}, {"paws", "13", 2.25}, {"rewards", "on", 3.25}},
        {"next"}, 4},
-      {"3 stars, a replay of a level that gave its cat", VS::State3starsNoCatInHaven, {9, 12, true},
+      {"3 stars, a replay of a level that gave its cat", ResultScreen::ThreeStarsNoCatInHaven, {9, 12, true},
        {{"starRight", "on", 1.5}, {"cat", "on", 1.75}, {"rewards", "on", 2.5}}, {"score", "paws"}, 4},
   };
   for (const Chain& c : chains) {
@@ -113,7 +113,7 @@ TEST(ResultChains, EachVariantRunsItsStepsAtTheirTimes) {
 TEST(ResultChains, TheTutorialBoosterArrivesAndTheNextButtonFollowsASecondLater) {
   ResultGame game;
   const int before = TimeBoosters();
-  game.ShowResult(VS::State3starsTutorial, {3, 4});
+  game.ShowResult(ResultScreen::ThreeStarsTutorial, {3, 4});
   Timeline tl(game);
   tl.RunTo(6.5);
   const double counted = tl.When("boosterCount", "1");
@@ -154,20 +154,20 @@ TEST(ResultEndings, EachScreenEndsWithItsButtons) {
   const Set all{"Play", "Reload", "Map", "Shelter"};
   struct Case {
     const char* name;
-    VS::States state;
+    ResultScreen state;
     Round round;
     Set buttons;
   };
   const Case cases[] = {
-      {"1 star", VS::State1star, {9, 10}, all},
-      {"2 stars", VS::State2stars, {12, 13}, all},
-      {"3 stars with a cat", VS::State3stars, {9, 10, false, 3, true}, all},
-      {"3 stars, the first cat", VS::State3stars, {4, 5, false, 3, true}, {"Shelter"}},
-      {"3 stars, the cat given before", VS::State3starsNoCatInHaven, {9, 12, true}, all},
-      {"3 stars, the shelter full", VS::State3starsNoSpace, {10, 11}, all},
-      {"2 stars before the prizes", VS::State2starsNoRewards, {2, 3}, {"Next"}},
-      {"3 stars on the first levels", VS::State3starsNoRewards, {2, 3}, {"Next"}},
-      {"level 3, first win", VS::State3starsTutorial, {3, 4}, {"Next"}},
+      {"1 star", ResultScreen::OneStar, {9, 10}, all},
+      {"2 stars", ResultScreen::TwoStars, {12, 13}, all},
+      {"3 stars with a cat", ResultScreen::ThreeStars, {9, 10, false, 3, true}, all},
+      {"3 stars, the first cat", ResultScreen::ThreeStars, {4, 5, false, 3, true}, {"Shelter"}},
+      {"3 stars, the cat given before", ResultScreen::ThreeStarsNoCatInHaven, {9, 12, true}, all},
+      {"3 stars, the shelter full", ResultScreen::ThreeStarsNoSpace, {10, 11}, all},
+      {"2 stars before the prizes", ResultScreen::TwoStarsNoRewards, {2, 3}, {"Next"}},
+      {"3 stars on the first levels", ResultScreen::ThreeStarsNoRewards, {2, 3}, {"Next"}},
+      {"level 3, first win", ResultScreen::ThreeStarsTutorial, {3, 4}, {"Next"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,14 +187,14 @@ TEST(ResultEndings, EachScreenEndsWithItsButtons) {
 
 TEST(ResultEndings, TheFirstCatScreenCallsForTheShelterAndATapAnywhereGoesThere) {
   ResultGame game;
-  game.ShowResult(VS::State3stars, {4, 5, false, 3, true});
+  game.ShowResult(ResultScreen::ThreeStars, {4, 5, false, 3, true});
   game.RunTo(4.0);
   // Before the prizes are in, a tap elsewhere does nothing.
   game.TapAt(kElsewhere);
   EXPECT_TRUE(game.requests.Take().empty());
   PlayToEnd(game);
   VictoryScreen_Base& s = *game.Screen();
-  ASSERT_TRUE(s.catPutInHaven && VS::rewardsGiven);
+  ASSERT_TRUE(s.catPutInHaven && game.LiveLayer()->rewardsGiven);
   EXPECT_TRUE(s.shelter->Find("Exclamation")->activeInHierarchy());
   // A held press and a second tap still make one switch.
   game.runner->PointerDown(kElsewhere);
@@ -208,7 +208,7 @@ TEST(ResultEndings, TheFirstCatScreenCallsForTheShelterAndATapAnywhereGoesThere)
 
 TEST(ResultEndings, ATapAnywhereLeadsNowhereAfterAnyOtherCat) {
   ResultGame game;
-  game.ShowResult(VS::State3stars, {9, 10, false, 3, true});
+  game.ShowResult(ResultScreen::ThreeStars, {9, 10, false, 3, true});
   PlayToEnd(game);
   ASSERT_TRUE(game.Screen()->catPutInHaven);
   game.TapAt(kElsewhere);
@@ -233,7 +233,7 @@ TEST(ResultEndings, PlayGoesToTheMapAtTheEndOfACityWhoseSuccessorIsClosed) {
     ResultGame game;
     Round r{c.level, c.maxLevel, c.rerun};
     r.openedCity = c.openedCity;
-    game.ShowResult(VS::State1star, r);
+    game.ShowResult(ResultScreen::OneStar, r);
     PlayToEnd(game);
     game.TapOn(*game.Screen()->playButton);
     EXPECT_EQ(game.requests.Take(), c.requests);
@@ -259,10 +259,10 @@ TEST(ResultEndings, TheFinishingButtonsLeadToTheirLayersOnceEvenAfterManyShowing
     ResultGame game;
     // Each showing binds the buttons again; the third still leads one way once.
     for (int i = 0; i < 2; ++i) {
-      game.ShowResult(VS::State1star, {9, 10});
+      game.ShowResult(ResultScreen::OneStar, {9, 10});
       game.HideResult();
     }
-    game.ShowResult(VS::State1star, {9, 10});
+    game.ShowResult(ResultScreen::OneStar, {9, 10});
     PlayToEnd(game);
     EXPECT_EQ(game.Sent("between_levels_screen_opened"), 1);
     // Held weakly: the next-level switch destroys the result screen at once.
@@ -285,17 +285,17 @@ TEST(ResultEndings, TheFinishingButtonsLeadToTheirLayersOnceEvenAfterManyShowing
 TEST(ResultSkip, ATapJumpsToTheFinalStateAndLaterStepsChangeNothing) {
   struct Case {
     const char* name;
-    VS::States state;
+    ResultScreen state;
     Round round;
     double tapAt;
     bool rewards;  // the rewards window, else the next button
   };
   const Case cases[] = {
-      {"3 stars at 0.5 s", VS::State3stars, {9, 10, false, 3, true}, 0.5, true},
-      {"3 stars as the counter climbs", VS::State3stars, {9, 10, false, 3, true}, 2.3, true},
-      {"1 star at 0.5 s", VS::State1star, {9, 10}, 0.5, false},
-      {"1 star after its flight", VS::State1star, {9, 10}, 1.9, false},
-      {"2 stars before the prizes", VS::State2starsNoRewards, {2, 3}, 1.4, false},
+      {"3 stars at 0.5 s", ResultScreen::ThreeStars, {9, 10, false, 3, true}, 0.5, true},
+      {"3 stars as the counter climbs", ResultScreen::ThreeStars, {9, 10, false, 3, true}, 2.3, true},
+      {"1 star at 0.5 s", ResultScreen::OneStar, {9, 10}, 0.5, false},
+      {"1 star after its flight", ResultScreen::OneStar, {9, 10}, 1.9, false},
+      {"2 stars before the prizes", ResultScreen::TwoStarsNoRewards, {2, 3}, 1.4, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -332,7 +332,7 @@ TEST(ResultPrizes, TheTakeButtonCreditsThePrizesOnceAndTheyFlyIntoThePanel) {
     ASSERT_EQ(prizes[1]->entity_type + " " + S(prizes[1]->entity_id) + " " + S(prizes[1]->count), "resources 2 1");
     prizes[1] = std::make_shared<PrizeModel>(PrizeModel{brushType, 2, 1});
     const int food = Resource(1), brush = Resource(2);
-    VictoryScreen_Base& s = game.ShowResult(VS::State2stars, {9, 10});
+    VictoryScreen_Base& s = game.ShowResult(ResultScreen::TwoStars, {9, 10});
     const int timeBoosters = TimeBoosters();
     game.RunTo(3.5);
     EXPECT_EQ(Resource(1), food);
@@ -345,7 +345,7 @@ TEST(ResultPrizes, TheTakeButtonCreditsThePrizesOnceAndTheyFlyIntoThePanel) {
     EXPECT_EQ(Resource(1), food + 1);
     EXPECT_EQ(Resource(2), brush + 1);
     EXPECT_EQ(TimeBoosters(), timeBoosters);
-    EXPECT_TRUE(VS::rewardsGiven);
+    EXPECT_TRUE(game.LiveLayer()->rewardsGiven);
     EXPECT_EQ(game.Sent("result_scene_take_button_clicked"), 1);
     // The panel shows the old counts until both drops have landed, then the new ones.
     engine::GameObject* foodCount = s.resourcesPanel->Find("ResourceFood/CountBg/Count");
@@ -370,7 +370,7 @@ TEST(ResultPrizes, TheTakeButtonCreditsThePrizesOnceAndTheyFlyIntoThePanel) {
 TEST(ResultPrizes, ASkipJustBeforeTheWindowOpensDoesNotOpenItTwice) {
   ResultGame game;
   const int food = Resource(1);
-  VictoryScreen_Base& s = game.ShowResult(VS::State3stars, {9, 10, false, 3, true});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::ThreeStars, {9, 10, false, 3, true});
   // The arc's paw has dropped and scheduled the window for 3.25 s.
   game.RunTo(2.9);
   game.TapAt(kElsewhere);
@@ -387,7 +387,7 @@ TEST(ResultPrizes, AReplayPaysTheLevelPrizesAgain) {
   ResultGame game;
   const int food = Resource(1);
   for (int run = 1; run <= 2; ++run) {
-    game.ShowResult(VS::State2stars, {12, 13, run == 2});
+    game.ShowResult(ResultScreen::TwoStars, {12, 13, run == 2});
     game.RunTo(run == 1 ? 3.5 : 2.8);
     game.TakeRewards();
     game.RunTo(6);
@@ -399,7 +399,7 @@ TEST(ResultPrizes, AReplayPaysTheLevelPrizesAgain) {
 TEST(ResultPrizes, WithoutLevelPrizesTheNextButtonTakesTheWindowsPlace) {
   ResultGame game;
   ConfigLevelsContainer::Instance().GetLevelConfigById(12)->prizes_models.clear();
-  VictoryScreen_Base& s = game.ShowResult(VS::State2stars, {12, 13});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::TwoStars, {12, 13});
   Timeline tl(game);
   tl.RunTo(4);
   EXPECT_EQ(tl.When("rewards", "on"), -1);
@@ -420,7 +420,7 @@ TEST(ResultPrizes, TheTutorialBoosterComesOnlyWithItsFlight) {
     SCOPED_TRACE(c.name);
     ResultGame game;
     const int before = TimeBoosters();
-    VictoryScreen_Base& s = game.ShowResult(VS::State3starsTutorial, {3, 4});
+    VictoryScreen_Base& s = game.ShowResult(ResultScreen::ThreeStarsTutorial, {3, 4});
     if (c.tapAt > 0) {
       game.RunTo(c.tapAt);
       game.TapAt(kElsewhere);
@@ -435,7 +435,7 @@ TEST(ResultPrizes, TheTutorialBoosterComesOnlyWithItsFlight) {
 TEST(ResultPrizes, ASkipBetweenTheRightStarsFlightAndTheBoostersCreditsItOnceAndLeavesNextFree) {
   ResultGame game;
   const int before = TimeBoosters();
-  VictoryScreen_Base& s = game.ShowResult(VS::State3starsTutorial, {3, 4});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::ThreeStarsTutorial, {3, 4});
   // The right star flew at 2.0 s; the booster's flight is due at 2.75 s.
   game.RunTo(2.3);
   game.TapAt(kElsewhere);
@@ -461,7 +461,7 @@ TEST(ResultStars, ARoundFinishedAfterTheCountdownShowsNoStar) {
     ResultGame game;
     Round r{9, 10};
     r.stars = earned;
-    VictoryScreen_Base& s = game.ShowResult(VS::State1star, r);
+    VictoryScreen_Base& s = game.ShowResult(ResultScreen::OneStar, r);
     Timeline tl(game);
     tl.RunTo(4);
     EXPECT_EQ(tl.When("starCenter", "on") >= 0, earned == 1);
@@ -486,9 +486,9 @@ TEST(ResultStars, ARoundWonAfterItsClockRanOutLeadsToTheOneStarScreenWithNoStarL
   ASSERT_LT(round->timer()->GetTimeLeft(), 0);
   game.SolveRound(round);
   EXPECT_EQ(UserCoreProgressContainer::Instance().GetLevelProgressById(9)->stars, 0);
-  EXPECT_EQ(VS::activeScenario, VS::State1star);
-  EXPECT_EQ(VS::roundStars, 0);
   ASSERT_TRUE(game.runner->RunUntil([&] { return game.Screen() != nullptr; }, 3));
+  EXPECT_EQ(game.LiveLayer()->outcome.screen, ResultScreen::OneStar);
+  EXPECT_EQ(game.LiveLayer()->outcome.stars, 0);
   VictoryScreen_Base& s = *game.Screen();
   const std::string total = s.scoreText->text;
   game.runner->Advance(3);
@@ -501,18 +501,18 @@ TEST(ResultStars, ARoundWonAfterItsClockRanOutLeadsToTheOneStarScreenWithNoStarL
 
 TEST(ResultRelays, EventsReachOnlyTheScreenOfTheActiveState) {
   ResultGame game;
-  VictoryScreen_Base& s = game.ShowResult(VS::State3stars, {9, 10, false, 3, true});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::ThreeStars, {9, 10, false, 3, true});
   game.RunTo(0.5);
   s.cat->SetActive(true);
   // Another state is active: nothing happens.
-  for (VS::States other : {VS::State2stars, VS::State3starsNoSpace, VS::State3starsTutorial, VS::State1star}) {
-    VS::activeScenario = other;
-    if (other != VS::State3starsNoSpace) s.cat->SendMessage("OnFlightEnd");
+  for (ResultScreen other : {ResultScreen::TwoStars, ResultScreen::ThreeStarsNoSpace, ResultScreen::ThreeStarsTutorial, ResultScreen::OneStar}) {
+    game.SetShownScreen(other);
+    if (other != ResultScreen::ThreeStarsNoSpace) s.cat->SendMessage("OnFlightEnd");
     s.reloadButton->SendMessage("OnReloadButtonShowAnimEnd");
   }
   EXPECT_TRUE(s.cat->activeSelf());
   EXPECT_FALSE(ResultGame::Shown(s.mapButton));
-  VS::activeScenario = VS::State3stars;
+  game.SetShownScreen(ResultScreen::ThreeStars);
   // The map button shares the reload button's appearance; its event is ignored.
   ASSERT_EQ(s.mapButton->tag(), "MapButton");
   s.mapButton->SendMessage("OnReloadButtonShowAnimEnd");
@@ -526,16 +526,16 @@ TEST(ResultRelays, EventsReachOnlyTheScreenOfTheActiveState) {
 
 TEST(ResultRelays, DropsArriveOnlyOnTheScreensWithRewards) {
   ResultGame game;
-  VictoryScreen_Base& s = game.ShowResult(VS::State2stars, {9, 10});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::TwoStars, {9, 10});
   game.RunTo(3.5);
   game.TakeRewards();
   game.runner->Advance(0.3);
   ASSERT_EQ(s.resourceDropWrapper->childCount(), 2u);
   // Under another state the drops' events go nowhere: nothing arrives.
-  VS::activeScenario = VS::State3starsNoRewards;
+  game.SetShownScreen(ResultScreen::ThreeStarsNoRewards);
   game.runner->Advance(2);
   EXPECT_EQ(s.dropsReady, 0);
-  VS::activeScenario = VS::State2stars;
+  game.SetShownScreen(ResultScreen::TwoStars);
   for (std::size_t i = 0; i < s.resourceDropWrapper->childCount(); ++i)
     s.resourceDropWrapper->GetChild(i)->SendMessage("OnDropFlightAnimEnd");
   EXPECT_EQ(s.dropsReady, 2);
@@ -546,7 +546,7 @@ TEST(ResultRelays, TheFullShelterTurnsTheCatSad) {
   RecordList<CatModel> cats;
   for (int i = 1; i <= 6; ++i) cats.push_back(fixtures::Cat(i, i));
   UserCatsContainer::Instance().SetModels(cats);
-  VictoryScreen_Base& s = game.ShowResult(VS::State3starsNoSpace, {10, 11});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::ThreeStarsNoSpace, {10, 11});
   game.RunTo(4);
   game.TakeRewards();
   auto* figure = s.cat->GetComponent<engine::SkeletonAnimation>();
@@ -566,7 +566,7 @@ TEST(ResultShelter, TheCapacityCountsTheNewCatIn) {
   RecordList<CatModel> cats;
   for (int i = 1; i <= 3; ++i) cats.push_back(fixtures::Cat(i, i));
   UserCatsContainer::Instance().SetModels(cats);
-  VictoryScreen_Base& s = game.ShowResult(VS::State3stars, {9, 10, false, 3, true});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::ThreeStars, {9, 10, false, 3, true});
   game.RunTo(4);
   game.TakeRewards();
   auto& capacity = *s.shelter->Find("ShelterCapacityBg/ShelterCapacity")->GetComponent<engine::Text>();
@@ -633,7 +633,7 @@ TEST(PawsArc, TheCompletedLevelSitsAtTheTopAmongItsNeighbours) {
 
 TEST(PawsArc, OnTheScreenPassedLevelsAreOnGiftLevelsCarryAGiftAndTheArcRollsIntoPlace) {
   ResultGame game;
-  VictoryScreen_Base& s = game.ShowResult(VS::State3starsNoRewards, {3, 4});
+  VictoryScreen_Base& s = game.ShowResult(ResultScreen::ThreeStarsNoRewards, {3, 4});
   game.RunTo(2.26);
   ASSERT_EQ(s.pawsProgress->childCount(), 9u);
   const auto& config = ConfigLevelsContainer::Instance();

@@ -2,7 +2,7 @@
 
 #include "engine/input/input.h"
 #include "engine/services/analytics.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/stats/AdsService.h"
 #include "game_fixture.h"

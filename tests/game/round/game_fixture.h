@@ -13,10 +13,10 @@
 #include "engine/scene/scene_loader.h"
 #include "engine/services/ads.h"
 #include "game/app/GameTypes.h"
-#include "game/app/bot/BotContext.h"
-#include "game/app/bot/LevelSolutions.h"
+#include "game/bot/BotContext.h"
+#include "game/bot/LevelSolutions.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/ScreenManagerEventManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/TutorialController.h"
@@ -53,9 +53,9 @@ struct Game {
 
   // Leaves the loading screen for the screen layer `layer`, at once (the
   // layer starts in the next frame).
-  void ShowLayer(int layer) {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_LOADING, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(layer, ScreenManagerParamsModel(0, true));
+  void ShowLayer(::Layer layer) {
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(layer, ScreenManagerParamsModel(0, true));
   }
 
   // A tap through the pointer path at the centre of the object's rectangle.
@@ -93,7 +93,7 @@ struct Game {
       progress.UpdateMaxLevel(false);
     }
     progress.SetNewActiveLevel(level);
-    ShowLayer(ScreenManager::LAYER_NAME_CORE_GAME);
+    ShowLayer(Layer::CoreGame);
     const char* layer = level == 1 ? "TutorialCoreLayer" : level == 4 ? "TutorialTimerLayer" : "CoreGameLayer";
     return Layer(layer)->GetComponent<CoreGameController>();
   }

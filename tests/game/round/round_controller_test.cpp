@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/input/input.h"
-#include "game/app/GameEventsManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
@@ -104,11 +104,13 @@ TEST(RoundResult, FirstWinOfLevelFourCountsThreeStarsAndBringsACat) {
   EXPECT_EQ(record->stars, 3);
   EXPECT_EQ(record->got_cat, 1);
   EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 1);
-  EXPECT_EQ(VictoryScreen_SceneController::activeScenario, VictoryScreen_SceneController::State3stars);
-  EXPECT_TRUE(VictoryScreen_SceneController::gotCatFromCore);
-  // Two seconds later the result layer shows.
+  // Two seconds later the result layer shows, handed the round's outcome.
   g.runner->Advance(2.1);
-  EXPECT_TRUE(VictoryScreen_SceneController::Instance);
+  ASSERT_TRUE(VictoryScreen_SceneController::Instance);
+  const RoundOutcome& shown = VictoryScreen_SceneController::Instance->outcome;
+  EXPECT_EQ(shown.screen, ResultScreen::ThreeStars);
+  EXPECT_EQ(shown.stars, 3);
+  EXPECT_TRUE(shown.catAdded);
 }
 
 TEST(RoundResult, ThreeStarsBeforeLevelFiveMarkTheCatButBringNone) {
@@ -121,8 +123,12 @@ TEST(RoundResult, ThreeStarsBeforeLevelFiveMarkTheCatButBringNone) {
   EXPECT_EQ(record->stars, 3);
   EXPECT_EQ(record->got_cat, 1);
   EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 0);
-  EXPECT_EQ(VictoryScreen_SceneController::activeScenario, VictoryScreen_SceneController::State3starsNoRewards);
   EXPECT_EQ(UserCoreProgressContainer::Instance().GetMaxLevel(), 3);
+  g.runner->Advance(2.1);
+  ASSERT_TRUE(VictoryScreen_SceneController::Instance);
+  EXPECT_EQ(VictoryScreen_SceneController::Instance->outcome.screen, ResultScreen::ThreeStarsNoRewards);
+  EXPECT_TRUE(VictoryScreen_SceneController::Instance->outcome.catRecorded);
+  EXPECT_FALSE(VictoryScreen_SceneController::Instance->outcome.catAdded);
 }
 
 }  // namespace

@@ -128,7 +128,7 @@ TEST(RoundFeel, EachRoundsCountdownHidesTheBoardNotOnlyTheFirst) {
     EXPECT_EQ(round->startBg->color.a, 1.0f) << "the cover is opaque";
     g.runner->Advance(5);  // the countdown, then the cover's fade-out
     EXPECT_FALSE(round->startBg->gameObject().activeSelf());
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME,
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame,
                                                           ScreenManagerParamsModel(0, false));
     g.runner->Step();
   }
@@ -186,7 +186,7 @@ TEST(RoundFeel, AWinExactlyOnTheThreeStarThresholdPaysThree) {
 }  // namespace
 
 #include "game/app/ComicsController.h"
-#include "game/app/bot/BotContext.h"
+#include "game/bot/BotContext.h"
 
 namespace {
 

@@ -303,7 +303,7 @@ TEST(TimerTutorial, AShowingLeftDuringStepOneWaitsForATapTheNextTime) {
   g.Open();
   g.runner->Advance(1.0);
   // Left (the pause popup's way to the map) and opened again.
-  ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, false));
+  ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, false));
   g.runner->Advance(1.5);  // the pending step 2 of the hidden layer must not come
   EXPECT_EQ(g.tutorial->activeStep, 1);
   g.Open();

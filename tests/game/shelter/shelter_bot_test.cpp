@@ -1,6 +1,6 @@
 // When the bot, as a player, heads for the shelter: only when there is
 // something to do there.
-#include "game/app/bot/BotDriver.h"
+#include "game/bot/BotDriver.h"
 #include "shelter_fixture.h"
 
 namespace {

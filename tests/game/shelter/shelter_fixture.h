@@ -49,9 +49,9 @@ struct ShelterGame : Game {
     UserCatsContainer::Instance().RemoveSavedCats();
   }
   void Close() {
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CAT_SHELTER, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_MAP, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CORE_GAME, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Shelter, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Map, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, false));
     scene().root().Find("Splash")->SetActive(false);
     runner->Step();
   }
@@ -82,7 +82,7 @@ struct ShelterGame : Game {
   }
 
   void Open() {
-    ShowLayer(ScreenManager::LAYER_NAME_CAT_SHELTER);
+    ShowLayer(Layer::Shelter);
     runner->Step();
   }
 

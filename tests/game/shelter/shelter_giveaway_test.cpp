@@ -14,7 +14,9 @@
 #include "game/data/UserBoostersContainer.h"
 #include "game/shelter/Shelter_Giveaway.h"
 #include "game/shelter/Shelter_ProgressBar.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
+#include "game/data/UserHavenContainer.h"
+#include "game/shelter/ShelterState.h"
 #include "shelter_fixture.h"
 
 namespace {
@@ -116,7 +118,7 @@ TEST(ShelterLevelUp, TheLastCatOfALevelRaisesTheShelterAndTheTakeButtonLeadsToTh
     g.Touch({360, 640});
     EXPECT_EQ(UserHavenContainer::Instance().GetLevel(), c.levelsUp ? 7 : 6) << c.savedBefore;
     EXPECT_EQ(UserHavenContainer::Instance().GetCatsSavedOnLevel(), c.levelsUp ? 0 : 6);
-    EXPECT_EQ(Shelter_CatScreen::showLevelUp > 0, c.levelsUp);
+    EXPECT_EQ(UserHavenContainer::Instance().pendingLevelUp > 0, c.levelsUp);
     g.TapPath("Family/TakeButton");
     EXPECT_EQ(g.State(), c.levelsUp ? States::prepareCat : States::catsList);
     if (c.levelsUp) {
@@ -125,7 +127,7 @@ TEST(ShelterLevelUp, TheLastCatOfALevelRaisesTheShelterAndTheTakeButtonLeadsToTh
       EXPECT_TRUE(ShelterGame::Shown(g.S("PrepareCat/LevelUpPopup")));
     }
     ShelterGame::ClearCats();
-    Shelter_CatScreen::showLevelUp = 0;
+    UserHavenContainer::Instance().pendingLevelUp = 0;
   }
 }
 
@@ -159,7 +161,7 @@ TEST(ShelterLevelUp, ThePopupOpensAfterTheFillListsTheNewLevelsPrizesAndCountsTe
   EXPECT_FALSE(ShelterGame::Shown(g.Popup()));
   g.runner->Step(0.002);
   ASSERT_TRUE(ShelterGame::Shown(g.Popup()));
-  EXPECT_EQ(Shelter_CatScreen::showLevelUp, 0);
+  EXPECT_EQ(UserHavenContainer::Instance().pendingLevelUp, 0);
   engine::GameObject* prizes = g.S("PrepareCat/LevelUpPopup/Prizes");
   ASSERT_EQ(prizes->childCount(), 3u);
   const std::pair<const char*, const char*> expected[] = {
@@ -214,7 +216,7 @@ TEST(ShelterLevelUp, TheCountOfStarsEndsAtTheTotalForAnyStarPrize) {
     g.runner->Advance(4);
     EXPECT_EQ(screen->score, Stars());
     EXPECT_EQ(ShelterGame::TextOf(g.S("PrepareCat/ScoreWrapper/Value")), std::to_string(Stars()));
-    Shelter_CatScreen::showLevelUp = 0;
+    UserHavenContainer::Instance().pendingLevelUp = 0;
   }
 }
 
@@ -226,7 +228,7 @@ TEST(ShelterLevelUp, LeavingDuringTheFillPlaysTheWholeSequenceAtTheNextOpeningAn
   ASSERT_EQ(g.State(), States::catsList);
   g.runner->Advance(2);
   EXPECT_FALSE(ShelterGame::Shown(g.Popup()));
-  EXPECT_GT(Shelter_CatScreen::showLevelUp, 0);
+  EXPECT_GT(UserHavenContainer::Instance().pendingLevelUp, 0);
   g.OpenSlot(0);
   g.runner->Advance(0.9);
   EXPECT_TRUE(ShelterGame::Shown(g.Popup()));
@@ -305,7 +307,7 @@ TEST(ShelterProgressBar, CountsTheCatsOfTheLevelAndShowsItsPrizesBehindTheGift) 
   // A cat that completes the level while the bar is up: the count comes
   // before the rise, so the bar keeps the full count until shown again.
   UserHavenContainer::Instance().SetModel(UserHavenModel{6, 6, 0});
-  Shelter_SceneController::activeCatData = UserCatsContainer::Instance().GetModels()[0];
+  ShelterState::activeCatData = UserCatsContainer::Instance().GetModels()[0];
   Shelter_SceneController::SetCatSaved();
   EXPECT_EQ(ShelterGame::TextOf(bar->Find("Track/Counter")), "7 / 7");
   Shelter_SceneController::Instance->SetSceneState(States::catsList);

@@ -6,7 +6,8 @@
 #include "game/app/ScreenManager.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/shelter/Shelter_CatListScreen.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
+#include "game/shelter/ShelterState.h"
 #include "shelter_fixture.h"
 
 namespace {
@@ -131,7 +132,7 @@ TEST(ShelterRequirements, ACatIsReadyWhenEveryNeedOfItsKindIsMet) {
       {cat(10, {{1, 0}}), true, "a kind that needs nothing"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(Shelter_SceneController::CheckCatRequirements(c.cat), c.ready) << c.what;
+    EXPECT_EQ(ShelterState::CheckCatRequirements(c.cat), c.ready) << c.what;
   }
 }
 
@@ -149,19 +150,19 @@ TEST(ShelterList, TheFirstSlotTapLocksTheListUntilItIsShownAgain) {
   input.QueueUp(2, b);
   g.runner->Step();
   EXPECT_EQ(g.State(), States::prepareCat);
-  EXPECT_EQ(Shelter_SceneController::activeCatData, first);
+  EXPECT_EQ(ShelterState::activeCatData, first);
 
   // The lock holds slot taps while the list is up, not a ready cat's
   // find-home button.
   Shelter_SceneController::Instance->SetSceneState(States::catsList);
   g.runner->Step();
   Shelter_CatListScreen::stateLocked = true;
-  Shelter_SceneController::activeCatData = nullptr;
+  ShelterState::activeCatData = nullptr;
   g.Slots()[2]->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(g.State(), States::catsList);
   g.TapOn(g.Slots()[1]->Find("FindHomeButton"));
   EXPECT_EQ(g.State(), States::prepareCat);
-  EXPECT_EQ(Shelter_SceneController::activeCatData, ready);
+  EXPECT_EQ(ShelterState::activeCatData, ready);
   EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED), 1);
 
   // Shown again, the list takes a slot tap again.
@@ -170,7 +171,7 @@ TEST(ShelterList, TheFirstSlotTapLocksTheListUntilItIsShownAgain) {
   EXPECT_FALSE(Shelter_CatListScreen::stateLocked);
   g.OpenSlot(2);
   EXPECT_EQ(g.State(), States::prepareCat);
-  EXPECT_TRUE(Shelter_SceneController::activeCatData->catSaved) << "an empty slot's placeholder";
+  EXPECT_TRUE(ShelterState::activeCatData->catSaved) << "an empty slot's placeholder";
 }
 
 TEST(ShelterList, SetSceneStateOfTheShownListDrawsItAnew) {
@@ -249,18 +250,18 @@ TEST(ShelterList, WaysOutOfTheList) {
 // lobby, the map or a result screen to the map.
 TEST(ShelterList, TheBackButtonReturnsWhereThePlayerCameFrom) {
   struct Case {
-    int from;
+    Layer from;
     const char* back;
   };
-  for (const Case& c : {Case{ScreenManager::LAYER_NAME_LOBBY, "LobbyLayer"}, Case{ScreenManager::LAYER_NAME_MAP, "MapLayer"},
-                        Case{ScreenManager::LAYER_NAME_VICTORY, "MapLayer"}}) {
-    SCOPED_TRACE(c.from);
+  for (const Case& c : {Case{Layer::Lobby, "LobbyLayer"}, Case{Layer::Map, "MapLayer"},
+                        Case{Layer::Victory, "MapLayer"}}) {
+    SCOPED_TRACE(LayerIndex(c.from));
     ShelterGame g;
     ShelterGame::SetMaxLevel(9);
     g.ShowLayer(c.from);
     g.runner->Step();
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(c.from, ScreenManagerParamsModel(0, false));
-    ScreenManagerEventManager::TriggerOnScreenLayerUpdate(ScreenManager::LAYER_NAME_CAT_SHELTER, ScreenManagerParamsModel(0, true));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(c.from, ScreenManagerParamsModel(0, false));
+    ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Shelter, ScreenManagerParamsModel(0, true));
     g.runner->Step();
     g.TapPath("CatsList/BackButton");
     g.runner->Advance(2);  // under the splash
@@ -283,7 +284,7 @@ TEST(ShelterStates, AStateWithoutItsRootCannotBeEntered) {
 
 TEST(ShelterStates, GivingAwayWithNoActiveCatStillCountsOne) {
   ShelterGame g;
-  Shelter_SceneController::activeCatData = nullptr;
+  ShelterState::activeCatData = nullptr;
   Shelter_SceneController::SetCatSaved();
   EXPECT_EQ(UserHavenContainer::Instance().GetCatsSavedOnLevel(), 1);
 }

@@ -11,9 +11,9 @@
 #include "engine/runtime.h"
 #include "engine/res/assets.h"
 #include "game/app/ScreenManager.h"
-#include "game/app/bot/BotContext.h"
+#include "game/bot/BotContext.h"
 #include "game/shelter/Shelter_CatPage.h"
-#include "game/stats/Events.h"
+#include "game/common/Events.h"
 #include "shelter_fixture.h"
 #include "support/layer_requests.h"
 
@@ -145,7 +145,7 @@ TEST(ShelterPage, TheNotEnoughPopupsPlayButtonActsOncePerPressHoweverOftenItWasS
   }
   g.TapPath("PrepareCat/NotEnoughPopup/PlayButton");
   EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_POPUP_NOT_ENOUGH_PLAY), 1);
-  EXPECT_EQ(Shows(layers.Take(), ScreenManager::LAYER_NAME_MAP), 1);
+  EXPECT_EQ(Shows(layers.Take(), LayerIndex(Layer::Map)), 1);
   EXPECT_TRUE(g.Layer("MapLayer")->activeSelf());
   EXPECT_FALSE(g.Layer("ShelterLayer")->activeSelf());
 }

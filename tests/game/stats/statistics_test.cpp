@@ -4,8 +4,8 @@
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
-#include "game/stats/Events.h"
-#include "game/stats/StatisticIncrement.h"
+#include "game/common/Events.h"
+#include "game/common/StatisticIncrement.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 namespace {

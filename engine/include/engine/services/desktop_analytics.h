@@ -3,10 +3,15 @@
 //   {"t":<unix ms>,"name":"<event name>","params":{...}}
 // appended to analytics/events.jsonl under the persistent data folder.
 //
-// Lines are buffered in memory and written at most once a second (by the
-// clock given to the constructor), and on Flush(), which the runtime calls at
-// pause and quit, and on destruction. Failures to write are logged as
-// warnings and the lines kept for the next attempt (up to a cap); nothing throws.
+// Lines are buffered in memory and written at most once a second of real
+// time (the monotonic time of the clock given to the constructor, so a wall
+// clock set back does not stop the writes), and on Flush(), which the runtime
+// calls at pause and quit, and on destruction. Failures to write are logged as
+// warnings and the lines kept for the next attempt. The buffer never holds more
+// than kMaxBufferedBytes: past it the oldest lines go, and the next write that
+// succeeds ends with
+//   {"t":...,"name":"errors","params":{"analytics_events_dropped":<lines>}}
+// so that the loss is counted where the events are. Nothing throws.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -33,15 +38,18 @@ class DesktopAnalytics final : public AnalyticsService {
   std::string FilePath();
 
   static constexpr std::int64_t kFlushIntervalMs = 1000;
-  // Lines kept while writing fails; older ones are dropped beyond this.
+  // Lines kept in memory at most; older ones are dropped beyond this.
   static constexpr std::size_t kMaxBufferedBytes = 1 << 20;
 
  private:
+  void Append(std::string line);
+  void DropOldest();
   std::shared_ptr<ClockService> clock_;
   std::string dataFolder_;
   std::string filePath_;
   std::string buffer_;
-  std::int64_t lastFlushMs_ = 0;
+  std::int64_t lastFlushMs_ = 0;  // monotonic
+  std::int64_t dropped_ = 0;      // lines dropped since the last write
   bool failing_ = false;
 };
 

@@ -40,8 +40,12 @@ class DeviceService {
 class ClockService {
  public:
   virtual ~ClockService() = default;
-  // Milliseconds since the Unix epoch, UTC.
+  // Milliseconds since the Unix epoch, UTC. The wall clock: it may jump back or ahead.
   virtual std::int64_t UtcNowMs() const = 0;
+  // Milliseconds since an arbitrary start, never going back: for measuring how
+  // much real time has passed (flush intervals, retry waits). Game time is not
+  // real time: a headless run plays minutes in a second.
+  virtual std::int64_t MonotonicMs() const = 0;
 };
 
 class RandomService {
@@ -91,17 +95,25 @@ class FixedDevice final : public DeviceService {
 class SystemClock final : public ClockService {
  public:
   std::int64_t UtcNowMs() const override;
+  std::int64_t MonotonicMs() const override;  // std::chrono::steady_clock
 };
 
+// Time that passes only when told. Set moves the wall clock alone (as a user
+// setting the phone's clock does); Advance lets time pass on both.
 class ManualClock final : public ClockService {
  public:
   explicit ManualClock(std::int64_t nowMs = 1'700'000'000'000) : now_(nowMs) {}
   std::int64_t UtcNowMs() const override { return now_; }
+  std::int64_t MonotonicMs() const override { return monotonic_; }
   void Set(std::int64_t ms) { now_ = ms; }
-  void Advance(std::int64_t ms) { now_ += ms; }
+  void Advance(std::int64_t ms) {
+    now_ += ms;
+    monotonic_ += ms;
+  }
 
  private:
   std::int64_t now_;
+  std::int64_t monotonic_ = 0;
 };
 
 // Mersenne twister with a chosen seed.

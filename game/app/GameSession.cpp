@@ -1,0 +1,20 @@
+#include "game/app/GameSession.h"
+
+#include "game/app/ConfigRefresh.h"
+#include "game/data/LoadingDataProvider.h"
+#include "game/stats/DataStatistics.h"
+
+GameSession::GameSession() = default;
+GameSession::~GameSession() = default;
+
+void GameSession::Awake() {
+  if (!statistics_) statistics_ = std::make_unique<DataStatistics>();
+  if (!dataProvider_) dataProvider_ = LoadingDataProvider::Create();
+  if (!refresh_) refresh_ = ConfigRefresh::Create(dataProvider_);
+}
+
+void GameSession::OnDestroy() {
+  refresh_.reset();
+  dataProvider_.reset();
+  statistics_.reset();
+}
