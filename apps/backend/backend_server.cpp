@@ -1,4 +1,5 @@
 #include "backend_server.h"
+#include "cors.h"
 
 #include <fcntl.h>
 #include <httplib.h>
@@ -363,6 +364,7 @@ struct BackendServer::Impl {
     if (o.writeTimeoutSeconds <= 0) o.writeTimeoutSeconds = 1;
     if (o.maxConnections < 1) o.maxConnections = 1;
     if (!o.clock) o.clock = SystemMillis;
+    CheckAllowedOrigins(o.allowedOrigins);
     return o;
   }
   int WorkerCount() const {
@@ -431,6 +433,17 @@ struct BackendServer::Impl {
       http.Patch(route.path, wrongMethod);
       http.Delete(route.path, wrongMethod);
     }
+
+    // The browser's preflights, and the CORS headers of every answer (cors.h).
+    http.Options("/v1/config", [this](const httplib::Request& req, httplib::Response& res) {
+      AnswerPreflight(options.allowedOrigins, "GET", req, res);
+    });
+    http.Options("/v1/firebase", [this](const httplib::Request& req, httplib::Response& res) {
+      AnswerPreflight(options.allowedOrigins, "POST", req, res);
+    });
+    http.set_post_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+      AddCorsHeaders(options.allowedOrigins, req, res);
+    });
 
     // Statuses httplib sets itself (404, 413, 400 for a broken request) get a short text.
     http.set_error_handler(httplib::Server::HandlerWithResponse(

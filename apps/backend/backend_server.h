@@ -24,6 +24,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace backend {
@@ -57,6 +58,9 @@ struct BackendOptions {
   std::size_t maxConnections = 1000;
   // Threads that route and answer whole requests; 0: the machine's cores, at least 4.
   int workers = 0;
+  // Origins of the game's page allowed to read answers in a browser, exactly
+  // as the browser sends them ("https://play.example.org"); empty: none (cors.h).
+  std::vector<std::string> allowedOrigins{};
   // Milliseconds since the Unix epoch (UTC) for first/last seen; empty means
   // the system clock.
   std::function<std::int64_t()> clock = nullptr;

@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   std::string settingsPath = assets + "/settings.json";
   int workers = 0;
   double requestTimeout = 10;
+  std::vector<std::string> allowedOrigins;
 
   CLI::App app{"Knotty Paws backend: serves the game configuration and stores push tokens"};
   app.add_option("--port", port, "TCP port to listen on (0 picks a free one)")
@@ -63,6 +64,9 @@ int main(int argc, char** argv) {
   app.add_option("--request-timeout", requestTimeout, "seconds a connection has to send its whole request")
       ->capture_default_str()
       ->check(CLI::Range(0.1, 600.0));
+  app.add_option("--allow-origin", allowedOrigins,
+                 "origin of the game's page that may read answers in a browser, e.g. https://play.example.org "
+                 "(repeat for more; none by default)");
   app.add_option("--settings", settingsPath, "settings.json holding request_salt")->capture_default_str();
   CLI11_PARSE(app, argc, argv);
 
@@ -81,6 +85,7 @@ int main(int argc, char** argv) {
     options.databasePath = dbPath;
     options.workers = workers;
     options.requestTimeoutSeconds = requestTimeout;
+    options.allowedOrigins = allowedOrigins;
     RaiseOpenFileLimit();
     backend::BackendServer server(std::move(options));
     int bound = server.Start(host, port);

@@ -6,6 +6,15 @@
 #include "engine/core/log.h"
 #include "engine/services/services.h"
 #include "game/backend/BackendRequests.h"
+#include "game/data/CatsConfig.h"
+
+namespace {
+// The url carries no scheme: it is the one of the backend address in the
+// settings (https where the game runs in a page served over https).
+std::string Address(const std::string& url, const std::string& query) {
+  return CatsConfig::App::REQUEST_SCHEME() + "://" + url + query;
+}
+}  // namespace
 
 BackendWorker::~BackendWorker() { Unsubscribe(); }
 
@@ -30,14 +39,14 @@ void BackendWorker::Unsubscribe() {
 void BackendWorker::WebGETQuery(const std::string& url, const BackendParams& /*queryParamsAsDictionary*/,
                                 const std::string& queryParamsAsString, const BackendQueryAnswer& delegateCallback,
                                 const BackendQueryAnswer& errorCallback) {
-  Send(engine::HttpRequest::Get("http://" + url + queryParamsAsString), delegateCallback, errorCallback);
+  Send(engine::HttpRequest::Get(Address(url, queryParamsAsString)), delegateCallback, errorCallback);
 }
 
 void BackendWorker::WebPOSTQuery(const std::string& url, const BackendParams& queryParamsAsDictionary,
                                  const std::string& queryParamsAsString, const BackendQueryAnswer& delegateCallback,
                                  const BackendQueryAnswer& errorCallback) {
-  Send(engine::HttpRequest::PostForm("http://" + url + queryParamsAsString, queryParamsAsDictionary), delegateCallback,
-       errorCallback);
+  Send(engine::HttpRequest::PostForm(Address(url, queryParamsAsString), queryParamsAsDictionary),
+       delegateCallback, errorCallback);
 }
 
 void BackendWorker::Send(engine::HttpRequest request, BackendQueryAnswer delegateCallback,

@@ -2,8 +2,9 @@
 // A channel-driven request service: answers OnNeedGetQuery and OnNeedPostQuery
 // of BackendWorkerEventManager with one signed request each (no retry).
 //
-// The address is "http://" + url + queryParamsAsString (the url carries no
-// scheme; a POST passes an empty query string). A POST sends
+// The address is the scheme of the settings' backend address + "://" + url +
+// queryParamsAsString (the url carries no scheme; a POST passes an empty query
+// string). A POST sends
 // queryParamsAsDictionary as a form, every name and value escaped, so that a
 // value holding '&' or '=' cannot add or change fields. The answer's body goes
 // to the callback; an HTTP error status or a network failure is logged and its

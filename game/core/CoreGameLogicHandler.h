@@ -117,8 +117,6 @@ class CoreGameLogicHandler {
   const float quadrantAddAngles[4] = {0, 90, 180, 270};
   int oldCollisionsCount = -1;
   float newBoardObjectsScale = 1;
-  const float defaultScreenWidth = 720;
-  const float defaultScreenHeight = 1280;
   bool gameFinished = false;
   float catScaleCalculated = 1;
   bool isCatScaleCalculated = false;

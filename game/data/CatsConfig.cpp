@@ -80,6 +80,10 @@ const AppSettings& Load() {
 }  // namespace
 
 const std::string& App::REQUEST_URL() { return Load().requestUrl; }
+std::string App::REQUEST_SCHEME() {
+  const std::string& url = REQUEST_URL();
+  return url.substr(0, url.find("://"));
+}
 const std::string& App::REQUEST_SALT() { return Load().requestSalt; }
 const std::string& App::PRIVACY_POLICY_URL() { return InLanguage(Load().privacyPolicyUrlIn, Load().privacyPolicyUrl); }
 const std::string& App::GOOGLE_PLAY_LINK() { return InLanguage(Load().googlePlayLinkIn, Load().googlePlayLink); }

@@ -46,6 +46,7 @@ class App {
   // A missing or malformed settings file, or a value of the wrong form, throws
   // engine::SettingsError naming the file and the setting (never its value).
   static const std::string& REQUEST_URL();         // "http://host:port", no trailing slash
+  static std::string REQUEST_SCHEME();             // REQUEST_URL's scheme: "http" or "https"
   static const std::string& REQUEST_SALT();        // 11 ASCII letters and digits; never log it
   // The current language's own address when the settings give one
   // ("privacy_policy_url.en", KNOTTY_PAWS_PRIVACY_POLICY_URL_EN), else the one address.

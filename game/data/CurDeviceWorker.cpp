@@ -111,7 +111,11 @@ std::uint64_t committedSets = 0;
 // The one place where a set of files is known to be committed (whole on the
 // disk), on the main thread, right after the write in inline mode and at the
 // next frame (or wait) with the writer thread.
-void SaveSetCommitted(const DeviceFiles::WriteOutcome&) { ++committedSets; }
+void SaveSetCommitted(const DeviceFiles::WriteOutcome&) {
+  ++committedSets;
+  // Where files live in memory until flushed (the browser's IndexedDB), the platform flushes them now.
+  if (const auto& app = engine::Services::Current().app) app->PersistentDataCommitted();
+}
 
 // Takes in what the writer reports: committed sets, and failures, whose
 // files' texts are forgotten so that the next save writes them again.

@@ -31,7 +31,7 @@ spdlog::level::level_enum LevelOf(LogType t) {
   return spdlog::level::info;
 }
 
-std::string TraceOf(const std::source_location& where) {
+std::string TraceOf(const SourceLocation& where) {
   return std::string(where.file_name()) + ":" + std::to_string(where.line()) + " " + where.function_name();
 }
 
@@ -42,11 +42,11 @@ void Log::Write(LogType type, std::string_view message, std::string_view trace) 
   messageReceived.Raise(std::string(message), std::string(trace), type);
 }
 
-void Log::Info(std::string_view m, std::source_location w) { Write(LogType::Log, m, TraceOf(w)); }
-void Log::Warning(std::string_view m, std::source_location w) { Write(LogType::Warning, m, TraceOf(w)); }
-void Log::Error(std::string_view m, std::source_location w) { Write(LogType::Error, m, TraceOf(w)); }
-void Log::Exception(std::string_view m, std::source_location w) { Write(LogType::Exception, m, TraceOf(w)); }
-void Log::Assert(std::string_view m, std::source_location w) { Write(LogType::Assert, m, TraceOf(w)); }
+void Log::Info(std::string_view m, SourceLocation w) { Write(LogType::Log, m, TraceOf(w)); }
+void Log::Warning(std::string_view m, SourceLocation w) { Write(LogType::Warning, m, TraceOf(w)); }
+void Log::Error(std::string_view m, SourceLocation w) { Write(LogType::Error, m, TraceOf(w)); }
+void Log::Exception(std::string_view m, SourceLocation w) { Write(LogType::Exception, m, TraceOf(w)); }
+void Log::Assert(std::string_view m, SourceLocation w) { Write(LogType::Assert, m, TraceOf(w)); }
 
 void Log::SetConsoleLevel(LogType lowest) { Logger().set_level(LevelOf(lowest)); }
 

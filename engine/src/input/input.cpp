@@ -20,6 +20,20 @@ void Input::QueueUp(int id, Vec2 p) { queue_.push_back({Raw::Up, id, p, {}, Poin
 void Input::QueueScroll(Vec2 p, Vec2 d) { queue_.push_back({Raw::Scroll, -1, p, d, PointerKind::Mouse, Key::Other, false}); }
 void Input::QueueKey(Key k, bool down) { queue_.push_back({Raw::KeyEvent, 0, {}, {}, PointerKind::Touch, k, down}); }
 
+std::vector<Input::QueuedPointer> Input::TakeQueuedPointers() {
+  std::vector<QueuedPointer> taken;
+  std::deque<Raw> rest;
+  for (const Raw& r : queue_) {
+    if (r.type == Raw::Down || r.type == Raw::Move || r.type == Raw::Up)
+      taken.push_back({r.type == Raw::Down ? QueuedPointer::Down : r.type == Raw::Move ? QueuedPointer::Move : QueuedPointer::Up,
+                       r.id, r.pos});
+    else
+      rest.push_back(r);
+  }
+  queue_.swap(rest);
+  return taken;
+}
+
 int Input::touchCount() const {
   return static_cast<int>(std::count_if(pointers_.begin(), pointers_.end(),
                                         [](auto& p) { return p.second.kind == PointerKind::Touch; }));

@@ -122,3 +122,25 @@ TEST(InputState, TouchesAndMouseButtonDownThisFrame) {
 }
 
 }  // namespace
+
+// The browser's front end plays the game's own pointer events back as touches:
+// it takes them out in order and leaves keys and scrolls to the frame.
+TEST(InputQueue, QueuedPointersAreTakenInOrderAndTheRestStays) {
+  HeadlessRunner runner;
+  engine::Input& input = runner.runtime().input();
+  input.QueueDown(7, {10, 20});
+  input.QueueKey(engine::Key::Escape, true);
+  input.QueueMove(7, {30, 40});
+  input.QueueUp(7, {50, 60});
+  const auto taken = input.TakeQueuedPointers();
+  ASSERT_EQ(taken.size(), 3u);
+  EXPECT_EQ(taken[0].type, engine::Input::QueuedPointer::Down);
+  EXPECT_EQ(taken[1].type, engine::Input::QueuedPointer::Move);
+  EXPECT_EQ(taken[2].type, engine::Input::QueuedPointer::Up);
+  EXPECT_EQ(taken[2].pointerId, 7);
+  EXPECT_EQ(taken[2].position, (Vec2{50, 60}));
+  EXPECT_TRUE(input.TakeQueuedPointers().empty());
+  runner.Step();
+  EXPECT_TRUE(input.GetKeyDown(engine::Key::Escape));  // the key was still applied
+  EXPECT_FALSE(input.AnyPointerHeld());                 // the taken down never was
+}

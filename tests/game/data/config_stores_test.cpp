@@ -49,6 +49,14 @@ TEST(CatsConfig, SettingsComeFromTheFileWithEnvironmentOverrides) {
   ::unsetenv("KNOTTY_PAWS_BACKEND_URL");
 }
 
+// A page served over https may only call an https backend: requests that name
+// no scheme take the settings' one.
+TEST(CatsConfig, TheRequestSchemeIsTheBackendAddresses) {
+  ::setenv("KNOTTY_PAWS_BACKEND_URL", "https://backend.test", 1);
+  EXPECT_EQ(CatsConfig::App::REQUEST_SCHEME(), "https");
+  ::unsetenv("KNOTTY_PAWS_BACKEND_URL");
+}
+
 TEST(CatsConfig, AMalformedSaltIsRefusedWithoutShowingIt) {
   ::setenv("KNOTTY_PAWS_REQUEST_SALT", "short-salt!", 1);
   try {

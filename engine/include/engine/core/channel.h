@@ -6,6 +6,10 @@
 // was in the slot when the raise began, so handlers may subscribe, unsubscribe
 // or destroy themselves mid-raise. A handler registered twice runs twice;
 // unsubscribe removes the most recent equal registration.
+//
+// Where the standard library has no std::atomic<std::shared_ptr> (the libc++ of
+// Emscripten 3.1.6), the slot is a plain shared_ptr read and swapped through the
+// atomic free functions, which give the same guarantees.
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -75,13 +79,13 @@ class Channel {
 
   // Calls every handler of the list current at the start, in registration order.
   void Raise(Args... args) const {
-    std::shared_ptr<const List> list = slot_.load(std::memory_order_acquire);
+    std::shared_ptr<const List> list = Load();
     if (!list) return;
     for (const Entry& e : *list) e.fn(args...);
   }
 
   std::size_t Count() const {
-    auto list = slot_.load(std::memory_order_acquire);
+    auto list = Load();
     return list ? list->size() : 0;
   }
 
@@ -94,12 +98,12 @@ class Channel {
 
   template <class Edit>
   void Replace(Edit edit) {
-    std::shared_ptr<const List> current = slot_.load(std::memory_order_acquire);
+    std::shared_ptr<const List> current = Load();
     for (;;) {
       auto next = std::make_shared<List>(current ? *current : List{});
       if (!edit(*next)) return;
       std::shared_ptr<const List> published = std::move(next);
-      if (slot_.compare_exchange_weak(current, published, std::memory_order_acq_rel)) return;
+      if (Exchange(current, published)) return;
     }
   }
   void Add(HandlerKey key, Fn fn) {
@@ -120,7 +124,20 @@ class Channel {
     });
   }
 
+#if defined(__cpp_lib_atomic_shared_ptr)
+  std::shared_ptr<const List> Load() const { return slot_.load(std::memory_order_acquire); }
+  bool Exchange(std::shared_ptr<const List>& expected, const std::shared_ptr<const List>& next) {
+    return slot_.compare_exchange_weak(expected, next, std::memory_order_acq_rel);
+  }
   mutable std::atomic<std::shared_ptr<const List>> slot_{};
+#else
+  std::shared_ptr<const List> Load() const { return std::atomic_load_explicit(&slot_, std::memory_order_acquire); }
+  bool Exchange(std::shared_ptr<const List>& expected, const std::shared_ptr<const List>& next) {
+    return std::atomic_compare_exchange_weak_explicit(&slot_, &expected, next, std::memory_order_acq_rel,
+                                                      std::memory_order_acquire);
+  }
+  std::shared_ptr<const List> slot_{};
+#endif
 };
 
 }  // namespace engine

@@ -2,7 +2,7 @@
 // The engine's log stream, on spdlog. Every message also goes to the
 // subscribers of Log::messageReceived (message, stack trace, type), which is
 // how an on-screen log panel listens.
-#include <source_location>
+#include "engine/compat/source_location.h"
 #include <string>
 #include <string_view>
 
@@ -14,11 +14,11 @@ enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 
 
 class Log {
  public:
-  static void Info(std::string_view message, std::source_location where = std::source_location::current());
-  static void Warning(std::string_view message, std::source_location where = std::source_location::current());
-  static void Error(std::string_view message, std::source_location where = std::source_location::current());
-  static void Exception(std::string_view message, std::source_location where = std::source_location::current());
-  static void Assert(std::string_view message, std::source_location where = std::source_location::current());
+  static void Info(std::string_view message, SourceLocation where = SourceLocation::current());
+  static void Warning(std::string_view message, SourceLocation where = SourceLocation::current());
+  static void Error(std::string_view message, SourceLocation where = SourceLocation::current());
+  static void Exception(std::string_view message, SourceLocation where = SourceLocation::current());
+  static void Assert(std::string_view message, SourceLocation where = SourceLocation::current());
   static void Write(LogType type, std::string_view message, std::string_view trace);
 
   // Handlers receive (message, stack trace, type). The trace is the source location.

@@ -34,6 +34,18 @@ class Input {
 
   void ProcessFrame(Scene& scene);
 
+  // A pointer event queued and not applied yet.
+  struct QueuedPointer {
+    enum Type { Down, Move, Up } type;
+    int pointerId;
+    Vec2 position;
+  };
+  // Takes the queued down, move and up events out of the queue, in order,
+  // leaving the rest. A front end that plays them back through the platform's
+  // own input (the browser's touch events) calls it after a frame, when only
+  // the game itself has queued anything.
+  std::vector<QueuedPointer> TakeQueuedPointers();
+
   // State during the frame.
   int touchCount() const;
   bool AnyTouchOnScreen() const { return touchCount() > 0; }

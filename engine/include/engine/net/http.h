@@ -4,7 +4,7 @@
 // blocks a frame. A detached task or routine awaits a request with
 //   auto pending = http.Send(request);   // a named value (see docs/engine.md)
 //   HttpResponse r = co_await pending;
-#include <coroutine>
+#include "engine/compat/coroutine.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -78,7 +78,12 @@ struct HttpLimits {
   std::size_t maxBodyBytes = 4u << 20;   // an answer body larger than this is cut off
 };
 
+#ifdef __EMSCRIPTEN__
+// The browser's fetch, polled each frame (the browser build has no libcurl).
+std::shared_ptr<HttpClient> MakeFetchHttpClient(HttpLimits limits = {});
+#else
 // libcurl's multi interface, polled each frame.
 std::shared_ptr<HttpClient> MakeCurlHttpClient(HttpLimits limits = {});
+#endif
 
 }  // namespace engine

@@ -24,6 +24,10 @@ class ApplicationService {
   virtual std::string persistentDataPath() const = 0;
   virtual std::string version() const = 0;
   virtual void OpenURL(const std::string& url) = 0;
+  // Called by the storage code once a save is complete on disk. A platform
+  // whose files live in memory until flushed (the browser's IndexedDB) flushes
+  // them at the end of that frame; on a real disk there is nothing to do.
+  virtual void PersistentDataCommitted() {}
 };
 
 class DeviceService {

@@ -18,7 +18,7 @@
 //   auto shown = ads.Show("");  bool ok = co_await shown;
 // A capturing lambda or other non-trivial temporary inside the co_await
 // expression is destroyed twice by that compiler.
-#include <coroutine>
+#include "engine/compat/coroutine.h"
 #include <exception>
 #include <functional>
 #include <memory>

@@ -8,7 +8,7 @@
 // waits keep their cadence at any frame rate; a frame that covers several due
 // moments runs each in turn. Stopped routines are only marked; their frames are
 // freed between resumptions, at the end of a pass.
-#include <coroutine>
+#include "engine/compat/coroutine.h"
 #include <cstdint>
 #include <functional>
 #include <memory>
