@@ -1,11 +1,13 @@
 #include "game_setup.h"
 
+#include <cstdio>
 #include <exception>
 
 #include "engine/i18n/localize.h"  // PlatformLanguage
 #include "engine/object/scene.h"
 #include "engine/runtime.h"
 #include "engine/scene/scene_loader.h"
+#include "engine/services/settings.h"
 #include "game/app/GameTypes.h"
 #include "game/bot/LevelBot.h"
 #include "game/debug/TesterOptions.h"
@@ -56,4 +58,23 @@ void SetUpGame(engine::Runtime& runtime, const LaunchOptions& o) {
     bot->settings.levelsToPlay = o.botLevels;
     bot->settings.dragSeconds = o.botSpeed;
   }
+}
+
+int LaunchGame(const LaunchOptionTexts& texts, const std::function<int(const LaunchOptions&)>& run) {
+  std::string error;
+  const auto launch = ReadLaunchOptions(texts, error);
+  if (!launch) {
+    std::fprintf(stderr, "knotty-paws: %s\n", error.c_str());
+    return 2;
+  }
+  try {
+    return run(*launch);
+  } catch (const engine::SceneLoadError& e) {
+    std::fprintf(stderr, "knotty-paws: the main scene cannot be loaded: %s\n", e.what());
+  } catch (const engine::SettingsError& e) {
+    std::fprintf(stderr, "knotty-paws: %s\n", e.what());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "knotty-paws: %s\n", e.what());
+  }
+  return 1;
 }

@@ -2,6 +2,7 @@
 // What the game's start options do, shared by the desktop and the browser
 // programs: register the game's types, load the main scene, and apply the
 // testers' and the bot's options.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,3 +32,9 @@ struct LaunchOptionTexts {
 std::optional<LaunchOptions> ReadLaunchOptions(const LaunchOptionTexts& texts, std::string& error);
 
 void SetUpGame(engine::Runtime& runtime, const LaunchOptions& options);
+
+// Reads the launch options from their texts and runs the game with them:
+// `run(options)` starts the front end's loop and returns its exit code. A
+// value that cannot be read exits 2, a scene or settings that cannot be loaded
+// 1, each with a line on stderr.
+int LaunchGame(const LaunchOptionTexts& texts, const std::function<int(const LaunchOptions&)>& run);
