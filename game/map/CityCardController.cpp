@@ -26,7 +26,7 @@ void CityCardController::InitializeCard() {
   if (activeCityLayer) activeCityLayer->SetActive(opened);
   if (disableCityLayer) disableCityLayer->SetActive(!opened);
 
-  ShowStars(progress.GetStarsCount(), following ? following->need_stars : 0);
+  ShowStars(progress.GetStarsCount(), following ? std::optional<int>(following->need_stars) : std::nullopt);
   if (engine::Text* t = activeLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
   if (engine::Text* t = disableLayerCityName.get()) t->SetRecordText(CityTitleKey(city->id), city->title);
   SetNumberText(disableLayerNeedStarsCount.get(), city->need_stars);
@@ -42,9 +42,12 @@ void CityCardController::InitializeCard() {
     BindOnly(disableCityLayer->GetComponent<engine::Button>(), this, &CityCardController::OnLockedCardClicked);
 }
 
-void CityCardController::ShowStars(int gotStars, int nextCityNeedStars) {
+void CityCardController::ShowStars(int gotStars, std::optional<int> nextCityNeedStars) {
   SetNumberText(activeLayerGotStarsCount.get(), gotStars);
-  SetNumberText(activeLayerNextCityStarsCount.get(), nextCityNeedStars);
+  engine::Text* next = activeLayerNextCityStarsCount.get();
+  if (!next) return;
+  if (engine::GameObject* row = next->gameObject().parent()) row->SetActive(nextCityNeedStars.has_value());
+  if (nextCityNeedStars) SetNumberText(next, *nextCityNeedStars);
 }
 
 void CityCardController::OnLockedCardClicked() {

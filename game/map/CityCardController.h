@@ -7,6 +7,8 @@
 // The map's previous-city card is made from the same template and fills it
 // through this controller's fields. The paths below are where the template
 // keeps the name, the play button and the picture.
+#include <optional>
+
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/object/ref.h"
@@ -40,8 +42,9 @@ class CityCardController : public engine::Behaviour {
   // Fills the card from the configuration and the player's progress; a city
   // that is not configured leaves the card as the template has it.
   void InitializeCard();
-  // The open face's star line: the player's stars and the stars the following city needs.
-  void ShowStars(int gotStars, int nextCityNeedStars);
+  // The open face's star lines: the player's stars, and the stars the
+  // following city needs (the row hidden when there is no city to open next).
+  void ShowStars(int gotStars, std::optional<int> nextCityNeedStars);
   // The play button: opens the map of this card's city under the splash.
   void ScreenManagerToCurMap();
   // Opens the map of city `id` under the splash, leaving layer

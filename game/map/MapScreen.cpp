@@ -145,8 +145,9 @@ void MapScreen::RenderPrevCity() {
     preview->MaskVisible(false);
   }
   BindOnly(controller->playMapButtonWide.get(), this, &MapScreen::PrevCityButtonHandler);
-  // The card's star line: the player's stars and what this city needed.
-  controller->ShowStars(Progress().GetStarsCount(), cityModel ? cityModel->need_stars : 0);
+  // The card's star line: the player's stars; the city to open next is this
+  // map's own, open already, so the card names none.
+  controller->ShowStars(Progress().GetStarsCount(), std::nullopt);
 }
 
 void MapScreen::HidePrevCity() {

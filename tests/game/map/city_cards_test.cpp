@@ -64,7 +64,9 @@ TEST(CityCards, TheLastCityOpenNeedsNothingMoreAndALockedCardOnlyCountsItsTap) {
   g.Open(Layer::Lobby);
   auto cards = g.Layer("LobbyLayer")->GetComponentsInChildren<CityCardController>(false);
   ASSERT_EQ(cards.size(), 3u);
-  EXPECT_EQ(FaceOf(cards[2]).next, "0");
+  // The last city has no city to open next: its card shows no such row.
+  EXPECT_FALSE(cards[2]->activeLayerNextCityStarsCount->gameObject().parent()->activeSelf());
+  EXPECT_TRUE(cards[1]->activeLayerNextCityStarsCount->gameObject().parent()->activeSelf());
   EXPECT_TRUE(FaceOf(cards[2]).open);
 
   test::SetStanding(test::Standing().FreeStars(150).MaxLevel(12).ActiveCity(2));

@@ -93,6 +93,10 @@ TEST(MapMarkers, OtherCitiesAreShiftedAndACityWithoutTheHighestLevelOpensAtItsSt
   // City 2: level 31 at P[29] moved by (85, -40); the previous city's card takes the first 720 units.
   EXPECT_EQ(Marker(map, 0)->transform().anchoredPosition, (MapScreen::coords[29] + Vec2{85, -40}));
   EXPECT_TRUE(map->PrevCity->activeSelf());
+  // The previous city's card names no city to open next: this map's own city is open.
+  auto* prevCard = map->PrevCity->GetChild(0)->GetComponent<CityCardController>();
+  ASSERT_TRUE(prevCard);
+  EXPECT_FALSE(prevCard->activeLayerNextCityStarsCount->gameObject().parent()->activeSelf());
   EXPECT_EQ(map->MapBg->transform().anchoredPosition.x, 720);
   EXPECT_EQ(map->ScrollObject->transform().rect().width, map->MapBg->transform().rect().width + 720);
   EXPECT_EQ(Style(map, Marker(map, 5)), "current");
