@@ -10,13 +10,7 @@ build=${1:-build/default}
 levels=${2:-60}
 cores=${3:-4-9}
 game="$build/apps/knotty-paws/knotty-paws"
-display=:${KP_DISPLAY:-96}
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-work=$(mktemp -d)
-trap 'kill $xvfb; rm -rf "$work"' EXIT
-sleep 1
-export DISPLAY=$display
+. "$(dirname "$0")/xvfb.sh" "${KP_DISPLAY:-96}"
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 /usr/bin/time -f "%M" -o "$work/peer" timeout 3 /usr/games/sgt-untangle >/dev/null 2>&1 || true
 echo "peer, 3 s window run: sgt-untangle peak RSS $(tail -n1 "$work/peer") KB"

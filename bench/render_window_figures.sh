@@ -13,13 +13,7 @@ set -euo pipefail
 builds=("${1:-build/default}")
 [ -n "${2:-}" ] && builds+=("$2")
 cores=${KP_CORES:-4-9}
-display=:${KP_DISPLAY:-97}
-Xvfb "$display" -screen 0 1080x1920x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-work=$(mktemp -d)
-trap 'kill $xvfb; rm -rf "$work"' EXIT
-sleep 1
-export DISPLAY=$display
+. "$(dirname "$0")/xvfb.sh" "${KP_DISPLAY:-97}"
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg), game on cores $cores"
 
 for b in "${builds[@]}"; do rm -rf "$work/rss-$(basename "$b")"; done

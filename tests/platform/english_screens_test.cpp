@@ -102,6 +102,16 @@ engine::GameObject& Cover(engine::Scene& scene) {
   return o;
 }
 
+
+// The screen's language switch, pressed twice: to Russian and back to English.
+void SwitchToRussianAndBack(test::Launch& game) {
+  engine::GameObject* language = ActiveNamed(game.r.scene().root(), "Language");
+  ASSERT_NE(language, nullptr);
+  game.Tap(language);
+  EXPECT_EQ(engine::Strings::Instance().language(), "ru");
+  game.Tap(language);
+  EXPECT_EQ(engine::Strings::Instance().language(), "en");
+}
 TEST(EnglishGame, EveryScreenANewPlayerReachesIsInEnglish) {
   const test::DataFolder folder("english");
   Camera camera;
@@ -160,12 +170,8 @@ TEST(EnglishGame, EveryScreenANewPlayerReachesIsInEnglish) {
     ASSERT_TRUE(game.r.RunUntil([&] { return ActiveNamed(game.r.scene().root(), "LobbyLayer") != nullptr; }, 20));
     game.r.Advance(1.5);
     camera.Shoot(game.r.scene(), "lobby");
-    engine::GameObject* language = ActiveNamed(game.r.scene().root(), "Language");
-    ASSERT_NE(language, nullptr);
-    game.Tap(language);
-    EXPECT_EQ(engine::Strings::Instance().language(), "ru");
-    game.Tap(language);
-    EXPECT_EQ(engine::Strings::Instance().language(), "en");
+    SwitchToRussianAndBack(game);
+    if (HasFatalFailure()) return;
     game.r.runtime().NotifyQuit();
   }
   {
@@ -181,12 +187,8 @@ TEST(EnglishGame, EveryScreenANewPlayerReachesIsInEnglish) {
     game.r.Advance(0.6);
     camera.Shoot(game.r.scene(), "pause_popup");
     // The switch there: to Russian and back, every text redrawn at once.
-    engine::GameObject* language = ActiveNamed(game.r.scene().root(), "Language");
-    ASSERT_NE(language, nullptr);
-    game.Tap(language);
-    EXPECT_EQ(engine::Strings::Instance().language(), "ru");
-    game.Tap(language);
-    EXPECT_EQ(engine::Strings::Instance().language(), "en");
+    SwitchToRussianAndBack(game);
+    if (HasFatalFailure()) return;
     camera.Shoot(game.r.scene(), "pause_popup_after_switching");
   }
   std::printf("screens drawn: %zu\n", camera.taken.size());

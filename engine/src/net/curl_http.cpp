@@ -65,11 +65,6 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
 long Millis(double seconds) { return static_cast<long>(seconds * 1000 + 0.5); }
 
 // A finished request whose callback has not run yet.
-struct Completion {
-  HttpClient::Callback done;
-  HttpResponse response;
-};
-
 class CurlHttpClient final : public HttpClient {
  public:
   explicit CurlHttpClient(HttpLimits limits) : limits_(limits) {
@@ -167,13 +162,7 @@ class CurlHttpClient final : public HttpClient {
         finished_.push_back({std::move(t->done), std::move(t->response)});
       }
     }
-    // Callbacks may start requests (or even poll again); each completion is
-    // taken off the queue before its callback runs, so none runs twice.
-    while (!finished_.empty()) {
-      Completion c = std::move(finished_.front());
-      finished_.pop_front();
-      if (c.done) c.done(c.response);
-    }
+    RunCompletions(finished_);
   }
 
   std::size_t InFlight() const override { return active_.size() + finished_.size(); }
@@ -206,7 +195,7 @@ class CurlHttpClient final : public HttpClient {
   HttpLimits limits_;
   CURLM* multi_ = nullptr;
   std::unordered_map<CURL*, std::unique_ptr<Transfer>> active_;
-  std::deque<Completion> finished_;
+  std::deque<HttpCompletion> finished_;
 };
 
 }  // namespace

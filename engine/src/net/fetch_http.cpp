@@ -29,11 +29,6 @@ namespace {
 
 double NowSeconds() { return emscripten_get_now() / 1000.0; }
 
-struct Completion {
-  HttpClient::Callback done;
-  HttpResponse response;
-};
-
 class FetchHttpClient;
 
 // One request in the browser's hands. Its strings keep their addresses while
@@ -140,13 +135,7 @@ class FetchHttpClient final : public HttpClient {
     }
     // Closing an unfinished fetch aborts it and calls OnDone at once.
     for (Transfer* t : toCut) emscripten_fetch_close(t->fetch);
-    // Callbacks may start requests (or even poll again); each completion is
-    // taken off the queue before its callback runs, so none runs twice.
-    while (!finished_.empty()) {
-      Completion c = std::move(finished_.front());
-      finished_.pop_front();
-      if (c.done) c.done(c.response);
-    }
+    RunCompletions(finished_);
   }
 
   std::size_t InFlight() const override { return active_.size() + finished_.size(); }
@@ -193,7 +182,7 @@ class FetchHttpClient final : public HttpClient {
 
   HttpLimits limits_;
   std::unordered_map<Transfer*, std::unique_ptr<Transfer>> active_;
-  std::deque<Completion> finished_;
+  std::deque<HttpCompletion> finished_;
 };
 
 }  // namespace
