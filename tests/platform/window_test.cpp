@@ -155,6 +155,126 @@ TEST(Redraw, ChangesFarApartAreRedrawnAsBoxesOfTheirOwn) {
   EXPECT_EQ(target.PixelAt(128, 640 - 100).r, 255) << "the box where it is now";
 }
 
+// A screen that stands still under a square turning every frame, as the
+// result screen's rays: a backdrop and a translucent fill over all of it,
+// drawn into the target's surface with or without keeping the bottom.
+struct TurningOverStill {
+  sdl::OffscreenTarget target{360, 640};
+  engine::HeadlessRunner runner{SmallTarget::Options()};
+  sdl::SdlRenderer renderer;
+  engine::GameObject& backdrop = Whole("Backdrop", {0.9f, 0.8f, 0.2f, 1});
+  engine::GameObject& fill = Whole("Fill", {0.1f, 0.2f, 0.6f, 0.45f});
+  engine::GameObject& square = test::Box(runner, "Square", {360, 700});
+  float turn = 0;
+
+  explicit TurningOverStill(bool keep) : renderer(target.renderer(), RendererOptions(target, keep)) {
+    renderer.SetViewport(sdl::ComputeViewport(360, 640));
+    square.transform().sizeDelta = {700, 700};
+    square.GetComponent<engine::Image>()->color = {1, 1, 1, 0.8f};
+  }
+  static sdl::SdlRenderer::Options RendererOptions(const sdl::OffscreenTarget& t, bool keep) {
+    sdl::SdlRenderer::Options o;
+    o.partialRedraw = true;
+    o.target = t.surface();
+    o.keepBottom = keep;
+    return o;
+  }
+  engine::GameObject& Whole(const char* name, engine::Color color) {
+    engine::GameObject& o = runner.scene().CreateObject(name);
+    o.transform().anchorMin = {0, 0};
+    o.transform().anchorMax = {1, 1};
+    o.transform().sizeDelta = {0, 0};
+    o.AddComponent<engine::Image>()->color = color;
+    return o;
+  }
+  // The square a little further round, and the frame drawn.
+  void Frame() {
+    turn += 3;
+    square.transform().localRotation = turn;
+    runner.scene().InvalidateDrawList();
+    renderer.Render(runner.scene());
+    target.Flush();
+  }
+  // Pixels that differ from the other's, every fourth pixel each way.
+  int Differing(const TurningOverStill& other) const {
+    int n = 0;
+    for (int y = 0; y < 640; y += 4)
+      for (int x = 0; x < 360; x += 4) {
+        const SDL_Color a = target.PixelAt(x, y), b = other.target.PixelAt(x, y);
+        n += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    return n;
+  }
+};
+
+TEST(Redraw, TheBottomThatStaysTheSameIsKeptAndCopiedWithTheSamePixels) {
+  TurningOverStill kept(true), drawn(false);
+  const auto frame = [&] {
+    kept.Frame();
+    drawn.Frame();
+  };
+  frame();  // drawn whole
+  frame();  // the backdrop and the fill the same as the frame before: once
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  frame();  // twice: kept as this frame draws them
+  EXPECT_TRUE(kept.renderer.lastCost().keptBottomMade);
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 1u);
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    EXPECT_FALSE(kept.renderer.lastCost().keptBottomMade);
+    EXPECT_EQ(kept.renderer.lastCost().keptCommands, 2u) << "copied, not drawn";
+    EXPECT_FALSE(kept.renderer.redrewAll());
+    EXPECT_EQ(kept.Differing(drawn), 0) << "frame " << i;
+  }
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 1u);
+  EXPECT_EQ(drawn.renderer.stats().bottomsKept, 0u);
+}
+
+TEST(Redraw, AKeptBottomWhoseCommandsChangeIsDrawnAgainAndKeptAnew) {
+  TurningOverStill kept(true), drawn(false);
+  const auto frame = [&] {
+    kept.Frame();
+    drawn.Frame();
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  // The fill darker, as a fade going on: not what the kept pixels hold.
+  for (TurningOverStill* t : {&kept, &drawn}) t->fill.GetComponent<engine::Image>()->color = {0.1f, 0.2f, 0.6f, 0.7f};
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  EXPECT_TRUE(kept.renderer.redrewAll()) << "the fill covers the whole screen";
+  EXPECT_EQ(kept.Differing(drawn), 0);
+  frame();
+  frame();
+  EXPECT_TRUE(kept.renderer.lastCost().keptBottomMade);
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 2u);
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  EXPECT_EQ(kept.Differing(drawn), 0);
+  // The backdrop, under the kept fill, changes alone.
+  for (TurningOverStill* t : {&kept, &drawn}) t->backdrop.GetComponent<engine::Image>()->color = {0.3f, 0.8f, 0.2f, 1};
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  EXPECT_EQ(kept.Differing(drawn), 0);
+  // The viewport moved (the window resized): nothing kept is used.
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  for (TurningOverStill* t : {&kept, &drawn}) t->renderer.SetViewport(sdl::ComputeViewport(350, 640));
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  EXPECT_EQ(kept.Differing(drawn), 0);
+}
+
+TEST(Redraw, ABottomIsNotKeptByFramesThatRedrawLittleOfTheScreen) {
+  TurningOverStill kept(true);
+  kept.square.transform().sizeDelta = {100, 100};
+  for (int i = 0; i < 8; ++i) kept.Frame();
+  EXPECT_FALSE(kept.renderer.redrewAll());
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 0u);
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+}
+
 // A window's renderer (pictures made on workers) on an offscreen target of
 // the window's default size, where the canvas scale is 1.2: design sizes
 // come out fractional in pixels, as on most phones.
