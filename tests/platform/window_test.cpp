@@ -401,6 +401,39 @@ TEST(Pictures, APopInDrawsFromOneRasterAndOnlyAPictureKeptMagnifiedIsMadeAnew) {
   EXPECT_EQ(w.renderer.stats().rasterisations, made + 1);
 }
 
+TEST(Pictures, ARopeIsDrawnFromOneStripPerLookWhateverItsLengthAndTurn) {
+  // A rope as a round lays it (22 high, as long as the cats are apart),
+  // stretched and turned every frame while a cat is dragged, for seconds.
+  WindowPictures w;
+  engine::GameObject& rope = w.Picture("Rope", "Sprites/Ropes/rope_plain", {360, 640}, {300, 22});
+  w.Frame();
+  w.renderer.FinishPictures();
+  const auto made = w.renderer.stats().rasterisations;
+  auto* image = rope.GetComponent<engine::Image>();
+  const auto drag = [&](float from) {
+    for (int i = 0; i < 150; ++i) {
+      w.now += 1.0 / 60;
+      rope.transform().sizeDelta = {from + static_cast<float>(i) * 3, 22};
+      rope.transform().localRotation = static_cast<float>(i + 1) * 1.7f;
+      w.Frame();
+      ASSERT_GT(w.renderer.lastCost().turnedPixels, 0) << i;
+    }
+    w.renderer.FinishPictures();
+  };
+  drag(120);
+  EXPECT_EQ(w.renderer.stats().rasterisations, made) << "no raster per length or turn";
+  // Its look changes (crossing another rope): that look's strip, made once, then kept.
+  image->sprite = engine::Resources::Load<engine::Sprite>("Sprites/Ropes/rope_crossing");
+  drag(200);
+  EXPECT_LE(w.renderer.stats().rasterisations, made + 1);
+  const auto looks = w.renderer.stats().rasterisations;
+  image->sprite = engine::Resources::Load<engine::Sprite>("Sprites/Ropes/rope_plain");
+  drag(100);
+  image->sprite = engine::Resources::Load<engine::Sprite>("Sprites/Ropes/rope_crossing");
+  drag(150);
+  EXPECT_EQ(w.renderer.stats().rasterisations, looks);
+}
+
 TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) {
   sdl::SdlRenderer::Options o;
   o.asyncPictures = true;
