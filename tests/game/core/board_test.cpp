@@ -170,6 +170,20 @@ TEST(SolvedBoard, ACatDroppedOnAnotherRopeKeepsItInCollision) {
   GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(&counter, &Counter::OnSolved);
 }
 
+// A rope's picture follows the move that changes it, with no physics step
+// in between: cat 3 moved onto rope 0 makes it cross, moved back frees it.
+TEST(SolvedBoard, ARopesPictureChangesAtTheMove) {
+  Board b;
+  b.Load(*MakeLevel({{150, 300}, {570, 300}, {150, 900}, {570, 900}}, {{0, 1}, {2, 3}}));
+  auto* drag = b.Cat(3)->GetComponent<DragNDropFunctional::DragNDropHandler>();
+  ASSERT_EQ(b.logic->look(0), RopeLook::Plain);
+  drag->DragTo(b.Screen(360, 300));
+  EXPECT_EQ(b.logic->look(0), RopeLook::Crossing);
+  EXPECT_TRUE(b.logic->IsRopeInCollision(b.logic->ropeObject(0)));
+  drag->DragTo(b.Screen(570, 900));
+  EXPECT_EQ(b.logic->look(0), RopeLook::Plain);
+}
+
 TEST(SolvedBoard, RopesClearOfEverythingAreFreeAndPlain) {
   Board b;
   b.Load(*MakeLevel({{150, 300}, {570, 300}, {150, 900}, {570, 900}}, {{0, 1}, {2, 3}}));
