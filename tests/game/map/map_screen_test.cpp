@@ -102,7 +102,7 @@ TEST(MapMarkers, OtherCitiesAreShiftedAndACityWithoutTheHighestLevelOpensAtItsSt
   // Nor a play button of its own over the map's: its back button stands there.
   EXPECT_FALSE(g.Shown(prevCard->playMapButtonWide));
   EXPECT_TRUE(g.Shown(prevCard->backMapButtonWide));
-  EXPECT_EQ(prevCard->backMapButtonWide->gameObject().GetComponentInChildren<engine::Text>(false)->text, "Назад");
+  EXPECT_EQ(prevCard->backMapButtonWide->gameObject().GetComponentInChildren<engine::Text>(true)->text, "Назад");
   EXPECT_TRUE(g.Shown(prevCard->activeLayerCityName));
   // The city 2 map's next city is closed: its preview lies under the veil.
   EXPECT_TRUE(g.Shown(map->NextCityPreview->previewMask.get()));
