@@ -304,6 +304,17 @@ TEST(ShippedTexts, TheLobbyAndTheMapAtTheirLongestFitAndStandClearOfTheirNeighbo
       clear.Apart(layer, "Header/Language", "Header/Shelter");
       clear.ClearOfYarn(layer, "Hint");
       camera.Shoot(g.scene(), "lobby_" + name + "_" + lang);
+      if (!camera.dir.empty()) {
+        // Every card of the list, a page at a time (the card for cities to come last).
+        engine::GameObject* content = layer.Find("CityList/Content");
+        const engine::Vec2 opened = content->transform().anchoredPosition;
+        for (std::size_t page = 0; page < content->childCount(); ++page) {
+          content->transform().anchoredPosition = {-720.0f * static_cast<float>(page), opened.y};
+          g.runner->Step();
+          camera.Shoot(g.scene(), "lobby_" + name + "_card" + std::to_string(page + 1) + "_" + lang);
+        }
+        content->transform().anchoredPosition = opened;
+      }
     };
     lobby(first, "first_city");
     lobby(done, "every_city");
