@@ -33,8 +33,8 @@ void PausePopupController::HandleButtons() {
   BindOnly(closeButton.get(), this, &PausePopupController::OnCloseButton);
   BindOnly(playButton.get(), this, &PausePopupController::Close);
   if (mapButton)
-    mapButton->gameObject().SetActive(UserCoreProgressContainer::Instance().GetMaxLevel() > MAP_BUTTON_AFTER_LEVEL);
-  OnSoundChanged(UserContainer::Instance().GetSound());
+    mapButton->gameObject().SetActive(player().progress.GetMaxLevel() > MAP_BUTTON_AFTER_LEVEL);
+  OnSoundChanged(player().user.GetSound());
 }
 
 void PausePopupController::OnSoundChanged(bool isActive) {

@@ -14,6 +14,7 @@
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/data/Session.h"
 
 // One resource's picture, by the resource's name ("Food", "Hairbrush", "Pill").
 struct ResourceField {
@@ -55,7 +56,7 @@ struct LevelUpObjects {
   }
 };
 
-class Shelter_CatScreen : public engine::Behaviour {
+class Shelter_CatScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_CatScreen)
  public:
   static inline const std::string PRIZE_PATH = "Sprites/Shelter/Shelter_prize-";
@@ -131,7 +132,7 @@ class Shelter_CatScreen : public engine::Behaviour {
   // Credits the prizes of a level the shelter has just reached. Runs when the
   // level rises (the family state), so the prizes are in the stores before
   // the player can leave; the popup only shows them.
-  static void CreditLevelUpPrizes(int level);
+  static void CreditLevelUpPrizes(Session& session, int level);
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {

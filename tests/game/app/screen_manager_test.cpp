@@ -1,4 +1,5 @@
 #include "game/app/ScreenManager.h"
+#include "game/data/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,7 @@ struct ScreenLayers : ::testing::Test {
     engine::GameObject& host = scene.CreateObject("ScreenManager");
     host.SetActive(false);
     manager = host.AddComponent<ScreenManager>();
+    manager->session = Session::OverStores();
     for (auto* l : layer) manager->screenLayersList.emplace_back(l);
     host.SetActive(true);
     runner.Step();

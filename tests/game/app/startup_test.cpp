@@ -15,6 +15,7 @@
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
 #include "game/app/ComicsController.h"
+#include "game/data/Session.h"
 #include "game/app/GameTypes.h"
 #include "game/app/LoadingController.h"
 #include "game/app/PolicyScript.h"
@@ -102,6 +103,7 @@ struct World {
     splash->SetActive(false);
     engine::GameObject& host = scene.CreateObject("Screens");
     screens = host.AddComponent<ScreenManager>();
+    screens->session = Session::OverStores();
     screens->splashScreen = splash;
     for (int i = 0; i <= LayerIndex(Layer::Policy); ++i) {
       engine::GameObject& layer = scene.CreateObject("Layer" + std::to_string(i));
