@@ -1,5 +1,4 @@
 #include "game/app/ScreenManager.h"
-#include "game/data/Session.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +8,7 @@
 #include "game/app/GameTypes.h"
 #include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/data/Session.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "support/analytics.h"
@@ -18,6 +18,18 @@ namespace {
 
 using Params = ScreenManagerParamsModel;
 using SM = ScreenManager;
+
+// Notes whether it had a session when its layer started.
+class SessionProbe : public engine::Behaviour, public SessionUser {
+  ENGINE_COMPONENT(SessionProbe)
+ public:
+  bool hadSessionOnEnable = false;
+  void OnEnable() override { hadSessionOnEnable = HasSession(); }
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    engine::Behaviour::Describe(f);
+  }
+};
 
 // Nine layers under one container, all hidden; the result layer is a template
 // with a recorder on it. Music plays when the rig is ready.
@@ -125,6 +137,44 @@ TEST_F(ScreenLayers, HideThenShowOfOneLayerRunsItsHiddenAndShownHandlingOnceEach
     runner.Advance(1);
     EXPECT_EQ(Visible(), std::vector<Layer>{Layer::Map});
     EXPECT_EQ(test::Journal(), (std::vector<std::string>{"L1.OnDisable", "L1.OnEnable"}));
+  }
+}
+
+// Every component of a shown layer that works on the session has the
+// switcher's session before the layer starts, those under hidden children too;
+// a layer that is only hidden is handed nothing.
+TEST_F(ScreenLayers, AShownLayerHandsItsSessionToEveryComponentThatWorksOnIt) {
+  engine::GameObject* map = layer[LayerIndex(Layer::Map)];
+  auto* onLayer = map->AddComponent<SessionProbe>();
+  engine::GameObject& hidden = runner.scene().CreateObject("Hidden", map);
+  hidden.SetActive(false);
+  auto* below = hidden.AddComponent<SessionProbe>();
+  engine::GameObject* lobby = layer[LayerIndex(Layer::Lobby)];
+  auto* onHiddenLayer = lobby->AddComponent<SessionProbe>();
+
+  Request(Layer::Lobby, false);
+  Request(Layer::Map, true);
+  EXPECT_TRUE(onLayer->hadSessionOnEnable);
+  EXPECT_EQ(onLayer->sessionHandle(), manager->session);
+  EXPECT_EQ(below->sessionHandle(), manager->session);
+  EXPECT_FALSE(below->hadSessionOnEnable) << "its object stays hidden";
+  EXPECT_FALSE(onHiddenLayer->HasSession());
+}
+
+// The shelter's back button reads from the session the layer the player left
+// for it, as of the moment the hide took effect.
+TEST_F(ScreenLayers, TheShelterNotesInTheSessionTheLayerLeftForIt) {
+  const struct {
+    Layer left;
+    float delay;
+  } cases[] = {{Layer::Lobby, 0}, {Layer::Map, 0}, {Layer::Victory, 0}, {Layer::Lobby, 0.75f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LayerIndex(c.left));
+    Request(c.left, false, c.delay);
+    Request(Layer::Shelter, true, c.delay);
+    runner.Advance(1);
+    EXPECT_EQ(manager->session->shelter.enteredFrom, c.left);
+    Request(Layer::Shelter, false);
   }
 }
 
