@@ -16,8 +16,9 @@
 #include "engine/ui/text.h"
 #include "game/common/Layers.h"
 #include "game/map/CityPreviewController.h"
+#include "game/data/Session.h"
 
-class CityCardController : public engine::Behaviour {
+class CityCardController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(CityCardController)
  public:
   static inline const char* const CITY_NAME_PATH = "ActiveCityLayer/CityInfo/CityName";
@@ -50,7 +51,7 @@ class CityCardController : public engine::Behaviour {
   // Opens the map of city `id` under the splash, leaving layer
   // `fromLayer` (the lobby's cards, the map's next-city button), and counts
   // the play click and the opened map.
-  static void OpenCityMap(int id, Layer fromLayer);
+  static void OpenCityMap(PlayerStores& player, int id, Layer fromLayer);
   // The locked face: only counted.
   void OnLockedCardClicked();
 

@@ -26,8 +26,9 @@
 #include "engine/ui/text.h"
 #include "game/data/ConfigModels.h"
 #include "game/map/CityPreviewController.h"
+#include "game/data/Session.h"
 
-class MapScreen : public engine::Behaviour {
+class MapScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(MapScreen)
  public:
   // Reference screen width in UI units; the width of the previous-city panel.
