@@ -112,8 +112,8 @@ float DegreesToRadians(float d) { return d * std::numbers::pi_v<float> / 180; }
 
 // slots_count of the shelter's current level (the shelter store gives a default record for any level).
 int SlotsCount(const Session& session) {
-  auto haven = session.config.shelter.GetHavenConfigByLevel(session.player.shelter.GetLevel());
-  return haven ? haven->slots_count : CatsConfig::Haven::SLOTS_COUNT_ON_LEVEL;
+  auto shelterLevel = session.config.shelter.GetHavenConfigByLevel(session.player.shelter.GetLevel());
+  return shelterLevel ? shelterLevel->slots_count : CatsConfig::Haven::SLOTS_COUNT_ON_LEVEL;
 }
 
 }  // namespace

@@ -67,8 +67,8 @@ void VictoryScreen_SceneController::SetActiveCanvas() {
 }
 
 void VictoryScreen_SceneController::SendHavenStat(const Session& session) {
-  auto haven = session.config.shelter.GetHavenConfigByLevel(session.player.shelter.GetLevel());
-  const bool notFull = session.player.cats.GetCatsCount() < haven->level_capacity;
+  auto shelterLevel = session.config.shelter.GetHavenConfigByLevel(session.player.shelter.GetLevel());
+  const bool notFull = session.player.cats.GetCatsCount() < shelterLevel->level_capacity;
   StatisticIncrement::Instance().Increment(
       Events::GROUP_BETWEEN_LEVELS,
       notFull ? Events::BETWEEN_LEVELS_HAVEN_OPENED_NOT_FULL : Events::BETWEEN_LEVELS_HAVEN_OPENED_FULL);

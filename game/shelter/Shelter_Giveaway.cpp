@@ -80,9 +80,9 @@ engine::Routine Shelter_GiveawayCatController::PlayAndWait() {
 }
 
 void Shelter_GiveawayCatController::SetRandomTexts() {
-  auto& havens = config().shelter;
-  if (catName) catName->SetKey(havens.GetRandomCatNameKey());
-  if (adMessage) adMessage->SetKey(havens.GetRandomCatMessageKey());
+  auto& shelterConfig = config().shelter;
+  if (catName) catName->SetKey(shelterConfig.GetRandomCatNameKey());
+  if (adMessage) adMessage->SetKey(shelterConfig.GetRandomCatMessageKey());
   // The advertisement's photo shows the cat being given away.
   if (const auto& cat = session().shelter.activeCatData)
     if (auto* photo = shelter::ChildComponent<engine::Image>(advertisement.get(), PHOTO_NAME))

@@ -31,9 +31,9 @@ void Shelter_ProgressBar::FixedUpdate() {
 }
 
 void Shelter_ProgressBar::OnProgressUpdate() {
-  auto& haven = player().shelter;
-  const int level = haven.GetLevel();
-  const int saved = haven.GetCatsSavedOnLevel();
+  auto& shelterStore = player().shelter;
+  const int level = shelterStore.GetLevel();
+  const int saved = shelterStore.GetCatsSavedOnLevel();
   const int capacity = config().shelter.GetHavenConfigByLevel(level)->level_capacity;
   if (auto* slider = gameObject().GetComponent<engine::Slider>())
     slider->SetNormalizedValue(capacity > 0 ? static_cast<float>(saved) / static_cast<float>(capacity) : 1.0f);

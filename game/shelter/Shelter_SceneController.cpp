@@ -79,10 +79,10 @@ void Shelter_SceneController::OnBackButtonClick() {
 
 void Shelter_SceneController::SetCatSaved(Session& session) {
   session.player.cats.GiveAwayCat(session.shelter.activeCatData);
-  auto& haven = session.player.shelter;
-  const int before = haven.GetLevel();
-  haven.IncreaseCatsSavedOnLevel();
-  if (haven.GetLevel() > before) Shelter_CatScreen::CreditLevelUpPrizes(session, haven.GetLevel());
+  auto& shelterStore = session.player.shelter;
+  const int before = shelterStore.GetLevel();
+  shelterStore.IncreaseCatsSavedOnLevel();
+  if (shelterStore.GetLevel() > before) Shelter_CatScreen::CreditLevelUpPrizes(session, shelterStore.GetLevel());
 }
 
 Shelter_SceneController::States Shelter_SceneController::ActiveState() {
