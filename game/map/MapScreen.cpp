@@ -291,8 +291,8 @@ void MapScreen::scrollToPlace(float scrollPos) {
 
 void MapScreen::OnScrollChanged(Vec2 value) { OnEndMap(value.x < 0.8f); }
 
-void MapScreen::OnEndMap(bool IsEnd) {
-  if (CityTitle) CityTitle->gameObject().SetActive(IsEnd);
+void MapScreen::OnEndMap(bool isEnd) {
+  if (CityTitle) CityTitle->gameObject().SetActive(isEnd);
 }
 
 // --- the next city ----------------------------------------------------------------------

@@ -93,7 +93,7 @@ class MapScreen : public engine::Behaviour, public SessionUser {
   void ToggleNextCityLock(const std::shared_ptr<CityModel>& next);
   void scrollToPlace(float scrollPos);
   void OnScrollChanged(engine::Vec2 value);
-  void OnEndMap(bool IsEnd);
+  void OnEndMap(bool isEnd);
   // The scroll view reports changes only, taking the opening position as its
   // starting point: the title's rule is applied once where the map opens.
   engine::Routine TitleAtOpening();

@@ -93,12 +93,6 @@ class Shelter_CatScreen : public engine::Behaviour, public SessionUser {
   int tutorialTextIndex = 0;
 
   int score = 0;
-  // The level-up's count of stars: it starts at the total less the level's
-  // prize stars and each of the FLYING_STARS arrivals adds its share, so the
-  // count ends at the real total whatever the prize.
-  int scoreFrom_ = 0;
-  int prizeStars_ = 0;
-  int starsArrived_ = 0;
   std::vector<engine::Ref<engine::GameObject>> starsToClear;
 
   void Awake() override;
@@ -169,6 +163,12 @@ class Shelter_CatScreen : public engine::Behaviour, public SessionUser {
   void OnPageControlsNeeded();
   void TakeLevelUpPrizes();
   engine::Coroutine fill_;
+  // The level-up's count of stars: it starts at the total less the level's
+  // prize stars and each of the FLYING_STARS arrivals adds its share, so the
+  // count ends at the real total whatever the prize.
+  int scoreFrom_ = 0;
+  int prizeStars_ = 0;
+  int starsArrived_ = 0;
 };
 
 // Relays the level-up's animation events (on the popup and the flying stars)
