@@ -26,9 +26,7 @@ void LobbyController::OnEnable() {
   InitializeCitiesHandler();
 }
 
-void LobbyController::InitializeStarsHandler() {
-  SetNumberText(starsCounter.get(), player().progress.GetStarsCount());
-}
+void LobbyController::InitializeStarsHandler() { SetNumberText(starsCounter.get(), player().progress.GetStarsCount()); }
 
 void LobbyController::InitializeShelterHandler() {
   BindOnly(shelterButton.get(), this, &LobbyController::ScreenManagerToShelter);

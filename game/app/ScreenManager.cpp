@@ -48,9 +48,7 @@ void ScreenManager::OnScreenLayerUpdateHandler(Layer layer, ScreenManagerParamsM
   if (!layerParams.isActive) lastLayerIndex = layer;
 }
 
-Layer ScreenManager::CoreGameLayer() const {
-  return Layers::RoundLayerFor(session->player.progress.GetActiveLevel());
-}
+Layer ScreenManager::CoreGameLayer() const { return Layers::RoundLayerFor(session->player.progress.GetActiveLevel()); }
 
 engine::Routine ScreenManager::DelayLayerUpdate(Layer layer, ScreenManagerParamsModel layerParams) {
   // Without a delay there is no suspension at all: StartCoroutine runs this to

@@ -284,7 +284,8 @@ void CoreGameController::OnAnimationEvent(const std::string& eventName) {
 
 void CoreGameController::RunTimer() {
   timerStarted = true;
-  AudioManager::Instance().PlayMusic(CatsConfig::Sound::CoreThemeOfCity(player().progress.GetCityIdByLevelId(ActiveLevel())));
+  AudioManager::Instance().PlayMusic(
+      CatsConfig::Sound::CoreThemeOfCity(player().progress.GetCityIdByLevelId(ActiveLevel())));
   if (timerLogicHandler) timerLogicHandler->SetPause(false);
   StartClock();
 }
@@ -372,8 +373,7 @@ RoundOutcome CoreGameController::RecordOutcome(RoundFacts facts) {
   progress.UpdateMaxLevel(false);
   // The cat goes into the shelter before the level records it as won: a cat
   // the shelter refuses is recorded as not won, and the result says so.
-  if (outcome.catAdded &&
-      !player().cats.AddNewCatModel(CatModelsFactory::GetCatModelById(facts.catKind))) {
+  if (outcome.catAdded && !player().cats.AddNewCatModel(CatModelsFactory::GetCatModelById(facts.catKind))) {
     facts.catRefused = true;
     outcome = DecideRoundOutcome(facts);
   }

@@ -32,8 +32,7 @@ void PausePopupController::HandleButtons() {
   BindOnly(soundButton.get(), this, &PausePopupController::ToggleSound);
   BindOnly(closeButton.get(), this, &PausePopupController::OnCloseButton);
   BindOnly(playButton.get(), this, &PausePopupController::Close);
-  if (mapButton)
-    mapButton->gameObject().SetActive(player().progress.GetMaxLevel() > MAP_BUTTON_AFTER_LEVEL);
+  if (mapButton) mapButton->gameObject().SetActive(player().progress.GetMaxLevel() > MAP_BUTTON_AFTER_LEVEL);
   OnSoundChanged(player().user.GetSound());
 }
 

@@ -134,8 +134,7 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
   }
   SetPause(true);
   if (timerObject) timerObject->SetActive(false);
-  if (!nextRefillIsGift)
-    boosters_.ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
+  if (!nextRefillIsGift) boosters_.ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
   nextRefillIsGift = false;
 }
 

@@ -14,12 +14,12 @@
 #include "game/data/UserResourcesContainer.h"
 
 std::shared_ptr<Session> Session::OverStores() {
-  return std::make_shared<Session>(Session{
-      ConfigStores{ConfigLevelsContainer::Instance(), ConfigCitiesContainer::Instance(), ConfigCatsContainer::Instance(),
-                   ConfigHavensContainer::Instance(), ConfigBoostersContainer::Instance(),
-                   ConfigResourcesContainer::Instance()},
-      PlayerStores{UserContainer::Instance(), UserCoreProgressContainer::Instance(), UserCatsContainer::Instance(),
-                   UserHavenContainer::Instance(), UserResourcesContainer::Instance(),
-                   UserBoostersContainer::Instance()},
-      ShelterFlow{}});
+  return std::make_shared<Session>(
+      Session{ConfigStores{ConfigLevelsContainer::Instance(), ConfigCitiesContainer::Instance(),
+                           ConfigCatsContainer::Instance(), ConfigHavensContainer::Instance(),
+                           ConfigBoostersContainer::Instance(), ConfigResourcesContainer::Instance()},
+              PlayerStores{UserContainer::Instance(), UserCoreProgressContainer::Instance(),
+                           UserCatsContainer::Instance(), UserHavenContainer::Instance(),
+                           UserResourcesContainer::Instance(), UserBoostersContainer::Instance()},
+              ShelterFlow{}});
 }

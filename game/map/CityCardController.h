@@ -15,8 +15,8 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/common/Layers.h"
-#include "game/map/CityPreviewController.h"
 #include "game/data/Session.h"
+#include "game/map/CityPreviewController.h"
 
 class CityCardController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(CityCardController)

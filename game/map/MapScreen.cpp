@@ -25,7 +25,6 @@ namespace {
 using engine::GameObject;
 using engine::Vec2;
 
-
 void SetActive(GameObject* o, bool active) {
   if (o) o->SetActive(active);
 }
@@ -91,8 +90,8 @@ void MapScreen::OnEnable() {
   // The header: the city's title, the star total, the cats in the shelter.
   SetCityTitle(CityTitle.get(), cityModel.get());
   SetNumberText(UserPoints.get(), progress.GetStarsCount());
-  SetText(ShelterCats.get(), std::to_string(player().cats.GetCatsCount()) + " / " +
-                                 std::to_string(UserCatsContainer::SlotsCount()));
+  SetText(ShelterCats.get(),
+          std::to_string(player().cats.GetCatsCount()) + " / " + std::to_string(UserCatsContainer::SlotsCount()));
   // The next city's picture sits at index id. The last city has none: its
   // panel shows "CitySoon" instead.
   if (CityPreviewController* preview = NextCityPreview.get()) {

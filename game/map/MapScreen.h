@@ -25,8 +25,8 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "game/data/ConfigModels.h"
-#include "game/map/CityPreviewController.h"
 #include "game/data/Session.h"
+#include "game/map/CityPreviewController.h"
 
 class MapScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(MapScreen)

@@ -551,7 +551,8 @@ void VictoryScreen_Base::OnDropFlightAnimEnd(const PrizeModel& reward) {
 }
 
 void VictoryScreen_Base::SetRewardCount() {
-  for (const auto& [key, reward] : rewards) WritePanelCount(player().resources, resourcesPanel.get(), reward->entity_id);
+  for (const auto& [key, reward] : rewards)
+    WritePanelCount(player().resources, resourcesPanel.get(), reward->entity_id);
   Invoke([this] { RemoveUIElements(); }, 1.0f, "RemoveUIElements");
 }
 
@@ -656,8 +657,7 @@ void VictoryScreen_Base::ShowFinishControls() {
 }
 
 void VictoryScreen_Base::ShowShelterCountAndFinalStars() {
-  if (engine::Text* capacity = ShelterCapacityText())
-    capacity->text = CapacityText(player().cats.GetCatsCount());
+  if (engine::Text* capacity = ShelterCapacityText()) capacity->text = CapacityText(player().cats.GetCatsCount());
   Show(shelterTitle);
   if (starsFinal) {
     Show(starsFinal);

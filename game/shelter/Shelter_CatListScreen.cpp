@@ -73,8 +73,7 @@ void Shelter_CatListScreen::RenderCatsList() {
   }
   store.RemoveSavedCats();
 
-  const int places =
-      config().shelter.GetHavenConfigByLevel(player().shelter.GetLevel())->slots_count;
+  const int places = config().shelter.GetHavenConfigByLevel(player().shelter.GetLevel())->slots_count;
   shelter::Show(callToActionButton.get(), n == 0);
   while (n < places) {
     auto placeholder = store.GetFakeSavedCatData();

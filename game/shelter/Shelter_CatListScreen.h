@@ -12,9 +12,9 @@
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/res/resources.h"
+#include "game/data/Session.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserModels.h"
-#include "game/data/Session.h"
 
 class Shelter_CatListScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_CatListScreen)

@@ -130,8 +130,7 @@ void Shelter_CatPageController::UseResource(int id) {
   shelter::Sound(CatsConfig::Sound::SHELTER_CAT_ACTION);
   RunCatResourceAnim(id);
   held.IncreaseResourceById(id, -1);
-  player().cats.UpdateCatRequirements(catData->cat_uniq_id, id,
-                                                      CatsConfig::Haven::RESOURCE_REQUIRED_TO_SATISFY_CAT);
+  player().cats.UpdateCatRequirements(catData->cat_uniq_id, id, CatsConfig::Haven::RESOURCE_REQUIRED_TO_SATISFY_CAT);
   RefreshCounts();
   auto& user = player().user;
   if (user.IsTutorialActive()) ShelterEventManager::OnTutorialStep.Raise();

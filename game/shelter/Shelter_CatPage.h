@@ -11,8 +11,8 @@
 #include "engine/input/pointer.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
-#include "game/data/UserModels.h"
 #include "game/data/Session.h"
+#include "game/data/UserModels.h"
 
 // On the page's root: the cat of the page, set when the page is made.
 class Shelter_CatPageStorage : public engine::Behaviour {

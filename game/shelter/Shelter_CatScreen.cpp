@@ -223,8 +223,7 @@ engine::Routine Shelter_CatScreen::FillProgressBar() {
   }
   if (progressFill) progressFill->SetFillAmount(0);
   shelter::Show(levelUpObjects.starAnim.get());
-  if (player().shelter.pendingLevelUp > 0)
-    Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
+  if (player().shelter.pendingLevelUp > 0) Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
 }
 
 void Shelter_CatScreen::ShowLevelUpPopup() {

@@ -42,8 +42,7 @@ void Shelter_ProgressBar::OnProgressUpdate() {
 }
 
 void Shelter_ProgressBar::SetLevelUpPrizes(int) {
-  const auto prizes =
-      config().shelter.GetHavenConfigByLevel(player().shelter.GetLevel())->prize_models;
+  const auto prizes = config().shelter.GetHavenConfigByLevel(player().shelter.GetLevel())->prize_models;
   for (const auto& prize : prizes) {
     if (!prize) continue;
     engine::GameObject* entry = nullptr;

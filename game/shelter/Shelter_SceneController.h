@@ -12,10 +12,10 @@
 
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "game/data/Session.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserModels.h"
 #include "game/shelter/ShelterState.h"
-#include "game/data/Session.h"
 
 class Shelter_SceneController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_SceneController)

@@ -6,8 +6,8 @@
 
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
-#include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/data/Session.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"

@@ -10,8 +10,8 @@
 #include "engine/audio/audio_device.h"
 #include "engine/res/assets.h"
 #include "engine/scene/scene_loader.h"
-#include "game/common/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/TimerLogicHandler.h"
 #include "game/data/UserBoostersContainer.h"
@@ -143,7 +143,8 @@ TEST(ShippedBoard, AnIdleCatChainsSadAnimations) {
 TEST(ShippedTimerPanel, RefillAnimationCallsTheTimerBackWhenItEnds) {
   engine::HeadlessRunner runner;
   RegisterGameTypes();
-  GameObject& panel = runner.scene().Instantiate(engine::SceneLoader::LoadTemplate(runner.scene(), "templates/timer_panel"));
+  GameObject& panel =
+      runner.scene().Instantiate(engine::SceneLoader::LoadTemplate(runner.scene(), "templates/timer_panel"));
   GameObject* inner = panel.Find("TimerPanel");
   TimerDefinition definition;
   definition.timerObject = inner;

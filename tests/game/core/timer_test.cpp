@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner.h"
-#include "game/common/GameEventsManager.h"
 #include "game/app/GameTypes.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/PausePopupController.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/Session.h"

@@ -3,8 +3,8 @@
 
 #include "engine/object/scene.h"
 #include "game/app/LobbyController.h"
-#include "game/map/CityCardController.h"
 #include "game/data/Session.h"
+#include "game/map/CityCardController.h"
 #include "screens_fixture.h"
 
 namespace {

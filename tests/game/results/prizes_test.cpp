@@ -69,7 +69,8 @@ TEST(PrizeManager, AnArrayIsCreditedInOrderSkippingNullRecords) {
   // Booster counts stop at 0, so the order shows: -5 then +3 ends at 3; the
   // other way round it would end at 0.
   UserBoostersContainer::Instance().ChangeBoosterCountById(2, 1);
-  PrizeManager::AddPrizes(Session::OverStores()->player, RecordList<PrizeModel>{Prize("boosters", 2, -5), nullptr, Prize("boosters", 2, 3)});
+  PrizeManager::AddPrizes(Session::OverStores()->player,
+                          RecordList<PrizeModel>{Prize("boosters", 2, -5), nullptr, Prize("boosters", 2, 3)});
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(2), 3);
 }
 

@@ -8,21 +8,21 @@
 #include <utility>
 #include <vector>
 
+#include "../data/fixtures.h"
 #include "engine/runner.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/app/GameTypes.h"
-#include "game/data/Session.h"
+#include "game/common/Events.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
+#include "game/data/Session.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
-#include "game/common/Events.h"
-#include "../data/fixtures.h"
 #include "support/analytics.h"
 #include "support/layer_requests.h"
 
