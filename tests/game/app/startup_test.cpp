@@ -350,6 +350,7 @@ struct PolicyRig {
 PolicyRig BuildPolicy(World& w) {
   engine::GameObject& layer = *w.layers[LayerIndex(Layer::Policy)];
   auto* script = layer.AddComponent<PolicyScript>();
+  script->HandSession(w.screens->session);
   engine::GameObject& boxObject = w.Widget(layer, "Agree", {-200, 0}, {80, 80});
   boxObject.AddComponent<engine::Image>();
   auto* box = boxObject.AddComponent<engine::Toggle>();
@@ -444,6 +445,7 @@ ComicsRig BuildComics(World& w) {
   ComicsRig c;
   c.container = &container;
   c.comics = object.AddComponent<ComicsController>();
+  c.comics->HandSession(w.screens->session);  // as the round layer it comes in is handed it
   for (int i = 1; i <= 3; ++i) {
     c.pages.push_back(&w.Widget(object, "Page" + std::to_string(i), {0, 0}, {720, 1280}));
     c.comics->pages.emplace_back(c.pages.back());
