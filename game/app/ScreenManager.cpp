@@ -14,6 +14,10 @@
 #include "game/results/VictoryScreen_SceneController.h"
 
 void ScreenManager::Awake() {
+  // Every listed layer has the session from the start: the loading layer is
+  // shown by device storage, before any request reaches this switcher.
+  for (const auto& layer : screenLayersList)
+    if (engine::GameObject* object = layer.get()) HandSession(*object);
   if (subscribed_) return;
   subscribed_ = true;
   ScreenManagerEventManager::OnScreenLayerUpdate.Subscribe(this, &ScreenManager::OnScreenLayerUpdateHandler);

@@ -10,8 +10,10 @@
 // that is never shown: each showing makes a fresh copy of it beside the
 // template, and hiding destroys that copy. Delayed updates are routines of this
 // behaviour; updates with equal delays take effect in the order requested.
-// Before a layer shows, every component of it that works on the session
-// (SessionUser) is handed the session this switcher was given by the start-up.
+// Every component of a layer that works on the session (SessionUser) is
+// handed the session this switcher was given by the start-up: when the
+// switcher wakes (so the loading layer, shown by device storage, has it) and
+// again before the layer shows.
 #include <memory>
 #include <vector>
 

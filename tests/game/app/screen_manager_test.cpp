@@ -161,6 +161,24 @@ TEST_F(ScreenLayers, AShownLayerHandsItsSessionToEveryComponentThatWorksOnIt) {
   EXPECT_FALSE(onHiddenLayer->HasSession());
 }
 
+// A switcher that wakes hands its session to every listed layer at once: the
+// loading layer is shown by device storage, not by a request.
+TEST_F(ScreenLayers, AWakingSwitcherHandsItsSessionToEveryListedLayer) {
+  engine::GameObject& listed = runner.scene().CreateObject("Listed", container);
+  listed.SetActive(false);
+  auto* probe = listed.AddComponent<SessionProbe>();
+  engine::GameObject& host = runner.scene().CreateObject("SecondSwitcher");
+  host.SetActive(false);
+  auto* second = host.AddComponent<ScreenManager>();
+  second->session = Session::OverStores();
+  second->screenLayersList.emplace_back(&listed);
+  EXPECT_FALSE(probe->HasSession());
+  host.SetActive(true);
+  EXPECT_EQ(probe->sessionHandle(), second->session);
+  listed.SetActive(true);
+  EXPECT_TRUE(probe->hadSessionOnEnable);
+}
+
 // The shelter's back button reads from the session the layer the player left
 // for it, as of the moment the hide took effect.
 TEST_F(ScreenLayers, TheShelterNotesInTheSessionTheLayerLeftForIt) {

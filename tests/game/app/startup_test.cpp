@@ -164,6 +164,7 @@ struct World {
     bar->SetFillAmount(0);
     label = Widget(layer, "Label", {0, -80}, {600, 60}).AddComponent<engine::Text>();
     auto* loader = layer.AddComponent<LoadingController>();
+    loader->HandSession(screens->session);  // the switcher woke before this layer was made
     loader->fill = bar;
     loader->progressBarLabel = label;
     probe->loader = loader;
