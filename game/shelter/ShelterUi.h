@@ -34,4 +34,10 @@ void SetText(engine::GameObject* root, const std::string& name, const std::strin
 // `splash`, the splash covers the switch.
 void LeaveShelterFor(Layer layer, float delay, bool splash);
 
+// Whether the shelter's play buttons lead to the map rather than to the
+// highest level's round: every level of the active city is done and the next
+// city is still closed (its lock is on the map). The city's last level, while
+// still to win, is played like any other.
+bool HighestLevelBehindLock();
+
 }  // namespace shelter

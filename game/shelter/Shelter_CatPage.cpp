@@ -84,11 +84,10 @@ void Shelter_CatPageController::Start() {
     shelter::Sound(CatsConfig::Sound::SHELTER_FLASH);
   });
   shelter::Bind(playButton.get(), step([](Shelter_CatPageController& p) {
-                  auto& progress = UserCoreProgressContainer::Instance();
-                  if (!progress.IsCityLastLevel() || progress.IsCityOpened())
-                    p.ScreenManagerToCoreGame(progress.GetMaxLevel());
-                  else
+                  if (shelter::HighestLevelBehindLock())
                     p.ScreenManagerToMap();
+                  else
+                    p.ScreenManagerToCoreGame(UserCoreProgressContainer::Instance().GetMaxLevel());
                 }));
 
   tooltipResources.clear();
