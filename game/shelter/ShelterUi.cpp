@@ -44,8 +44,7 @@ void LeaveShelterFor(Layer layer, float delay, bool splash) {
   SwitchLayers(Layer::Shelter, delay, layer, delay, splash);
 }
 
-bool HighestLevelBehindLock() {
-  const auto& progress = UserCoreProgressContainer::Instance();
+bool HighestLevelBehindLock(const UserCoreProgressContainer& progress) {
   const bool levelLeftHere = progress.GetCityIdByLevelId(progress.GetMaxLevel()) == progress.GetActiveCityId();
   return progress.IsCityLastLevel() && !progress.IsCityOpened() && !levelLeftHere;
 }

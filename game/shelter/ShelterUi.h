@@ -9,6 +9,8 @@
 #include "engine/ui/button.h"
 #include "game/common/Layers.h"
 
+class UserCoreProgressContainer;
+
 namespace shelter {
 
 // Plays one of the sound effects (CatsConfig::Sound).
@@ -38,6 +40,6 @@ void LeaveShelterFor(Layer layer, float delay, bool splash);
 // highest level's round: every level of the active city is done and the next
 // city is still closed (its lock is on the map). The city's last level, while
 // still to win, is played like any other.
-bool HighestLevelBehindLock();
+bool HighestLevelBehindLock(const UserCoreProgressContainer& progress);
 
 }  // namespace shelter
