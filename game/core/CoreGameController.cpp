@@ -11,6 +11,7 @@
 #include "game/common/Layers.h"
 #include "game/common/ScreenSwitch.h"
 #include "game/common/StatisticIncrement.h"
+#include "game/core/DragNDropHandler.h"
 #include "game/core/PausePopupController.h"
 #include "game/core/RoundRules.h"
 #include "game/data/CatModelsFactory.h"
@@ -70,6 +71,10 @@ void CoreGameController::InitializeGame() {
     coreMechLogicHandler->InitializeGame(*record);
   else
     engine::Log::Error("The round has no level " + std::to_string(level) + " in its configuration");
+  // The scissors cut the rope the board says they lie on where they are let go.
+  if (GameObject* cut = boosterCutRopeButton.get())
+    if (auto* drag = cut->GetComponent<DragNDropFunctional::DragNDropHandler>())
+      drag->acceptor = [this] { return coreMechLogicHandler ? coreMechLogicHandler->CutTarget() : nullptr; };
   // The boosters.
   if (!boostersLogicHandler) {
     boostersLogicHandler = std::make_unique<BoostersLogicHandler>(720, 1280);
