@@ -11,6 +11,7 @@
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/i18n/TextKeys.h"
+#include "game/map/LockedFeedback.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
@@ -33,9 +34,10 @@ void CityCardController::InitializeCard() {
 
   BindOnly(playMapButtonWide.get(), this, &CityCardController::ScreenManagerToCurMap);
 
+  // The veil of clouds marks a locked city: an opened one shows its picture clear.
   if (CityPreviewController* preview = cityPreview.get()) {
     preview->SetCityId(cityId - 1).InitializePreview();
-    preview->MaskVisible(cityId != 1);
+    preview->MaskVisible(!opened);
   }
 
   if (disableCityLayer)
@@ -52,6 +54,7 @@ void CityCardController::ShowStars(int gotStars, std::optional<int> nextCityNeed
 
 void CityCardController::OnLockedCardClicked() {
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_LOCKED_CARD_CLICKED, 1);
+  ShakeLocked(disableLayerLock.get());
 }
 
 void CityCardController::ScreenManagerToCurMap() { OpenCityMap(cityId, Layer::Lobby); }

@@ -46,6 +46,8 @@ class MapScreen : public engine::Behaviour {
 
   static inline const char* const NEED_ALL_LEVELS_TEXT = "map.need_all_levels";  // string table keys
   static inline const char* const NEED_STARS_TEXT = "map.need_stars";
+  // The state of "CitySoon"'s animator that calls for attention.
+  static inline const char* const CITY_SOON_ATTENTION_STATE = "Attention";
 
   // --- scene parts --------------------------------------------------------
   engine::Ref<engine::Text> CityTitle;
@@ -112,6 +114,8 @@ class MapScreen : public engine::Behaviour {
   void ScreenManagerToLobby();
   void PlayActiveLevel(int levelId);
   void OnLevelPlayButton();
+  // A tap on the next city's closed lock: it shakes, with the "not yet" sound.
+  void OnLockTapped();
   void PlayAnimation();
 
   template <class Self>
@@ -148,6 +152,10 @@ class MapScreen : public engine::Behaviour {
  private:
   void RenderMarker(int index, int levelId, int levelCount);
   void SetLockState(const char* state);
+  // Once the view has glided to the end of the path: the lock shakes, or
+  // "CitySoon" calls for attention.
+  engine::Routine AttentionAtTheEnd();
+  engine::Coroutine endAttention_;
   // True from the unlock press until the next showing: one press breaks the lock once.
   bool lockBreaking_ = false;
 };
