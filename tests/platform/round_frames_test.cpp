@@ -4,8 +4,6 @@
 // KP_SCREENSHOT_DIR set, the frames named below are written there as PNGs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -13,39 +11,22 @@
 #include "engine/render/draw_list.h"
 #include "engine/ui/image.h"
 #include "game/core/PausePopupController.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/sdl/viewport.h"
+#include "support/screen_camera.h"
 
 namespace {
 
-struct Camera {
-  static constexpr int kW = 720, kH = 1280;  // the runner's screen
-  sdl::OffscreenTarget target{kW, kH};
-  sdl::SdlRenderer renderer{target.renderer(), Options()};
-  std::string dir = std::getenv("KP_SCREENSHOT_DIR") ? std::getenv("KP_SCREENSHOT_DIR") : "";
-
-  sdl::SdlRenderer::Options Options() {
-    sdl::SdlRenderer::Options o;
-    o.target = target.surface();
-    return o;
-  }
-  Camera() { renderer.SetViewport(sdl::ComputeViewport(kW, kH)); }
-
+// The window's renderer on the runner's screen, and how dark its last frame is.
+struct Camera : test::ScreenCamera {
   // Draws the scene as it is now; written out under `name` when asked for.
   void Draw(engine::Scene& scene, const std::string& name = "") {
     scene.InvalidateDrawList();
-    renderer.Render(scene);
-    target.Flush();
-    if (!dir.empty() && !name.empty()) {
-      EXPECT_TRUE(target.SavePng(dir + "/" + name + ".png")) << name;
-    }
+    Shoot(scene, name);
   }
   // The share of the drawn frame (sampled every 8 pixels) that is near black.
   double DarkShare() const {
     int dark = 0, all = 0;
-    for (int y = 4; y < kH; y += 8)
-      for (int x = 4; x < kW; x += 8) {
+    for (int y = 4; y < target.height(); y += 8)
+      for (int x = 4; x < target.width(); x += 8) {
         const SDL_Color c = target.PixelAt(x, y);
         dark += c.r < 48 && c.g < 48 && c.b < 48;
         ++all;
