@@ -17,11 +17,11 @@
 
 void CityCardController::InitializeCard() {
   if (cityId <= 0) cityId = 1;
-  const auto& cities = ConfigCitiesContainer::Instance();
+  const auto& cities = config().cities;
   auto city = cities.GetCityConfigById(cityId);
   if (!city) return;
   auto following = cities.GetCityConfigById(cityId + 1);
-  auto& progress = UserCoreProgressContainer::Instance();
+  auto& progress = player().progress;
 
   const bool opened = progress.IsCityOpenedById(cityId);
   if (activeCityLayer) activeCityLayer->SetActive(opened);
@@ -57,12 +57,12 @@ void CityCardController::OnLockedCardClicked() {
   ShakeLocked(disableLayerLock.get());
 }
 
-void CityCardController::ScreenManagerToCurMap() { OpenCityMap(cityId, Layer::Lobby); }
+void CityCardController::ScreenManagerToCurMap() { OpenCityMap(player(), cityId, Layer::Lobby); }
 
-void CityCardController::OpenCityMap(int id, Layer fromLayer) {
+void CityCardController::OpenCityMap(PlayerStores& player, int id, Layer fromLayer) {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED);
-  auto& progress = UserCoreProgressContainer::Instance();
+  auto& progress = player.progress;
   progress.SetCurCityId(id);
   StatisticsIncrementsCats::Instance().IncrementMapOpened();
   StatisticsIncrementsCats::Instance().IncrementMapPlayClicked();

@@ -19,9 +19,10 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/common/Layers.h"
+#include "game/data/Session.h"
 #include "game/map/CityPreviewController.h"
 
-class CityCardController : public engine::Behaviour {
+class CityCardController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(CityCardController)
  public:
   static inline const char* const CITY_NAME_PATH = "ActiveCityLayer/CityInfo/CityName";
@@ -57,7 +58,7 @@ class CityCardController : public engine::Behaviour {
   // Opens the map of city `id` under the splash, leaving layer
   // `fromLayer` (the lobby's cards, the map's next-city button), and counts
   // the play click and the opened map.
-  static void OpenCityMap(int id, Layer fromLayer);
+  static void OpenCityMap(PlayerStores& player, int id, Layer fromLayer);
   // The locked face: counted, and its lock shakes with the "not yet" sound.
   void OnLockedCardClicked();
 

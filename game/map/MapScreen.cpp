@@ -26,8 +26,6 @@ namespace {
 using engine::GameObject;
 using engine::Vec2;
 
-UserCoreProgressContainer& Progress() { return UserCoreProgressContainer::Instance(); }
-
 void SetActive(GameObject* o, bool active) {
   if (o) o->SetActive(active);
 }
@@ -85,8 +83,8 @@ void MapScreen::OnEnable() {
   AudioManager::Instance().PlayMusic(CatsConfig::Sound::LOBBY_THEME);
   lockBreaking_ = false;
   // The city shown and its neighbours.
-  auto& progress = Progress();
-  const auto& cities = ConfigCitiesContainer::Instance();
+  auto& progress = player().progress;
+  const auto& cities = config().cities;
   const int id = progress.GetCurCityId();
   cityModel = cities.GetCityConfigById(id);
   nextCityModel = cities.GetCityConfigById(id + 1);
@@ -94,8 +92,8 @@ void MapScreen::OnEnable() {
   // The header: the city's title, the star total, the cats in the shelter.
   SetCityTitle(CityTitle.get(), cityModel.get());
   SetNumberText(UserPoints.get(), progress.GetStarsCount());
-  SetText(ShelterCats.get(), std::to_string(UserCatsContainer::Instance().GetCatsCount()) + " / " +
-                                 std::to_string(UserCatsContainer::SlotsCount()));
+  SetText(ShelterCats.get(),
+          std::to_string(player().cats.GetCatsCount()) + " / " + std::to_string(UserCatsContainer::SlotsCount()));
   // The next city's picture sits at index id, under the veil of clouds
   // while that city is locked. The last city has none: its panel shows
   // "CitySoon" instead.
@@ -142,6 +140,7 @@ void MapScreen::RenderPrevCity() {
   GameObject& card = gameObject().scene().Instantiate(*cityCardTemplate, panel);
   auto* controller = card.GetComponent<CityCardController>();
   if (!controller) return;
+  controller->HandSession(sessionHandle());
   SetCityTitle(controller->activeLayerCityName.get(), prevCityModel.get());
   if (CityPreviewController* preview = controller->cityPreview.get()) {
     preview->SetCityId(prevCityModel->id - 1).InitializePreview();
@@ -161,7 +160,7 @@ void MapScreen::RenderPrevCity() {
   BindOnly(panel->GetComponent<engine::Button>(), this, &MapScreen::PrevCityButtonHandler);
   // The card's star line: the player's stars; the city to open next is this
   // map's own, open already, so the card names none.
-  controller->ShowStars(Progress().GetStarsCount(), std::nullopt);
+  controller->ShowStars(player().progress.GetStarsCount(), std::nullopt);
 }
 
 void MapScreen::HidePrevCity() {
@@ -207,7 +206,7 @@ void MapScreen::RenderMap() {
   BindOnly(LevelPlayButton.get(), this, &MapScreen::OnLevelPlayButton);
   BindOnly(backToLobbyButton.get(), this, &MapScreen::ScreenManagerToLobby);
   // Scrolled to the current level (to the start once the city is done).
-  if (Progress().IsCityLastLevel())
+  if (player().progress.IsCityLastLevel())
     scrollToPlace(coords[0].x);
   else
     scrollToPlace(coords[static_cast<std::size_t>(currLevelConfigId)].x);
@@ -217,7 +216,7 @@ void MapScreen::RenderMarker(int i, int levelId, int levelCount) {
   const int point = levelCount - 1 - i;
   // The points serve cities of up to 30 levels; a further level has no place on the map.
   if (point < 0 || point >= static_cast<int>(coords.size()) || !markerTemplate || !CatWrapper) return;
-  auto& progress = Progress();
+  auto& progress = player().progress;
   // a.
   GameObject& marker = gameObject().scene().Instantiate(*markerTemplate, CatWrapper.get());
   if (auto* number = marker.GetComponentInChildren<engine::Text>(true)) number->text = std::to_string(levelId);
@@ -304,13 +303,13 @@ void MapScreen::scrollToPlace(float scrollPos) {
   const float w = ScrollObject->transform().rect().width;
   const float prev = prevCityModel ? defaultScreenWidth : 0;
   scroller->setPos({defaultScreenWidth - w, 0}, {defaultScreenWidth / 2 - scrollPos - prev, 0},
-                   UserContainer::Instance().IsFirstRun());
+                   player().user.IsFirstRun());
 }
 
 void MapScreen::OnScrollChanged(Vec2 value) { OnEndMap(value.x < 0.8f); }
 
-void MapScreen::OnEndMap(bool IsEnd) {
-  if (CityTitle) CityTitle->gameObject().SetActive(IsEnd);
+void MapScreen::OnEndMap(bool isEnd) {
+  if (CityTitle) CityTitle->gameObject().SetActive(isEnd);
 }
 
 // --- the next city ----------------------------------------------------------------------
@@ -321,7 +320,7 @@ void MapScreen::SetLockState(const char* state) {
 }
 
 void MapScreen::ToggleNextCityLock(const std::shared_ptr<CityModel>& next) {
-  auto& progress = Progress();
+  auto& progress = player().progress;
   const bool enough = next && progress.GetStarsCount() >= next->need_stars;
   const bool opened = next && progress.IsCityOpenedById(next->id);
   SetActive(CitySoon.get(), next == nullptr);
@@ -365,7 +364,7 @@ void MapScreen::OnLockTapped() {
 void MapScreen::PlayAnimation() {
   if (!nextCityModel || lockBreaking_) return;
   lockBreaking_ = true;
-  auto& progress = Progress();
+  auto& progress = player().progress;
   progress.SetNewActiveCityId(nextCityModel->id);
   progress.SetCityOpenById(nextCityModel->id);
   SetLockState("Map_LockBrokeAnimation");
@@ -375,12 +374,12 @@ void MapScreen::PlayAnimation() {
 // --- actions --------------------------------------------------------------------------------
 
 void MapScreen::ScreenManagerToCoreGame(int activeLevel) {
-  Progress().SetNewActiveLevel(activeLevel);
+  player().progress.SetNewActiveLevel(activeLevel);
   SwitchLayers(Layer::Map, 0, Layer::CoreGame, 0, false);
 }
 
 void MapScreen::OnLevelPlayButton() {
-  auto& progress = Progress();
+  auto& progress = player().progress;
   // The city's last level still to win is played like any other: only once
   // every level of the city is done does the button show the closed lock.
   const bool levelLeftHere = progress.GetCityIdByLevelId(progress.GetMaxLevel()) == progress.GetActiveCityId();
@@ -425,19 +424,19 @@ engine::Routine MapScreen::AttentionAtTheEnd() {
 }
 
 void MapScreen::PlayActiveLevel(int levelId) {
-  Progress().SetNewActiveLevel(levelId);
+  player().progress.SetNewActiveLevel(levelId);
   SwitchLayers(Layer::Map, Layers::SPLASH_SCREEN_DELAY, Layer::CoreGame, 0, false);
 }
 
 void MapScreen::NextCityButtonHandler() {
   if (!nextCityModel) return;
   StatisticsIncrementsCats::Instance().IncrementMapNextCityButtonClicked();
-  CityCardController::OpenCityMap(nextCityModel->id, Layer::Map);
+  CityCardController::OpenCityMap(player(), nextCityModel->id, Layer::Map);
 }
 
 void MapScreen::PrevCityButtonHandler() {
   if (!prevCityModel) return;
-  Progress().SetCurCityId(prevCityModel->id);
+  player().progress.SetCurCityId(prevCityModel->id);
   SwitchLayersUnderSplash(Layer::Map, Layer::Map);
 }
 

@@ -25,9 +25,10 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "game/data/ConfigModels.h"
+#include "game/data/Session.h"
 #include "game/map/CityPreviewController.h"
 
-class MapScreen : public engine::Behaviour {
+class MapScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(MapScreen)
  public:
   // Reference screen width in UI units; the width of the previous-city panel.
@@ -94,7 +95,7 @@ class MapScreen : public engine::Behaviour {
   void ToggleNextCityLock(const std::shared_ptr<CityModel>& next);
   void scrollToPlace(float scrollPos);
   void OnScrollChanged(engine::Vec2 value);
-  void OnEndMap(bool IsEnd);
+  void OnEndMap(bool isEnd);
   // The scroll view reports changes only, taking the opening position as its
   // starting point: the title's rule is applied once where the map opens.
   engine::Routine TitleAtOpening();

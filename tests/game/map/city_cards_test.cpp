@@ -4,6 +4,7 @@
 #include "engine/anim/animator.h"
 #include "engine/object/scene.h"
 #include "game/app/LobbyController.h"
+#include "game/data/Session.h"
 #include "game/map/CityCardController.h"
 #include "screens_fixture.h"
 
@@ -58,6 +59,7 @@ TEST(CityCards, TheFacesForAGivenCityAndProgress) {
     auto* lobby = g.Layer("LobbyLayer")->GetComponent<LobbyController>();
     engine::GameObject& copy = g.scene().Instantiate(*lobby->cityCardTemplate, &g.scene().root());
     auto* card = copy.GetComponent<CityCardController>();
+    card->HandSession(Session::OverStores());  // as the lobby hands it to the cards it makes
     card->SetCityId(c.cityId).InitializeCard();
     EXPECT_EQ(FaceOf(card), c.face) << "city " << c.cityId << ", opened up to " << c.openedCity;
   }
