@@ -6,11 +6,20 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +35,11 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/viewport.h"
+
+namespace sdl {
+void PrintTo(const Viewport& v, std::ostream* os) { *os << v.w << "x" << v.h << " at " << v.x << "," << v.y; }
+void PrintTo(const WindowSize& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+}  // namespace sdl
 
 namespace {
 
@@ -48,6 +62,136 @@ TEST(Fullscreen, OffAgainTheViewportFollowsTheWindowBackToItsSize) {
   fs.Toggle(w);
   EXPECT_FALSE(fs.on());
   EXPECT_EQ(sdl::CurrentMapping(w, r).viewport, small);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// What reaches the screen when SDL and the window system disagree on the
+// window's size (full screen asked for where nothing resizes the window):
+// the frame is drawn at the size the window really has, into the part of the
+// renderer's output that shows, and the pointer lands where it is drawn.
+TEST(Fullscreen, TheFrameIsDrawnAtTheSizeTheWindowReallyHas) {
+  using sdl::ShownRows;
+  using sdl::Viewport;
+  using sdl::WindowSize;
+  struct Case {
+    const char* what;
+    int sdlW, sdlH, outputW, outputH;
+    std::optional<WindowSize> system;
+    ShownRows rows;
+    int drawableW, drawableH;
+    Viewport drawnAt;  // in the renderer's output
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing to ask (other drivers)", 1080, 1920, 1080, 1920, std::nullopt, ShownRows::Top, 1080, 1920, {0, 0, 1080, 1920}},
+      {"the window system agrees", 1080, 1920, 1080, 1920, WindowSize{1080, 1920}, ShownRows::Bottom, 1080, 1920, {0, 0, 1080, 1920}},
+      {"no window manager, a window surface", 1080, 1920, 1080, 1920, WindowSize{450, 800}, ShownRows::Top, 450, 800, {0, 0, 450, 800}},
+      {"no window manager, an OpenGL drawable", 1080, 1920, 1080, 1920, WindowSize{450, 800}, ShownRows::Bottom, 450, 800, {0, 1120, 450, 800}},
+      {"a pixel narrower", 1080, 1920, 1080, 1920, WindowSize{1079, 1920}, ShownRows::Top, 1079, 1920, {0, 1, 1079, 1918}},
+      {"high-DPI output, twice the window units", 1080, 1920, 2160, 3840, WindowSize{450, 800}, ShownRows::Top, 900, 1600, {0, 0, 900, 1600}},
+      {"a wider window: bars left and right", 1080, 1920, 1080, 1920, WindowSize{600, 800}, ShownRows::Bottom, 600, 800, {75, 1120, 450, 800}},
+      {"larger than SDL says: no more than the output", 450, 800, 450, 800, WindowSize{500, 900}, ShownRows::Top, 450, 800, {0, 0, 450, 800}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const sdl::ScreenMapping m = sdl::MappingFor(c.sdlW, c.sdlH, c.outputW, c.outputH, c.system, c.rows);
+    EXPECT_EQ(m.drawableW, c.drawableW) << c.what;
+    EXPECT_EQ(m.drawableH, c.drawableH) << c.what;
+    EXPECT_EQ(m.outputViewport(), c.drawnAt) << c.what;
+    EXPECT_EQ(m.screenSize(), (engine::Vec2{static_cast<float>(c.drawnAt.w), static_cast<float>(c.drawnAt.h)}))
+        << c.what;
+    // The window's centre, by mouse (window units of the real window) and by
+    // touch (normalised over the size SDL believes), is the screen's centre.
+    const WindowSize real = c.system.value_or(WindowSize{c.sdlW, c.sdlH});
+    const float cx = static_cast<float>(real.w) / 2, cy = static_cast<float>(real.h) / 2;
+    if (c.drawableW == c.outputW * real.w / c.sdlW && c.drawableH == c.outputH * real.h / c.sdlH) {
+      const engine::Vec2 centre{static_cast<float>(c.drawnAt.w) / 2, static_cast<float>(c.drawnAt.h) / 2};
+      const engine::Vec2 mouse = m.FromWindow(cx, cy);
+      const engine::Vec2 touch = m.FromNormalized(cx / static_cast<float>(c.sdlW), cy / static_cast<float>(c.sdlH));
+      EXPECT_NEAR(mouse.x, centre.x, 1) << c.what;
+      EXPECT_NEAR(mouse.y, centre.y, 1) << c.what;
+      EXPECT_NEAR(touch.x, centre.x, 1) << c.what;
+      EXPECT_NEAR(touch.y, centre.y, 1) << c.what;
+    }
+  }
+}
+
+// An X server with no window manager (Xvfb, on a display number it picks),
+// for as long as the object lives; none where Xvfb is not installed.
+class BareXServer {
+ public:
+  BareXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    // Nothing but system calls between fork and exec.
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1080x1920x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it takes connections.
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[16] = {};
+    if (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0)
+      display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    close(fds[0]);
+  }
+  ~BareXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// F11 on an X server without a window manager: nothing makes the window full
+// screen, SDL reports the display's size all the same, and the game must go
+// on drawing at the window's own size, in the part of the output that shows.
+TEST(Fullscreen, WithNoWindowManagerTheGameKeepsDrawingAtTheWindowsOwnSize) {
+  BareXServer x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the window's software renderer
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* w = SDL_CreateWindow("t", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, SDL_WINDOW_RESIZABLE);
+  ASSERT_TRUE(w);
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_TRUE(r);
+  SDL_PumpEvents();
+  const sdl::ScreenMapping windowed = sdl::CurrentMapping(w, r);
+  EXPECT_EQ(windowed.outputViewport(), sdl::ComputeViewport(450, 800));
+  sdl::FullscreenSwitch fs;
+  fs.Toggle(w);
+  ASSERT_TRUE(fs.on());
+  SDL_PumpEvents();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  ASSERT_EQ(ww, 1080) << "SDL takes the display's size for the window's";
+  EXPECT_EQ(sdl::SystemWindowSize(w), (sdl::WindowSize{450, 800}));
+  const sdl::ScreenMapping full = sdl::CurrentMapping(w, r);
+  EXPECT_EQ(full.outputViewport(), sdl::ComputeViewport(450, 800));
+  EXPECT_EQ(full.windowW, 450);
+  // Pressed at the window's lower-right corner, the mouse is at the screen's.
+  const engine::Vec2 corner = full.FromWindow(449, 799);
+  EXPECT_NEAR(corner.x, 449, 1);
+  EXPECT_NEAR(corner.y, 1, 1);
+  fs.Toggle(w);
+  SDL_PumpEvents();
+  EXPECT_EQ(sdl::CurrentMapping(w, r), windowed);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
