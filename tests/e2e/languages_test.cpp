@@ -26,7 +26,7 @@ TEST(Languages, AskedForItShowsChosenItIsStoredAndWins) {
     first.StartBot(1);
     EXPECT_EQ(first.FinishBot(240), 0);
     EXPECT_EQ(TextAt(first.Layer("PolicyLayer")->Find("Panel/Hi")),
-              "Hi there!\nThe kittens are all tangled up\nand need your help.");
+              "Hi there!\nThe kittens are all tangled\nup and need your help.");
   }
   const std::string user = folder.Read("user_data");
   EXPECT_EQ(user.find("language"), std::string::npos) << "only the switch stores a language: " << user;

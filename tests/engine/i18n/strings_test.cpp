@@ -110,7 +110,7 @@ TEST(Catalogues, TheCompiledTablesReadBackWithPluralsAndEscapes) {
   ASSERT_TRUE(en) << error;
   EXPECT_EQ(ru->entries.size(), en->entries.size());
   EXPECT_EQ(ru->entries.at("pause.title"), std::vector<std::string>{"Пауза"});
-  EXPECT_EQ(en->entries.at("policy.greeting")[0], "Hi there!\nThe kittens are all tangled up\nand need your help.");
+  EXPECT_EQ(en->entries.at("policy.greeting")[0], "Hi there!\nThe kittens are all tangled\nup and need your help.");
   EXPECT_EQ(ru->entries.at("stars.count").size(), 3u);
   EXPECT_EQ(en->entries.at("stars.count").size(), 2u);
   EXPECT_EQ(ru->entries.count(""), 0u);  // the header is no key
