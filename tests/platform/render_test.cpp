@@ -462,3 +462,26 @@ TEST(Viewport, WindowPointsMapIntoTheViewportYUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fonts, SizesNotUsedForAWhileAreClosedPastTheFewKeptOpen) {
+  sdl::FontSet fonts;
+  for (int size = 10; size < 30; ++size) ASSERT_TRUE(fonts.Get(size, false));
+  TTF_Font* inUse = fonts.Get(12, false);
+  // A frame's trim, then its texts: size 12 is drawn on every frame.
+  for (std::uint64_t i = 1; i < sdl::FontSet::kIdleTrims; ++i) {
+    fonts.Trim();
+    EXPECT_EQ(fonts.Get(12, false), inUse);
+  }
+  fonts.Trim();
+  EXPECT_EQ(fonts.open(), 20u) << "the others were used within the last trims";
+  fonts.Trim();
+  EXPECT_EQ(fonts.open(), sdl::FontSet::kKeptOpen);
+  EXPECT_EQ(fonts.Get(12, false), inUse);
+  // A closed size opens again when asked for.
+  EXPECT_TRUE(fonts.Get(10, false));
+  EXPECT_EQ(fonts.open(), sdl::FontSet::kKeptOpen + 1);
+}
+
+}  // namespace

@@ -16,13 +16,16 @@ FontSet::FontSet(std::string regularPath, std::string boldPath)
 }
 
 FontSet::~FontSet() {
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (auto& [key, f] : fonts_) TTF_CloseFont(f.font);
   if (ttf_) TTF_Quit();
 }
 
 TTF_Font* FontSet::Get(int pixelSize, bool bold) {
   pixelSize = std::clamp(pixelSize, 1, 512);
-  if (auto it = fonts_.find({pixelSize, bold}); it != fonts_.end()) return it->second;
+  if (auto it = fonts_.find({pixelSize, bold}); it != fonts_.end()) {
+    it->second.used = trims_;
+    return it->second.font;
+  }
   if (failed_[bold]) return bold && !failed_[0] ? Get(pixelSize, false) : nullptr;
   const std::string& path = bold ? bold_ : regular_;
   TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
@@ -31,15 +34,21 @@ TTF_Font* FontSet::Get(int pixelSize, bool bold) {
     failed_[bold] = true;
     return bold && !failed_[0] ? Get(pixelSize, false) : nullptr;
   }
-  fonts_[{pixelSize, bold}] = f;
+  fonts_[{pixelSize, bold}] = {f, trims_};
   return f;
 }
 
 void FontSet::Trim() {
-  // Sizes come and go with animations; a few dozen open fonts are plenty.
-  if (fonts_.size() < kMaxOpen) return;
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
-  fonts_.clear();
+  ++trims_;
+  while (fonts_.size() > kKeptOpen) {
+    auto oldest = fonts_.end();
+    for (auto it = fonts_.begin(); it != fonts_.end(); ++it)
+      if (it->second.used + kIdleTrims < trims_ && (oldest == fonts_.end() || it->second.used < oldest->second.used))
+        oldest = it;
+    if (oldest == fonts_.end()) return;  // all in recent use
+    TTF_CloseFont(oldest->second.font);
+    fonts_.erase(oldest);
+  }
 }
 
 engine::FontMetrics::Face TtfFontMetrics::Metrics(int pixelSize, bool bold) {

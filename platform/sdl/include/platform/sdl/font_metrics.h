@@ -5,6 +5,7 @@
 // measure the shipped texts with it.
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,16 +23,27 @@ class FontSet {
   ~FontSet();
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
-  static constexpr std::size_t kMaxOpen = 64;
+  // An open font holds its face, its shaper and its glyphs (some 150 KB);
+  // sizes come and go with animations, so past this many open, those not
+  // used for kIdleTrims trims are closed, least recently used first.
+  static constexpr std::size_t kKeptOpen = 16;
+  static constexpr std::uint64_t kIdleTrims = 120;
   // The font at a pixel size, or null when the font file cannot be opened
   // (logged once; bold falls back to regular).
   TTF_Font* Get(int pixelSize, bool bold);
-  // Closes every font once too many are open; fonts got before stay valid until then.
+  // Called once a frame, before any Get: closes fonts as above; fonts got
+  // since the last call stay valid until the next.
   void Trim();
+  std::size_t open() const { return fonts_.size(); }
 
  private:
+  struct Open {
+    TTF_Font* font = nullptr;
+    std::uint64_t used = 0;  // the trim count when it was last got
+  };
   std::string regular_, bold_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  std::map<std::pair<int, bool>, Open> fonts_;
+  std::uint64_t trims_ = 0;
   bool failed_[2] = {false, false};
   bool ttf_ = false;
 };
