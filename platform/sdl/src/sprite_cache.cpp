@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 #include <zstd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -369,6 +372,16 @@ bool Unpack(const Bytes& packed, SpriteCache::Size size, std::uint8_t* dst, int 
   if (ZSTD_isError(n) || n != total) return false;
   for (int y = 0; y < size.h; ++y) std::memcpy(dst + y * pitch, whole.data() + y * rowBytes, rowBytes);
   return true;
+}
+
+// Hands the pages of freed memory back to the system: the workers' heaps
+// keep what rasterising and packing freed (many pieces under a megabyte,
+// the parsed pictures among them), and the main heap what textures of
+// hidden screens held. Cheap next to a screen's switch; done after one.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
 }
 
 std::string SizeText(SpriteCache::Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
@@ -793,6 +806,8 @@ std::size_t SpriteCache::ReleaseUnused(const std::vector<std::uint32_t>& inUse, 
     released += r.bytes;
     DropTexture(r);
   };
+  const std::size_t dropped = droppedSinceTrim_;
+  std::size_t ofScreens = 0;
   for (auto& [id, e] : entries_) {
     // A tile neither drawn nor near the screen in this frame or the last is
     // far from it: it comes back through the margin, ahead of a scroll.
@@ -800,7 +815,18 @@ std::size_t SpriteCache::ReleaseUnused(const std::vector<std::uint32_t>& inUse, 
       if (r->texture && r->packed && r->lastDrawn + 1 < frame_) release(*r);
     if (std::binary_search(inUse.begin(), inUse.end(), id)) continue;
     for (auto& r : e->rasters)
-      if (r->texture && r->packed && r->lastDrawn + notDrawnFor < frame_) release(*r);
+      if (r->texture && r->packed && r->lastDrawn + notDrawnFor < frame_) {
+        ofScreens += r->bytes;
+        release(*r);
+      }
+  }
+  // After a switch the textures of the screen left go over a few frames:
+  // once they have, what they and the switch freed goes back too. (Tiles
+  // are a megabyte each, mappings of their own that go back as they go.)
+  droppedSinceTrim_ = dropped + ofScreens;
+  if (ofScreens == 0 && droppedSinceTrim_ >= kTrimAfterBytes && !busy()) {
+    ReturnFreedMemory();
+    droppedSinceTrim_ = 0;
   }
   return released;
 }
@@ -888,6 +914,7 @@ bool SpriteCache::Pump(double budgetSeconds) {
       }
     warming_ = false;
     Sweep();
+    ReturnFreedMemory();
     if (!workers_.empty()) {
       const Stats st = stats();
       engine::Log::Info("Pictures prepared: " + std::to_string(st.rasterisations - st.previews) + " rasters, " +

@@ -198,6 +198,8 @@ class SpriteCache {
   std::vector<Result> results_;
   int inFlight_ = 0;
   bool stop_ = false;
+  static constexpr std::size_t kTrimAfterBytes = std::size_t{2} << 20;
+  std::size_t droppedSinceTrim_ = 0;  // texture bytes released since freed memory last went back
   std::vector<std::string> sweepKeep_;  // entry files to keep; a worker sweeps the rest once
   bool sweepDue_ = false;
   std::size_t swept_ = 0;
