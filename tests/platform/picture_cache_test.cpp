@@ -168,7 +168,7 @@ TEST_F(PictureCache, AChangedPictureOrSizeIsAMiss) {
   EXPECT_EQ(Launch(kSize).stats.pictureDiskReads, 1u) << "the first size's entry stays";
 }
 
-TEST_F(PictureCache, OnceThePicturesAreInTheFolderIsSweptOfEntriesNoLongerDrawn) {
+TEST_F(PictureCache, ALaunchThatGotItsPicturesInSweepsTheFolderOfEntriesNoLongerDrawn) {
   // Entries of two sizes; then a launch that draws only the first.
   Launch({300, 150});
   Launch(kSize);
@@ -182,6 +182,10 @@ TEST_F(PictureCache, OnceThePicturesAreInTheFolderIsSweptOfEntriesNoLongerDrawn)
   fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(2));
   fs::last_write_time(busy, fs::file_time_type::clock::now() - std::chrono::seconds(50));
 
+  // An offscreen launch (no workers, nothing prepared) knows too little of
+  // what is drawn: it sweeps nothing.
+  Launch(kSize);
+  EXPECT_TRUE(fs::exists(old));
   const Run swept = Launch(kSize, true);
   EXPECT_EQ(swept.stats.rasterisations, 0u);
   EXPECT_TRUE(fs::exists(kept)) << "in use";

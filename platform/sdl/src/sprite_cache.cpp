@@ -452,6 +452,7 @@ SpriteCache::~SpriteCache() {
   wake_.notify_all();
   for (auto& t : workers_) t.join();
   results_.clear();
+  Sweep();
   Clear();
 }
 
@@ -832,21 +833,19 @@ std::size_t SpriteCache::ReleaseUnused(const std::vector<std::uint32_t>& inUse, 
 }
 
 void SpriteCache::Sweep() {
-  if (!disk_ || !disk_->enabled() || workers_.empty()) return;
-  // Every raster this launch made, read or is making is kept (the names of
-  // their entries); a worker removes the rest.
+  // Only after a launch that got every prepared picture in: a launch cut
+  // short knows too little of what is drawn.
+  if (!disk_ || !disk_->enabled() || workers_.empty() || warming_) return;
+  // Every raster this launch prepared, made or read is kept (the names of
+  // their entries, those made during play among them); the rest go.
   std::vector<std::string> keep;
   for (auto& [id, e] : entries_) {
     if (!e->vector) continue;
     for (auto* list : {&e->rasters, &e->tiles})
       for (auto& r : *list) keep.push_back(disk_->FileFor(DiskKey(e->path, r->tile), r->asked.w, r->asked.h));
   }
-  {
-    std::lock_guard lock(mutex_);
-    sweepKeep_ = std::move(keep);
-    sweepDue_ = true;
-  }
-  wake_.notify_one();
+  const std::size_t n = disk_->Sweep(keep);
+  if (n > 0) engine::Log::Info("Picture cache: " + std::to_string(n) + " entries no longer drawn removed");
 }
 
 bool SpriteCache::Pump(double budgetSeconds) {
@@ -913,7 +912,6 @@ bool SpriteCache::Pump(double budgetSeconds) {
         e->preview.reset();
       }
     warming_ = false;
-    Sweep();
     ReturnFreedMemory();
     if (!workers_.empty()) {
       const Stats st = stats();
@@ -933,7 +931,7 @@ void SpriteCache::EndFrame() {
 
 bool SpriteCache::busy() const {
   std::lock_guard lock(mutex_);
-  return !jobs_.empty() || inFlight_ > 0 || !results_.empty() || sweepDue_;
+  return !jobs_.empty() || inFlight_ > 0 || !results_.empty();
 }
 
 void SpriteCache::Finish() {
@@ -942,9 +940,6 @@ void SpriteCache::Finish() {
     done_.wait(lock, [&] { return jobs_.empty() && inFlight_ == 0; });
   }
   Pump(1e9);
-  // The last upload may have ended the warm-up, and with it asked for the sweep.
-  std::unique_lock lock(mutex_);
-  done_.wait(lock, [&] { return !sweepDue_ && inFlight_ == 0; });
 }
 
 SpriteCache::Counts SpriteCache::counts() const {
@@ -965,10 +960,6 @@ SpriteCache::Stats SpriteCache::stats() const {
       if (r->texture) ++s.tileTextures;
     }
   }
-  {
-    std::lock_guard lock(mutex_);
-    s.swept = swept_;
-  }
   return s;
 }
 
@@ -977,20 +968,8 @@ void SpriteCache::WorkerLoop() {
     Job job;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stop_ || !jobs_.empty() || sweepDue_; });
+      wake_.wait(lock, [&] { return stop_ || !jobs_.empty(); });
       if (stop_) return;
-      if (sweepDue_) {
-        sweepDue_ = false;
-        ++inFlight_;
-        const std::vector<std::string> keep = std::move(sweepKeep_);
-        lock.unlock();
-        const std::size_t n = disk_->Sweep(keep);
-        lock.lock();
-        swept_ += n;
-        --inFlight_;
-        done_.notify_all();
-        continue;
-      }
       job = std::move(jobs_.front());
       jobs_.pop_front();
       ++inFlight_;

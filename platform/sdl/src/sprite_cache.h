@@ -35,9 +35,9 @@
 // With a disk folder, every vector raster made is also kept there
 // (RasterDiskCache) and read back instead of made at later launches; the
 // first frame then reads the pictures it shows from there at once, sharp.
-// Once every prepared picture is in, the folder is swept on a worker: the
-// entries this launch neither made nor read (sizes no longer drawn, pictures
-// gone) are removed.
+// At the end of a launch that got every prepared picture in, the folder is
+// swept: the entries this launch neither made nor read (sizes no longer
+// drawn, pictures changed or gone) are removed.
 //
 // A picture far bigger than the screen is drawn in tiles (the engine decides
 // which, engine::Tiling): each tile is a raster of its own, made, kept and
@@ -154,7 +154,6 @@ class SpriteCache {
   struct Stats : Counts {
     std::size_t textures = 0, textureBytes = 0, compressedBytes = 0;
     std::size_t tileTextures = 0;  // of `textures`, tiles of pictures drawn in tiles
-    std::size_t swept = 0;         // entries the disk folder's sweep removed
   };
   Stats stats() const;
   void Clear();
@@ -200,9 +199,7 @@ class SpriteCache {
   bool stop_ = false;
   static constexpr std::size_t kTrimAfterBytes = std::size_t{2} << 20;
   std::size_t droppedSinceTrim_ = 0;  // texture bytes released since freed memory last went back
-  std::vector<std::string> sweepKeep_;  // entry files to keep; a worker sweeps the rest once
-  bool sweepDue_ = false;
-  std::size_t swept_ = 0;
+
   std::vector<std::thread> workers_;
   Counts counts_;
   std::unique_ptr<RasterDiskCache> disk_;
