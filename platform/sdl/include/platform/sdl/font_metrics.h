@@ -23,27 +23,23 @@ class FontSet {
   ~FontSet();
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
-  // An open font holds its face, its shaper and its glyphs (some 150 KB);
-  // sizes come and go with animations, so past this many open, those not
-  // used for kIdleTrims trims are closed, least recently used first.
-  static constexpr std::size_t kKeptOpen = 16;
-  static constexpr std::uint64_t kIdleTrims = 120;
   // The font at a pixel size, or null when the font file cannot be opened
-  // (logged once; bold falls back to regular).
+  // (logged once; bold falls back to regular). One font is open per weight,
+  // set to the size asked for: an open font holds its face, its shaper's
+  // tables and its glyphs (a few hundred KB), and sizes come and go with
+  // animations. So the font got is valid until the next Get: use it at once.
   TTF_Font* Get(int pixelSize, bool bold);
-  // Called once a frame, before any Get: closes fonts as above; fonts got
-  // since the last call stay valid until the next.
-  void Trim();
-  std::size_t open() const { return fonts_.size(); }
+  // Called once a frame, before the layout (kept for the renderer's frame).
+  void Trim() {}
+  std::size_t open() const { return (fonts_[0].font ? 1 : 0) + (fonts_[1].font ? 1 : 0); }
 
  private:
   struct Open {
     TTF_Font* font = nullptr;
-    std::uint64_t used = 0;  // the trim count when it was last got
+    int size = 0;  // the pixel size it is set to
   };
   std::string regular_, bold_;
-  std::map<std::pair<int, bool>, Open> fonts_;
-  std::uint64_t trims_ = 0;
+  Open fonts_[2];
   bool failed_[2] = {false, false};
   bool ttf_ = false;
 };
