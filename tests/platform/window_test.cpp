@@ -382,6 +382,26 @@ TEST(Pictures, OnlyTheTilesOnAndNearTheScreenHoldTextures) {
     EXPECT_EQ(w.renderer.stats().spriteTextures, columns * 2) << left;
   }
   EXPECT_EQ(w.renderer.lastCost().resampledPixels, 0);
+
+  // The window makes a row of tiles from one rasterisation of the rows it
+  // spans, as the whole picture is made in bands: the same pixels.
+  map.transform().anchoredPosition = {-300.4f, 0};
+  w.Frame();
+  const std::vector<std::uint8_t> tiled = Pixels(w.target);
+  sdl::OffscreenTarget target(WindowPictures::kW, WindowPictures::kH);
+  engine::HeadlessRunner runner(WindowPictures::Options());
+  sdl::SdlRenderer::Options o;
+  o.target = target.surface();
+  o.tileBigPictures = false;
+  sdl::SdlRenderer whole(target.renderer(), o);
+  whole.SetViewport(sdl::ComputeViewport(WindowPictures::kW, WindowPictures::kH));
+  MapBackground(runner, -300.4f);
+  whole.Render(runner.scene());
+  const std::vector<std::uint8_t> once = Pixels(target);
+  ASSERT_EQ(tiled.size(), once.size());
+  int worst = 0;
+  for (std::size_t i = 0; i < tiled.size(); ++i) worst = std::max(worst, std::abs(tiled[i] - once[i]));
+  EXPECT_LE(worst, 2);
 }
 
 TEST(Pictures, TexturesOfAHiddenScreenGoAndComeBackUnchangedWhenItReturns) {

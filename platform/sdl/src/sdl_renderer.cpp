@@ -118,8 +118,7 @@ void SdlRenderer::Impl::Prepare(engine::Scene& scene) {
       return;
     }
     const int w = static_cast<int>(std::lround(px.x)), h = static_cast<int>(std::lround(px.y));
-    for (const engine::PictureTile& t : engine::TilesOf(w, h, tiling))
-      sprites.PrepareTile(sprite, static_cast<float>(w), static_cast<float>(h), t, soon);
+    sprites.PrepareTiles(sprite, static_cast<float>(w), static_cast<float>(h), engine::TilesOf(w, h, tiling), soon);
   };
   std::vector<const engine::Sprite*> seen;
   for (const engine::SpriteUse& u : engine::CollectSpriteUses(scene)) {

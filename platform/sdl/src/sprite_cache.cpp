@@ -112,6 +112,7 @@ struct SpriteCache::Job {
   std::string path;
   Size asked;
   engine::PictureTile tile;
+  std::vector<engine::PictureTile> row;  // not empty: these tiles of one row, made together
   std::shared_ptr<Source> source;
   bool vector = false;
   bool soon = false;  // drawn now: uploaded as soon as it is made
@@ -252,10 +253,11 @@ Argb Decode(const std::string& text, bool vector, int w, int h, std::string& err
 // Whether every pixel is fully opaque, and whether every one is fully clear.
 struct Alpha {
   bool opaque = true, clear = true;
-  void Add(const Argb& p) {
-    for (int y = 0; y < p.h() && (opaque || clear); ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(p.data() + y * p.pitch());
-      for (int x = 0; x < p.w(); ++x) {
+  void Add(const Argb& p) { Add(p.data(), p.w(), p.h(), p.pitch()); }
+  void Add(const std::uint8_t* data, int w, int h, int pitch) {
+    for (int y = 0; y < h && (opaque || clear); ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * pitch);
+      for (int x = 0; x < w; ++x) {
         const std::uint32_t a = row[x] >> 24;
         opaque = opaque && a == 0xFF;
         clear = clear && a == 0;
@@ -277,11 +279,13 @@ class Packer {
   Packer(const Packer&) = delete;
   Packer& operator=(const Packer&) = delete;
 
-  void Add(const Argb& rows, bool last) {
-    const std::size_t rowBytes = static_cast<std::size_t>(rows.w()) * 4;
-    for (int y = 0; y < rows.h() && ok_; ++y) {
-      ZSTD_inBuffer in{rows.data() + y * rows.pitch(), rowBytes, 0};
-      const ZSTD_EndDirective mode = last && y + 1 == rows.h() ? ZSTD_e_end : ZSTD_e_continue;
+  void Add(const Argb& rows, bool last) { Add(rows.data(), rows.w(), rows.h(), rows.pitch(), last); }
+  // Rows of w pixels, `pitch` bytes apart (a part of a wider band).
+  void Add(const std::uint8_t* data, int w, int h, int pitch, bool last) {
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h && ok_; ++y) {
+      ZSTD_inBuffer in{data + y * pitch, rowBytes, 0};
+      const ZSTD_EndDirective mode = last && y + 1 == h ? ZSTD_e_end : ZSTD_e_continue;
       for (bool finished = false; !finished && ok_;) {
         ZSTD_outBuffer o{chunk_.data(), chunk_.size(), 0};
         const std::size_t left = ZSTD_compressStream2(z_, &o, &in, mode);
@@ -358,6 +362,59 @@ Made Make(const std::string& source, bool vector, SpriteCache::Size asked, engin
   }
   if (!m.packed && error.empty()) error = "the picture cannot be packed";
   return m;
+}
+
+// The tiles of one row of tiles (the same rows of the picture at `asked`),
+// made from one rasterisation of the columns they span, in bands of about
+// two megabytes, each tile packed as its part of a band comes: as costly as
+// making those rows whole, where each tile alone would read and rasterise the
+// picture once per tile.
+std::vector<Made> MakeRow(const std::string& source, SpriteCache::Size asked, const std::vector<engine::PictureTile>& tiles,
+                          std::string& error) {
+  std::vector<Made> made(tiles.size());
+  if (tiles.empty()) return made;
+  int x0 = asked.w, x1 = 0;
+  const int top0 = tiles.front().y, height = tiles.front().h;
+  for (const engine::PictureTile& t : tiles) {
+    if (t.y != top0 || t.h != height || t.x < 0 || t.w <= 0 || t.x + t.w > asked.w || t.y < 0 || t.y + t.h > asked.h) {
+      error = "no such row of tiles of the picture";
+      return {};
+    }
+    x0 = std::min(x0, t.x);
+    x1 = std::max(x1, t.x + t.w);
+  }
+  if (SizedSvg(source, asked, 0, 0, asked.w, 1).empty()) {
+    error = "the picture cannot be made in tiles";
+    return {};
+  }
+  const int span = x1 - x0;
+  constexpr std::size_t kBandBytes = std::size_t{2} << 20;
+  const int rows = std::max(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(span) * 4)));
+  std::vector<std::unique_ptr<Packer>> packers;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    made[i].size = {tiles[i].w, tiles[i].h};
+    packers.push_back(std::make_unique<Packer>(static_cast<std::size_t>(tiles[i].w) * static_cast<std::size_t>(height) * 4));
+  }
+  for (int top = 0; top < height; top += rows) {
+    const int n = std::min(rows, height - top);
+    const Argb band = Decode(SizedSvg(source, asked, x0, top0 + top, span, n), true, span, n, error);
+    if (!band) return {};
+    if (band.w() != span || band.h() != n) {
+      error = "a band of the picture came out " + std::to_string(band.w()) + "x" + std::to_string(band.h());
+      return {};
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      const std::uint8_t* part = band.data() + static_cast<std::size_t>(tiles[i].x - x0) * 4;
+      made[i].alpha.Add(part, tiles[i].w, n, band.pitch());
+      packers[i]->Add(part, tiles[i].w, n, band.pitch(), top + n >= height);
+    }
+  }
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    if (!(made[i].packed = packers[i]->Finish())) {
+      error = "the picture cannot be packed";
+      return {};
+    }
+  return made;
 }
 
 // Unpacks into rows `pitch` bytes apart.
@@ -516,7 +573,7 @@ SpriteCache::Raster& SpriteCache::AddRaster(Entry& e, Size size) {
 
 void SpriteCache::Queue(Entry& e, Raster& r, bool soon) {
   r.pending = true;
-  Job job{e.id, e.path, r.asked, r.tile, e.source, e.vector, soon};
+  Job job{e.id, e.path, r.asked, r.tile, {}, e.source, e.vector, soon};
   {
     std::lock_guard lock(mutex_);
     if (soon)
@@ -759,12 +816,37 @@ SpriteCache::Size Whole(float pixelW, float pixelH) {
 }
 }  // namespace
 
-void SpriteCache::PrepareTile(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile, bool soon) {
+void SpriteCache::PrepareTiles(const engine::Sprite& sprite, float pixelW, float pixelH,
+                               const std::vector<engine::PictureTile>& tiles, bool soon) {
   Entry& e = EntryFor(sprite);
-  if (e.failed || workers_.empty() || !e.vector || tile.whole()) return;
-  bool fresh = false;
-  Raster& r = TileRaster(e, Whole(pixelW, pixelH), tile, fresh);
-  if (fresh) Queue(e, r, soon);
+  if (e.failed || workers_.empty() || !e.vector) return;
+  const Size full = Whole(pixelW, pixelH);
+  // One job per row of tiles not asked for yet.
+  std::vector<Job> rows;
+  for (const engine::PictureTile& t : tiles) {
+    if (t.whole()) continue;
+    bool fresh = false;
+    Raster& r = TileRaster(e, full, t, fresh);
+    if (!fresh) continue;
+    r.pending = true;
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const Job& j) { return j.row.front().y == t.y && j.row.front().h == t.h; });
+    if (row == rows.end()) {
+      rows.push_back(Job{e.id, e.path, full, {}, {}, e.source, e.vector, soon});
+      row = rows.end() - 1;
+    }
+    row->row.push_back(t);
+  }
+  if (rows.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (Job& j : rows) {
+      if (soon)
+        jobs_.push_front(std::move(j));
+      else
+        jobs_.push_back(std::move(j));
+    }
+  }
+  wake_.notify_all();
 }
 
 void SpriteCache::KeepNear(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile) {
@@ -963,6 +1045,66 @@ SpriteCache::Stats SpriteCache::stats() const {
   return s;
 }
 
+// A worker's row of tiles: those kept on disk are read, the others made
+// together (and kept).
+void SpriteCache::MakeTiles(const Job& job) {
+  std::vector<Result> out(job.row.size());
+  std::vector<engine::PictureTile> missing;
+  std::vector<std::size_t> at;
+  const std::string* bytes = job.source->Get();
+  std::size_t reads = 0, made = 0;
+  for (std::size_t i = 0; i < job.row.size(); ++i) {
+    Result& r = out[i];
+    r.id = job.id;
+    r.asked = job.asked;
+    r.tile = job.row[i];
+    r.soon = job.soon;
+    if (!bytes) {
+      r.error = "cannot read the file";
+      continue;
+    }
+    if (disk_ && disk_->enabled()) {
+      auto d = disk_->Read(DiskKey(job.path, r.tile), *bytes, job.asked.w, job.asked.h);
+      if (d && d->w == r.tile.w && d->h == r.tile.h) {
+        r.size = {d->w, d->h};
+        r.opaque = d->opaque;
+        r.clear = d->clear;
+        r.packed = std::move(d->packed);
+        ++reads;
+        continue;
+      }
+    }
+    missing.push_back(r.tile);
+    at.push_back(i);
+  }
+  if (bytes && !missing.empty()) {
+    std::string error;
+    const std::vector<Made> m = MakeRow(*bytes, job.asked, missing, error);
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      Result& r = out[at[k]];
+      if (m.empty()) {
+        r.error = error;
+        continue;
+      }
+      r.size = m[k].size;
+      r.opaque = m[k].alpha.opaque;
+      r.clear = m[k].alpha.clear;
+      r.packed = m[k].packed;
+      if (disk_ && disk_->enabled())
+        disk_->Write(DiskKey(job.path, r.tile), *bytes, job.asked.w, job.asked.h, {r.size.w, r.size.h, r.opaque, r.clear, r.packed});
+    }
+    if (!m.empty()) made = 1;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    counts_.rasterisations += made;  // one rasterisation of the row's columns
+    counts_.diskReads += reads;
+    --inFlight_;
+    for (Result& r : out) results_.push_back(std::move(r));
+  }
+  done_.notify_all();
+}
+
 void SpriteCache::WorkerLoop() {
   for (;;) {
     Job job;
@@ -973,6 +1115,10 @@ void SpriteCache::WorkerLoop() {
       job = std::move(jobs_.front());
       jobs_.pop_front();
       ++inFlight_;
+    }
+    if (!job.row.empty()) {
+      MakeTiles(job);
+      continue;
     }
     Result r;
     r.id = job.id;

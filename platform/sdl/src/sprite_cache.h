@@ -94,8 +94,10 @@ class SpriteCache {
   // Asks for a raster of `sprite` to draw it at pixelW × pixelH, ahead of
   // drawing it. `soon`: it is drawn now, so it goes before the others.
   void Prepare(const engine::Sprite& sprite, float pixelW, float pixelH, bool soon);
-  // The same for one tile of the picture drawn at pixelW × pixelH.
-  void PrepareTile(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile, bool soon);
+  // The same for tiles of the picture drawn at pixelW × pixelH; each row of
+  // them is made together, from one rasterisation of the columns it spans.
+  void PrepareTiles(const engine::Sprite& sprite, float pixelW, float pixelH, const std::vector<engine::PictureTile>& tiles,
+                    bool soon);
   // A tile near the screen: made and uploaded ahead (within the upload
   // budget) and kept as though drawn, so a scroll finds it in.
   void KeepNear(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile);
@@ -182,6 +184,7 @@ class SpriteCache {
   Obtained Obtain(const std::string& path, const std::string& bytes, bool vector, Size asked, engine::PictureTile tile,
                   std::string& error);
   void Sweep();
+  void MakeTiles(const Job& job);
 
   SDL_Renderer* renderer_;
   Options options_;
