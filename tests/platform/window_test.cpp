@@ -328,6 +328,22 @@ std::vector<std::uint8_t> Pixels(sdl::OffscreenTarget& target) {
   return {px, px + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h)};
 }
 
+// Two drawings of a picture, in tiles and whole. A tile is its part of the
+// picture made at the picture's size; its scale differs from the whole
+// picture's in the last bits of a float, which may flip one of the
+// rasteriser's five rows of samples on an edge that lies on one.
+void ExpectAlike(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size());
+  int worst = 0;
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    worst = std::max(worst, std::abs(a[i] - b[i]));
+    if (std::abs(a[i] - b[i]) > 2) ++apart;
+  }
+  EXPECT_LE(worst, 255 / 5 + 1) << what;
+  EXPECT_LE(apart, a.size() / 10000) << what;
+}
+
 TEST(Pictures, APictureDrawnInTilesIsThePictureDrawnWhole) {
   constexpr int kW = WindowPictures::kW, kH = WindowPictures::kH;
   engine::Runtime::Options ro;
@@ -345,21 +361,9 @@ TEST(Pictures, APictureDrawnInTilesIsThePictureDrawnWhole) {
     EXPECT_EQ(renderer.stats().tileTextures > 0, tiles);
     return Pixels(target);
   };
-  // No seam where tiles meet, at whole and fractional scrolls. A tile is its
-  // part of the picture made at the picture's size; its scale differs from
-  // the whole picture's in the last bits of a float, which may flip one of
-  // the rasteriser's five rows of samples on an edge that lies on one.
+  // No seam where tiles meet, at whole and fractional scrolls.
   for (const float left : {-300.4f, 0.0f, -1580.0f}) {
-    const std::vector<std::uint8_t> a = draw(true, left), b = draw(false, left);
-    ASSERT_EQ(a.size(), b.size());
-    int worst = 0;
-    std::size_t apart = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      worst = std::max(worst, std::abs(a[i] - b[i]));
-      if (std::abs(a[i] - b[i]) > 2) ++apart;
-    }
-    EXPECT_LE(worst, 255 / 5 + 1) << left;
-    EXPECT_LE(apart, a.size() / 10000) << left;
+    ExpectAlike(draw(true, left), draw(false, left), std::to_string(left));
   }
 }
 
@@ -383,8 +387,8 @@ TEST(Pictures, OnlyTheTilesOnAndNearTheScreenHoldTextures) {
   }
   EXPECT_EQ(w.renderer.lastCost().resampledPixels, 0);
 
-  // The window makes a row of tiles from one rasterisation of the rows it
-  // spans, as the whole picture is made in bands: the same pixels.
+  // The window makes a few tiles of a row from one rasterisation of the
+  // columns they span: the picture drawn whole, within the same bound.
   map.transform().anchoredPosition = {-300.4f, 0};
   w.Frame();
   const std::vector<std::uint8_t> tiled = Pixels(w.target);
@@ -399,9 +403,7 @@ TEST(Pictures, OnlyTheTilesOnAndNearTheScreenHoldTextures) {
   whole.Render(runner.scene());
   const std::vector<std::uint8_t> once = Pixels(target);
   ASSERT_EQ(tiled.size(), once.size());
-  int worst = 0;
-  for (std::size_t i = 0; i < tiled.size(); ++i) worst = std::max(worst, std::abs(tiled[i] - once[i]));
-  EXPECT_LE(worst, 2);
+  ExpectAlike(tiled, once, "the window's tiles");
 }
 
 TEST(Pictures, TexturesOfAHiddenScreenGoAndComeBackUnchangedWhenItReturns) {

@@ -821,7 +821,9 @@ void SpriteCache::PrepareTiles(const engine::Sprite& sprite, float pixelW, float
   Entry& e = EntryFor(sprite);
   if (e.failed || workers_.empty() || !e.vector) return;
   const Size full = Whole(pixelW, pixelH);
-  // One job per row of tiles not asked for yet.
+  // One job per row of tiles not asked for yet, at most four tiles each: a
+  // tile packed as it is made holds a packer of about a megabyte meanwhile.
+  constexpr std::size_t kTilesPerJob = 4;
   std::vector<Job> rows;
   for (const engine::PictureTile& t : tiles) {
     if (t.whole()) continue;
@@ -829,7 +831,9 @@ void SpriteCache::PrepareTiles(const engine::Sprite& sprite, float pixelW, float
     Raster& r = TileRaster(e, full, t, fresh);
     if (!fresh) continue;
     r.pending = true;
-    auto row = std::find_if(rows.begin(), rows.end(), [&](const Job& j) { return j.row.front().y == t.y && j.row.front().h == t.h; });
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const Job& j) {
+      return j.row.front().y == t.y && j.row.front().h == t.h && j.row.size() < kTilesPerJob;
+    });
     if (row == rows.end()) {
       rows.push_back(Job{e.id, e.path, full, {}, {}, e.source, e.vector, soon});
       row = rows.end() - 1;
@@ -1045,7 +1049,7 @@ SpriteCache::Stats SpriteCache::stats() const {
   return s;
 }
 
-// A worker's row of tiles: those kept on disk are read, the others made
+// A worker's tiles of one row: those kept on disk are read, the others made
 // together (and kept).
 void SpriteCache::MakeTiles(const Job& job) {
   std::vector<Result> out(job.row.size());

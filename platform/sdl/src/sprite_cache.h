@@ -94,8 +94,9 @@ class SpriteCache {
   // Asks for a raster of `sprite` to draw it at pixelW × pixelH, ahead of
   // drawing it. `soon`: it is drawn now, so it goes before the others.
   void Prepare(const engine::Sprite& sprite, float pixelW, float pixelH, bool soon);
-  // The same for tiles of the picture drawn at pixelW × pixelH; each row of
-  // them is made together, from one rasterisation of the columns it spans.
+  // The same for tiles of the picture drawn at pixelW × pixelH; a few tiles
+  // of a row at a time are made together, from one rasterisation of the
+  // columns they span.
   void PrepareTiles(const engine::Sprite& sprite, float pixelW, float pixelH, const std::vector<engine::PictureTile>& tiles,
                     bool soon);
   // A tile near the screen: made and uploaded ahead (within the upload
