@@ -49,6 +49,7 @@ const std::map<std::string, Kind>& GameSounds() {
       {Sound::SHELTER_CAT_ACTION, Kind::Effect},
       {Sound::SHELTER_SLOT_TAP, Kind::Effect},
       {Sound::SHELTER_NO_SPACE, Kind::Effect},
+      {Sound::NOT_YET, Kind::Effect},
       {Sound::CORE_START_COUNTDOWN, Kind::Effect},
       {Sound::CORE_START_COUNTDOWN_FINAL, Kind::Effect},
       {Sound::VICTORY_CAT_SOUND, Kind::Effect},

@@ -87,11 +87,11 @@ void ComicsController::CloseComics() {
   engine::Scene& scene = gameObject().scene();
   if (!container || container == &scene.root()) container = &gameObject();
   scene.Destroy(container);
-  UserContainer::Instance().CloseComics();
+  player().user.CloseComics();
   ScreenManagerToCoreGame(FIRST_LEVEL);
 }
 
 void ComicsController::ScreenManagerToCoreGame(int activeLevel) {
-  UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
+  player().progress.SetNewActiveLevel(activeLevel);
   SwitchLayers(Layer::Lobby, 0, Layer::CoreGame, 0, false);
 }

@@ -10,8 +10,9 @@
 #include "engine/object/game_object.h"
 #include "engine/object/ref.h"
 #include "engine/ui/button.h"
+#include "game/data/Session.h"
 
-class ComicsController : public engine::Behaviour {
+class ComicsController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(ComicsController)
  public:
   static inline const char* const PLAY_LABEL = "button.play";  // a string table key

@@ -103,9 +103,9 @@ void LoadingController::ScreenManagerWork() {
   GameLanguage::ApplyPlayerChoice(gameObject().scene());
   ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(SWITCH_DELAY, false));
   Layer next = Layer::Lobby;
-  if (!UserContainer::Instance().IsPolicyAccepted())
+  if (!player().user.IsPolicyAccepted())
     next = Layer::Policy;
-  else if (UserCoreProgressContainer::Instance().GetMaxLevel() < LOBBY_FROM_LEVEL)
+  else if (player().progress.GetMaxLevel() < LOBBY_FROM_LEVEL)
     next = Layer::CoreGame;
   ScreenManagerEventManager::OnScreenLayerUpdate.Raise(next, ScreenManagerParamsModel(SWITCH_DELAY, true));
 }

@@ -19,8 +19,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/data/OrderedDict.h"
+#include "game/data/Session.h"
 
-class LoadingController : public engine::Behaviour {
+class LoadingController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(LoadingController)
  public:
   // Scene content. The bar's fillAmount is the progress; its start value is the

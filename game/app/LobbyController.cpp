@@ -26,14 +26,12 @@ void LobbyController::OnEnable() {
   InitializeCitiesHandler();
 }
 
-void LobbyController::InitializeStarsHandler() {
-  SetNumberText(starsCounter.get(), UserCoreProgressContainer::Instance().GetStarsCount());
-}
+void LobbyController::InitializeStarsHandler() { SetNumberText(starsCounter.get(), player().progress.GetStarsCount()); }
 
 void LobbyController::InitializeShelterHandler() {
   BindOnly(shelterButton.get(), this, &LobbyController::ScreenManagerToShelter);
   if (maxCatCounter) maxCatCounter->text = std::to_string(UserCatsContainer::SlotsCount());
-  if (curCatCounter) curCatCounter->text = std::to_string(UserCatsContainer::Instance().GetCatsCount());
+  if (curCatCounter) curCatCounter->text = std::to_string(player().cats.GetCatsCount());
 }
 
 void LobbyController::CleanCityList(engine::GameObject& content) { engine::Helper::Objects::Clear(content); }
@@ -46,15 +44,18 @@ void LobbyController::InitializeCitiesHandler() {
   engine::Scene& scene = gameObject().scene();
   // b.
   if (cityCardTemplate)
-    for (const auto& city : ConfigCitiesContainer::Instance().GetCitiesModelsList()) {
+    for (const auto& city : config().cities.GetCitiesModelsList()) {
       if (!city) continue;
       engine::GameObject& card = scene.Instantiate(*cityCardTemplate, content);
-      if (auto* controller = card.GetComponent<CityCardController>()) controller->SetCityId(city->id).InitializeCard();
+      if (auto* controller = card.GetComponent<CityCardController>()) {
+        controller->HandSession(sessionHandle());
+        controller->SetCityId(city->id).InitializeCard();
+      }
     }
   // c.
   if (comingSoonCardTemplate) scene.Instantiate(*comingSoonCardTemplate, content);
   // d.
-  const int activeCity = UserCoreProgressContainer::Instance().GetActiveCityId();
+  const int activeCity = player().progress.GetActiveCityId();
   const float w = cityCardTemplate ? cityCardTemplate->transform().rect().width : 0;
   content->transform().anchoredPosition = {-(w + CARDS_GAP) * static_cast<float>(activeCity - 1), 0};
   // The pager rests where the list now stands, on the active city's page.

@@ -13,8 +13,9 @@
 #include "engine/object/ref.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "game/data/Session.h"
 
-class LobbyController : public engine::Behaviour {
+class LobbyController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(LobbyController)
  public:
   // The gap between two cards of the list, in UI units.

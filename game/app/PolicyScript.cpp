@@ -33,7 +33,7 @@ void PolicyScript::GameEnterAction() {
     if (engine::Text* prompt = HiText.get()) prompt->SetKey(PROMPT_TEXT);
     return;
   }
-  UserContainer::Instance().SetPolicyAccepted();
+  player().user.SetPolicyAccepted();
   SwitchLayersUnderSplash(Layer::Policy, Layer::CoreGame);
 }
 

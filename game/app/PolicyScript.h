@@ -8,8 +8,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/toggle.h"
+#include "game/data/Session.h"
 
-class PolicyScript : public engine::Behaviour {
+class PolicyScript : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(PolicyScript)
  public:
   static inline const char* const PROMPT_TEXT = "policy.prompt";  // a string table key

@@ -12,9 +12,12 @@
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
-#include "game/shelter/ShelterState.h"
 
 void ScreenManager::Awake() {
+  // Every listed layer has the session from the start: the loading layer is
+  // shown by device storage, before any request reaches this switcher.
+  for (const auto& layer : screenLayersList)
+    if (engine::GameObject* object = layer.get()) HandSession(*object);
   if (subscribed_) return;
   subscribed_ = true;
   ScreenManagerEventManager::OnScreenLayerUpdate.Subscribe(this, &ScreenManager::OnScreenLayerUpdateHandler);
@@ -49,9 +52,7 @@ void ScreenManager::OnScreenLayerUpdateHandler(Layer layer, ScreenManagerParamsM
   if (!layerParams.isActive) lastLayerIndex = layer;
 }
 
-Layer ScreenManager::CoreGameLayer() const {
-  return Layers::RoundLayerFor(UserCoreProgressContainer::Instance().GetActiveLevel());
-}
+Layer ScreenManager::CoreGameLayer() const { return Layers::RoundLayerFor(session->player.progress.GetActiveLevel()); }
 
 engine::Routine ScreenManager::DelayLayerUpdate(Layer layer, ScreenManagerParamsModel layerParams) {
   // Without a delay there is no suspension at all: StartCoroutine runs this to
@@ -72,6 +73,7 @@ void ScreenManager::ApplyLayerUpdate(Layer layer, const ScreenManagerParamsModel
     else
       HideVictoryCopy();
   } else if (object) {
+    if (layerParams.isActive) HandSession(*object);
     object->SetActive(layerParams.isActive);
   } else {
     engine::Log::Warning("ScreenManager: layer " + std::to_string(index) + " is not set");
@@ -79,7 +81,7 @@ void ScreenManager::ApplyLayerUpdate(Layer layer, const ScreenManagerParamsModel
 
   if (layer == Layer::Shelter && layerParams.isActive) {
     // The shelter's back button returns to the layer the player left for it.
-    ShelterState::enteredFrom = lastActiveLayer;
+    session->shelter.enteredFrom = lastActiveLayer;
     CountShelterEntry();
   }
   if (!layerParams.isActive) lastActiveLayer = layer;
@@ -99,6 +101,7 @@ void ScreenManager::ShowVictoryCopy(engine::GameObject* layerTemplate, const Scr
   // The copy is handed the outcome before it shows, so its screens start on it.
   if (layerParams.roundOutcome)
     if (auto* result = copy.GetComponent<VictoryScreen_SceneController>()) result->outcome = *layerParams.roundOutcome;
+  HandSession(copy);
   copy.SetActive(true);
 }
 
@@ -112,11 +115,16 @@ void ScreenManager::HideVictoryCopy() {
 }
 
 void ScreenManager::CountShelterEntry() {
-  UserContainer& user = UserContainer::Instance();
+  UserContainer& user = session->player.user;
   const int entry = SaturatingMath::Add(user.GetHavenEnterCount(), 1);
   user.IncreaseHavenEnterCount();
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN_USERS,
                                            Events::Fill(Events::HAVEN_USERS_ENTERED_VALUE_TIMES, entry), 1);
+}
+
+void ScreenManager::HandSession(engine::GameObject& layer) const {
+  if (!session) return;
+  for (SessionUser* user : layer.GetComponentsInChildren<SessionUser>(true)) user->HandSession(session);
 }
 
 void ScreenManager::OnReturnToLastLayer(ScreenManagerParamsModel layerParams) {

@@ -10,6 +10,11 @@
 // that is never shown: each showing makes a fresh copy of it beside the
 // template, and hiding destroys that copy. Delayed updates are routines of this
 // behaviour; updates with equal delays take effect in the order requested.
+// Every component of a layer that works on the session (SessionUser) is
+// handed the session this switcher was given by the start-up: when the
+// switcher wakes (so the loading layer, shown by device storage, has it) and
+// again before the layer shows.
+#include <memory>
 #include <vector>
 
 #include "engine/object/component.h"
@@ -17,6 +22,7 @@
 #include "engine/object/ref.h"
 #include "game/common/Layers.h"
 #include "game/common/ScreenManagerParamsModel.h"
+#include "game/data/Session.h"
 
 class ScreenManager : public engine::Behaviour {
   ENGINE_COMPONENT(ScreenManager)
@@ -31,6 +37,8 @@ class ScreenManager : public engine::Behaviour {
   Layer lastActiveLayer = Layer::Loading;
   // The live copy of the result layer, or none.
   engine::Ref<engine::GameObject> victoryScreen;
+  // The run's session, handed by the start-up (GameSession) before any request.
+  std::shared_ptr<Session> session;
 
   void Awake() override;
   void OnDestroy() override;
@@ -58,5 +66,7 @@ class ScreenManager : public engine::Behaviour {
   void ShowVictoryCopy(engine::GameObject* layerTemplate, const ScreenManagerParamsModel& layerParams);
   void HideVictoryCopy();
   void CountShelterEntry();
+  // Hands the session to every component of `layer` that works on it.
+  void HandSession(engine::GameObject& layer) const;
   bool subscribed_ = false;
 };

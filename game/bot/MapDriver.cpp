@@ -53,7 +53,7 @@ class MapDriver final : public BotDriver {
     } else if (wanted < shown) {
       if (map->PrevCity && map->PrevCity->activeInHierarchy())
         if (auto* card = map->PrevCity->GetComponentInChildren<CityCardController>(false))
-          if (engine::GameObject* back = card->gameObject().Find(CityCardController::PLAY_BUTTON_PATH)) target = back;
+          if (engine::GameObject* back = card->gameObject().Find(CityCardController::BACK_BUTTON_PATH)) target = back;
     } else if (map->LevelPlayButton) {
       target = &map->LevelPlayButton->gameObject();
     }

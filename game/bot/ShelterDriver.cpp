@@ -34,7 +34,7 @@ int HelpableNeed(const CatModel& cat) {
   return 0;
 }
 
-bool Ready(const CatModel& cat) { return ShelterState::CheckCatRequirements(cat); }
+bool Ready(const CatModel& cat) { return ShelterState::CheckCatRequirements(ConfigCatsContainer::Instance(), cat); }
 
 class ShelterDriver final : public BotDriver {
  public:
@@ -117,7 +117,7 @@ class ShelterDriver final : public BotDriver {
       return;
     }
     auto* page = ctx.FindActive<Shelter_CatPageController>();
-    const auto& cat = ShelterState::activeCatData;
+    const auto& cat = screen->sessionHandle()->shelter.activeCatData;
     if (page && cat && !cat->catSaved) {
       if (Ready(*cat) && TapIf(ctx, page->findHomeButton.get())) return;
       if (const int need = HelpableNeed(*cat)) {

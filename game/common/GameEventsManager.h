@@ -31,9 +31,7 @@ class GameEventsManager {
   // One more cat was given away on the current shelter level.
   static inline engine::Channel<> OnCatSaved;
   static inline engine::Channel<> OnShelterHasNoSpace;
-  // Rope channels carry the rope's scene object.
-  static inline engine::Channel<engine::GameObject*> OnRopeIsNotInCollision;
-  static inline engine::Channel<engine::GameObject*> OnRopeIsInCollision;
+  // The rope the cut booster was dropped on.
   static inline engine::Channel<engine::GameObject*> OnRopeMustBeDestroyed;
   // (resource id, new count)
   static inline engine::Channel<int, int> OnResourceCountChanged;

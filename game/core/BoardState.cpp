@@ -89,7 +89,7 @@ WorldShape2D RopeBox(const BoardState& board, std::size_t rope, float grow) {
 WorldShape2D CatCircle(const BoardState& board, std::size_t cat, float grow) {
   WorldShape2D s;
   const float r = board.rules.catRadius * board.scale + grow;
-  if (!(r > 0)) return s;
+  if (!(r > 0) || (cat < board.clear.size() && board.clear[cat])) return s;
   s.kind = WorldShape2D::Kind::Circle;
   s.center = board.cats[cat];
   s.radius = r;
@@ -152,6 +152,44 @@ bool RopeInCollision(const BoardState& board, std::size_t rope, float grow) {
 int CountRopesInCollision(const BoardState& board, float grow) { return FindCollisions(board, grow).ropesInCollision; }
 
 bool IsSolved(const BoardState& board) { return CountRopesInCollision(board) == 0; }
+
+// --- the ropes' pictures and the cut booster ------------------------------------
+
+CutAim AimScissors(const BoardState& board, const CutAim& before, const WorldShape2D& scissors) {
+  const Shapes shapes(board, 0);
+  CutAim aim;
+  aim.target = before.target;
+  aim.ropes.assign(board.ropes.size(), false);
+  aim.cats.assign(board.cats.size(), false);
+  auto was = [](const std::vector<bool>& v, std::size_t i) { return i < v.size() && v[i]; };
+  bool left = false;
+  for (std::size_t k = 0; k < board.cats.size(); ++k) {
+    aim.cats[k] = engine::ShapesOverlap(scissors, shapes.cats[k]);
+    left |= was(before.cats, k) && !aim.cats[k];
+  }
+  for (std::size_t i = 0; i < board.ropes.size(); ++i) {
+    aim.ropes[i] = engine::ShapesOverlap(scissors, shapes.ropes[i]);
+    left |= was(before.ropes, i) && !aim.ropes[i];
+  }
+  // Leaving comes before arriving: a move that leaves one shape and reaches
+  // another aims at the one reached.
+  if (left) aim.target = -1;
+  for (std::size_t i = 0; i < board.ropes.size(); ++i)
+    if (aim.ropes[i] && !was(before.ropes, i)) aim.target = static_cast<int>(i);
+  if (aim.target >= 0 && !aim.ropes[static_cast<std::size_t>(aim.target)]) aim.target = -1;
+  return aim;
+}
+
+std::vector<RopeLook> RopeLooks(const BoardCollisions& collisions, const CutAim& aim) {
+  std::vector<RopeLook> looks(collisions.inCollision.size(), RopeLook::Plain);
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    if (i < aim.ropes.size() && aim.ropes[i])
+      looks[i] = RopeLook::Cut;
+    else if (collisions.inCollision[i])
+      looks[i] = RopeLook::Crossing;
+  }
+  return looks;
+}
 
 // --- moves -------------------------------------------------------------------------
 

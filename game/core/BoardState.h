@@ -51,6 +51,7 @@ struct BoardState {
   std::vector<engine::Vec2> cats;   // board space, in level order
   std::vector<BoardRope> ropes;     // the ropes built, in build order
   std::vector<bool> cut;            // per rope: hidden by the cut booster
+  std::vector<bool> clear;          // per cat: touches nothing (absent: false)
 };
 
 // --- building ---------------------------------------------------------------------
@@ -82,6 +83,7 @@ BoardState MakeBoardState(const LevelModel& level, const BoardRules& rules);
 // every side (negative: shrinks it); the level tool counts with ±grow to keep
 // only layouts whose count no rounding can change.
 engine::WorldShape2D RopeBox(const BoardState& board, std::size_t rope, float grow = 0);
+// A cat marked clear has no circle: no rope touching it is in collision.
 engine::WorldShape2D CatCircle(const BoardState& board, std::size_t cat, float grow = 0);
 
 struct BoardCollisions {
@@ -97,6 +99,28 @@ bool RopeInCollision(const BoardState& board, std::size_t rope, float grow = 0);
 int CountRopesInCollision(const BoardState& board, float grow = 0);
 // No rope in collision: what a drop declares solved.
 bool IsSolved(const BoardState& board);
+
+// --- the ropes' pictures and the cut booster ------------------------------------
+
+// What a rope shows: its plain picture, its crossing picture while in
+// collision, its cut picture while the scissors touch it.
+enum class RopeLook { Plain = 0, Crossing = 1, Cut = 2 };
+
+// What the dragged scissors touch and which rope a drop there cuts. The
+// target is the rope the scissors came onto last, for as long as they leave
+// nothing they touched: coming off any rope or cat drops it, and a rope they
+// come onto afterwards becomes it (of several at once, the last built).
+struct CutAim {
+  std::vector<bool> ropes;  // per rope: touched by the scissors
+  std::vector<bool> cats;   // per cat
+  int target = -1;          // the rope a drop cuts now; -1: none
+};
+// The aim after the scissors move to `scissors` (a shape in board space),
+// from the aim they had before; cut ropes are touched by nothing.
+CutAim AimScissors(const BoardState& board, const CutAim& before, const engine::WorldShape2D& scissors);
+
+// Each rope's picture for the board's collisions and the scissors' aim.
+std::vector<RopeLook> RopeLooks(const BoardCollisions& collisions, const CutAim& aim);
 
 // --- moves -------------------------------------------------------------------------
 

@@ -26,9 +26,28 @@ constexpr int kCut = CatsConfig::Boosters::BOOSTER_TYPE_CUT_THE_ROPE;
 constexpr int kTime = CatsConfig::Boosters::BOOSTER_TYPE_TIME;
 
 bool IsBooster(const GameObject* o) { return o && LowerTag(o->tag()) == RopeHandler::TAG_BOOSTER_ROPE; }
-int Count(int id) { return UserBoostersContainer::Instance().GetBoostersCountById(id); }
 void Stat(const char* group, const char* name) { StatisticIncrement::Instance().Increment(group, name, 1); }
 }  // namespace
+
+BoostersLogicHandler::BoostersLogicHandler(UserBoostersContainer& boosters, UserCoreProgressContainer& progress,
+                                           Definition definition)
+    : boosterCutRopeSprites(std::move(definition.boosterCutRopeSprites)),
+      boosterCutRopeBackgroundImage(std::move(definition.boosterCutRopeBackgroundImage)),
+      CutEffect(std::move(definition.CutEffect)),
+      boosterTimerButton(std::move(definition.boosterTimerButton)),
+      boosterCutRopeTooltip(std::move(definition.boosterCutRopeTooltip)),
+      boosterCutRopeButton(std::move(definition.boosterCutRopeButton)),
+      boosterRopeCount(std::move(definition.boosterRopeCount)),
+      boosterTimeCount(std::move(definition.boosterTimeCount)),
+      boosterNormalSprite(std::move(definition.boosterNormalSprite)),
+      boosterAdsSprite(std::move(definition.boosterAdsSprite)),
+      defaultScreenWidth(definition.screenWidth),
+      defaultScreenHeight(definition.screenHeight),
+      roundFinished(std::move(definition.roundFinished)),
+      boosters_(boosters),
+      progress_(progress) {}
+
+int BoostersLogicHandler::Count(int id) const { return boosters_.GetBoostersCountById(id); }
 
 BoostersLogicHandler::~BoostersLogicHandler() {
   *alive_ = false;
@@ -130,13 +149,15 @@ engine::Task<bool> BoostersLogicHandler::ShowRewardedAndWait() {
 
 engine::Task<void> BoostersLogicHandler::BoosterAd(int id) {
   std::weak_ptr<bool> alive = alive_;
+  // The store outlives this handler, which may be gone when the ad closes.
+  UserBoostersContainer& boosters = boosters_;
   isLockBooster = true;
   Stat("ads", "ads_rewarded_show");
   try {
     auto ad = ShowRewardedAndWait();
     bool paid = co_await ad;
     if (paid) {
-      UserBoostersContainer::Instance().ChangeBoosterCountById(id, 1);
+      boosters.ChangeBoosterCountById(id, 1);
       if (id == kTime) {
         // The paid time booster is used at once.
         AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
@@ -181,7 +202,7 @@ void BoostersLogicHandler::DraggedTestAction(GameObject*, GameObject* rope) {
 void BoostersLogicHandler::OnBoosterDroppedOnRope(GameObject* booster, GameObject* rope) {
   if (!IsBooster(booster) || Count(kCut) == 0) return;
   GameEventsManager::OnRopeMustBeDestroyed.Raise(rope);
-  UserBoostersContainer::Instance().ChangeBoosterCountById(kCut, -1);
+  boosters_.ChangeBoosterCountById(kCut, -1);
   StatisticsIncrementsCats::Instance().IncrementProgressScissorsUsed();
   cutRopeDragginActive = false;
 }
@@ -210,7 +231,7 @@ void BoostersLogicHandler::ShowTooltip() {
 
 void BoostersLogicHandler::OnBoosterTimerClickButtonHandler() {
   if (RoundFinished()) return;
-  if (Count(kTime) >= 1 || UserCoreProgressContainer::Instance().GetMaxLevel() == 4) {
+  if (Count(kTime) >= 1 || progress_.GetMaxLevel() == 4) {
     AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_TIMER);
     GameEventsManager::OnBoosterTimerClick.Raise();
     return;

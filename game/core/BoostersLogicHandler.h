@@ -14,6 +14,9 @@
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
+class UserBoostersContainer;
+class UserCoreProgressContainer;
+
 class BoostersLogicHandler {
  public:
   std::vector<std::shared_ptr<engine::Sprite>> boosterCutRopeSprites;  // 0 at rest, 1 while dragged
@@ -33,8 +36,28 @@ class BoostersLogicHandler {
   // Whether the round's board is solved: no booster works any more.
   std::function<bool()> roundFinished;
 
-  BoostersLogicHandler(float screenWidth = 720, float screenHeight = 1280)
-      : defaultScreenWidth(screenWidth), defaultScreenHeight(screenHeight) {}
+  // What the round gives its boosters: the scene's buttons, badges, pictures
+  // and the cut effect, the design screen's size the effect is placed in, and
+  // the question whether the board is solved.
+  struct Definition {
+    std::vector<std::shared_ptr<engine::Sprite>> boosterCutRopeSprites;
+    engine::Ref<engine::Image> boosterCutRopeBackgroundImage;
+    engine::Ref<engine::GameObject> CutEffect;
+    engine::Ref<engine::Button> boosterTimerButton;
+    engine::Ref<engine::GameObject> boosterCutRopeTooltip;
+    engine::Ref<engine::GameObject> boosterCutRopeButton;
+    engine::Ref<engine::Text> boosterRopeCount;
+    engine::Ref<engine::Text> boosterTimeCount;
+    std::shared_ptr<engine::Sprite> boosterNormalSprite;
+    std::shared_ptr<engine::Sprite> boosterAdsSprite;
+    float screenWidth = 720;
+    float screenHeight = 1280;
+    std::function<bool()> roundFinished;
+  };
+
+  // `boosters` holds the player's counts; `progress` says the highest level
+  // (level 4 gives its time booster whatever the count).
+  BoostersLogicHandler(UserBoostersContainer& boosters, UserCoreProgressContainer& progress, Definition definition);
   ~BoostersLogicHandler();
   BoostersLogicHandler(const BoostersLogicHandler&) = delete;
   BoostersLogicHandler& operator=(const BoostersLogicHandler&) = delete;
@@ -67,6 +90,9 @@ class BoostersLogicHandler {
   // Asks for an ad for booster `id`; a paid one is credited (and the time
   // booster used at once). Holds the lock while under way.
   engine::Task<void> BoosterAd(int id);
+  int Count(int id) const;
+  UserBoostersContainer& boosters_;
+  UserCoreProgressContainer& progress_;
   int timerListener_ = 0;
   bool listening_ = false;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

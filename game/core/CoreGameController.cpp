@@ -11,6 +11,7 @@
 #include "game/common/Layers.h"
 #include "game/common/ScreenSwitch.h"
 #include "game/common/StatisticIncrement.h"
+#include "game/core/DragNDropHandler.h"
 #include "game/core/PausePopupController.h"
 #include "game/core/RoundRules.h"
 #include "game/data/CatModelsFactory.h"
@@ -24,8 +25,6 @@
 using engine::GameObject;
 
 namespace {
-UserCoreProgressContainer& Progress() { return UserCoreProgressContainer::Instance(); }
-int ActiveLevel() { return Progress().GetActiveLevel(); }
 void SetActive(GameObject* o, bool v) {
   if (o) o->SetActive(v);
 }
@@ -49,7 +48,7 @@ void CoreGameController::OnDisable() { KillAllListeners(); }
 void CoreGameController::InitializeGame() {
   const int level = ActiveLevel();
   // The city's picture behind the board.
-  const int city = Progress().GetCityIdByLevelId(level);
+  const int city = player().progress.GetCityIdByLevelId(level);
   if (auto picture =
           engine::Resources::Load<engine::Sprite>("Sprites/CitiesBackgrounds/city_" + std::to_string(city))) {
     if (background) background->sprite = picture;
@@ -60,31 +59,24 @@ void CoreGameController::InitializeGame() {
   SetActive(wowFinal.get(), false);
   gameFinished = false;
   // A replay of a level that already has stars.
-  auto progress = Progress().GetLevelProgressById(level);
-  Progress().SetRerun(progress && progress->stars >= 1);
+  auto progress = player().progress.GetLevelProgressById(level);
+  player().progress.SetRerun(progress && progress->stars >= 1);
   // The timer shows from level 4 on.
   SetActive(timerObject.get(), level > 3);
   // The board.
   if (!coreMechLogicHandler) coreMechLogicHandler = std::make_unique<CoreGameLogicHandler>(BoardConfig());
-  if (auto record = ConfigLevelsContainer::Instance().GetLevelConfigById(level))
+  if (auto record = config().levels.GetLevelConfigById(level))
     coreMechLogicHandler->InitializeGame(*record);
   else
     engine::Log::Error("The round has no level " + std::to_string(level) + " in its configuration");
+  // The scissors cut the rope the board says they lie on where they are let go.
+  if (GameObject* cut = boosterCutRopeButton.get())
+    if (auto* drag = cut->GetComponent<DragNDropFunctional::DragNDropHandler>())
+      drag->acceptor = [this] { return coreMechLogicHandler ? coreMechLogicHandler->CutTarget() : nullptr; };
   // The boosters.
   if (!boostersLogicHandler) {
-    boostersLogicHandler = std::make_unique<BoostersLogicHandler>(720, 1280);
-    auto& b = *boostersLogicHandler;
-    b.roundFinished = [this] { return gameFinished; };
-    b.boosterCutRopeSprites = boosterCutRopeSprites;
-    b.boosterCutRopeBackgroundImage = boosterCutRopeBackgroundImage;
-    b.CutEffect = cutEffect;
-    b.boosterTimerButton = boosterTimerButton;
-    b.boosterCutRopeTooltip = boosterCutRopeTooltip;
-    b.boosterCutRopeButton = boosterCutRopeButton;
-    b.boosterRopeCount = boosterRopeCount;
-    b.boosterTimeCount = boosterTimeCount;
-    b.boosterNormalSprite = boosterNormalSprite;
-    b.boosterAdsSprite = boosterAdsSprite;
+    boostersLogicHandler =
+        std::make_unique<BoostersLogicHandler>(player().boosters, player().progress, BoostersDefinition());
     if (GameObject* cut = boosterCutRopeButton.get())
       if (auto* button = cut->GetComponent<engine::Button>())
         button->onClick.AddListener([this] {
@@ -94,21 +86,7 @@ void CoreGameController::InitializeGame() {
   boostersLogicHandler->InitializeListeners();
   boostersLogicHandler->InitializeCounter();
   // A new timer for every level, prepared once the bar has its width.
-  if (!timerLogicHandler) {
-    timerLogicHandler = std::make_unique<TimerLogicHandler>();
-    timerLogicHandler->holdsPause = &PausePopupController::HoldsPause;
-    auto& t = *timerLogicHandler;
-    t.timerObject = timerObject;
-    t.timerAnimationObject = timerAnimationObject;
-    t.timerStarsImages = timerStarsImages;
-    t.defaultStarsSprites = timerDefaultSprites;
-    t.timerStarsDisablingConfig = timerConfig;
-    t.timerPauseButton = timerPauseButton;
-    t.timerCapacity = timerCapacity;
-    t.timerFillImage = timerfillImage;
-    t.starDisableSprite = timerStarDisabledSprites;
-    t.bonusTimeText = bonusTimeText;
-  }
+  if (!timerLogicHandler) timerLogicHandler = std::make_unique<TimerLogicHandler>(player().boosters, TimerDefinition());
   timerLogicHandler->InitializeListeners();
   StartCoroutine(InitializeTimerAtFrameEnd());
   // The star total.
@@ -116,7 +94,7 @@ void CoreGameController::InitializeGame() {
     playerStarsPointsLogicHandler = std::make_unique<PlayerStarsPointsLogicHandler>();
     playerStarsPointsLogicHandler->playerStarsPointsCountText = playerStarsPointsCountText;
   }
-  playerStarsPointsLogicHandler->SetUserStarsCount(Progress().GetStarsCount());
+  playerStarsPointsLogicHandler->SetUserStarsCount(player().progress.GetStarsCount());
   playerStarsPointsLogicHandler->InitializeListeners();
   if (levelNumberText) levelNumberText->SetKey("level.number", {engine::TextArg::Number("level", level)});
   // The level counts as started.
@@ -139,6 +117,42 @@ CoreGameLogicHandler::Config CoreGameController::BoardConfig() const {
   return c;
 }
 
+BoostersLogicHandler::Definition CoreGameController::BoostersDefinition() {
+  BoostersLogicHandler::Definition d;
+  d.boosterCutRopeSprites = boosterCutRopeSprites;
+  d.boosterCutRopeBackgroundImage = boosterCutRopeBackgroundImage;
+  d.CutEffect = cutEffect;
+  d.boosterTimerButton = boosterTimerButton;
+  d.boosterCutRopeTooltip = boosterCutRopeTooltip;
+  d.boosterCutRopeButton = boosterCutRopeButton;
+  d.boosterRopeCount = boosterRopeCount;
+  d.boosterTimeCount = boosterTimeCount;
+  d.boosterNormalSprite = boosterNormalSprite;
+  d.boosterAdsSprite = boosterAdsSprite;
+  d.screenWidth = 720;
+  d.screenHeight = 1280;
+  d.roundFinished = [this] { return gameFinished; };
+  return d;
+}
+
+TimerLogicHandler::Definition CoreGameController::TimerDefinition() const {
+  TimerLogicHandler::Definition d;
+  d.timerObject = timerObject;
+  d.timerAnimationObject = timerAnimationObject;
+  d.timerStarsImages = timerStarsImages;
+  d.defaultStarsSprites = timerDefaultSprites;
+  d.timerStarsDisablingConfig = timerConfig;
+  d.timerPauseButton = timerPauseButton;
+  d.timerCapacity = timerCapacity;
+  d.timerFillImage = timerfillImage;
+  d.starDisableSprite = timerStarDisabledSprites;
+  d.bonusTimeText = bonusTimeText;
+  d.holdsPause = &PausePopupController::HoldsPause;
+  return d;
+}
+
+int CoreGameController::ActiveLevel() const { return player().progress.GetActiveLevel(); }
+
 std::unique_ptr<CoreGameLogicHandler> CoreGameController::MakeShippedBoard(engine::Scene& scene) {
   // Both areas stretch over the whole design screen, pivot at the lower-left corner.
   auto area = [&](const char* name) {
@@ -160,7 +174,7 @@ std::unique_ptr<CoreGameLogicHandler> CoreGameController::MakeShippedBoard(engin
 engine::Routine CoreGameController::InitializeTimerAtFrameEnd() {
   co_await engine::EndOfFrame{};
   if (timerLogicHandler)
-    timerLogicHandler->InitializeGameTimer(ConfigLevelsContainer::Instance().GetLevelConfigById(ActiveLevel()).get());
+    timerLogicHandler->InitializeGameTimer(config().levels.GetLevelConfigById(ActiveLevel()).get());
 }
 
 void CoreGameController::InitializeListeners() {
@@ -275,7 +289,8 @@ void CoreGameController::OnAnimationEvent(const std::string& eventName) {
 
 void CoreGameController::RunTimer() {
   timerStarted = true;
-  AudioManager::Instance().PlayMusic(CatsConfig::Sound::CoreThemeOfCity(Progress().GetCityIdByLevelId(ActiveLevel())));
+  AudioManager::Instance().PlayMusic(
+      CatsConfig::Sound::CoreThemeOfCity(player().progress.GetCityIdByLevelId(ActiveLevel())));
   if (timerLogicHandler) timerLogicHandler->SetPause(false);
   StartClock();
 }
@@ -300,7 +315,7 @@ void CoreGameController::OnTimerPauseButtonStatusChangeHandler() {
 }
 
 void CoreGameController::OnBoosterTimerClickTimerDelayHandler() {
-  if (UserBoostersContainer::Instance().GetBoostersCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME) == 0) return;
+  if (player().boosters.GetBoostersCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME) == 0) return;
   StatisticsIncrementsCats::Instance().IncrementProgressTimerUsed();
   StartCoroutine(BonusDelay());
 }
@@ -317,7 +332,7 @@ engine::Routine CoreGameController::BonusDelay() {
 // --- the solved board ------------------------------------------------------------
 
 void CoreGameController::OnFinishGameHandler() {
-  auto& progress = Progress();
+  auto& progress = player().progress;
   const int level = ActiveLevel();
   // The finishing effects play over the solved board.
   SetActive(wowFinal.get(), true);
@@ -337,7 +352,7 @@ void CoreGameController::OnFinishGameHandler() {
 }
 
 RoundFacts CoreGameController::GatherRoundFacts(int level) const {
-  const auto& progress = Progress();
+  const auto& progress = player().progress;
   RoundFacts facts;
   facts.level = level;
   facts.timerStars = timerLogicHandler ? timerLogicHandler->GetCurStarsCount() : 0;
@@ -347,24 +362,23 @@ RoundFacts CoreGameController::GatherRoundFacts(int level) const {
   }
   facts.replay = progress.GetLastRunIsRerun();
   // The room the shelter's own add checks.
-  facts.catsWaiting = UserCatsContainer::Instance().GetCatsCount();
+  facts.catsWaiting = player().cats.GetCatsCount();
   facts.slots = UserCatsContainer::SlotsCount();
   facts.maxLevelBefore = progress.GetMaxLevel();
   // The cat is of the level's kind (kind 1 for a level that names none).
-  const auto levelRecord = ConfigLevelsContainer::Instance().GetLevelConfigById(level);
+  const auto levelRecord = config().levels.GetLevelConfigById(level);
   facts.catKind = levelRecord ? levelRecord->cat_id : 1;
   facts.catKindKnown = CatModelsFactory::GetCatModelById(facts.catKind) != nullptr;
   return facts;
 }
 
 RoundOutcome CoreGameController::RecordOutcome(RoundFacts facts) {
-  auto& progress = Progress();
+  auto& progress = player().progress;
   RoundOutcome outcome = DecideRoundOutcome(facts);
   progress.UpdateMaxLevel(false);
   // The cat goes into the shelter before the level records it as won: a cat
   // the shelter refuses is recorded as not won, and the result says so.
-  if (outcome.catAdded &&
-      !UserCatsContainer::Instance().AddNewCatModel(CatModelsFactory::GetCatModelById(facts.catKind))) {
+  if (outcome.catAdded && !player().cats.AddNewCatModel(CatModelsFactory::GetCatModelById(facts.catKind))) {
     facts.catRefused = true;
     outcome = DecideRoundOutcome(facts);
   }

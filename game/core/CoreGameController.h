@@ -2,7 +2,9 @@
 // The scene side of one level, a round: sets up the board, the boosters and
 // the timer for the active level each time its layer is shown, plays the
 // start countdown, runs the clock, and when the board is solved records the
-// result, chooses the result screen and switches to it.
+// result, chooses the result screen and switches to it. It works on the
+// session the layer switcher hands it: the level records, the player's
+// progress, cats and boosters.
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,8 +19,9 @@
 #include "game/core/CoreGameLogicHandler.h"
 #include "game/core/RoundRules.h"
 #include "game/core/TimerLogicHandler.h"
+#include "game/data/Session.h"
 
-class CoreGameController : public engine::Behaviour {
+class CoreGameController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(CoreGameController)
  public:
   using ObjRef = engine::Ref<engine::GameObject>;
@@ -95,6 +98,9 @@ class CoreGameController : public engine::Behaviour {
 
   // The board's configuration from this controller's scene values.
   CoreGameLogicHandler::Config BoardConfig() const;
+  // The boosters' and the timer's definitions from this controller's scene values.
+  BoostersLogicHandler::Definition BoostersDefinition();
+  TimerLogicHandler::Definition TimerDefinition() const;
   // A board configured exactly as the shipped round configures it, on two
   // full-screen areas of its own in `scene`: for the level tool and tests.
   static std::unique_ptr<CoreGameLogicHandler> MakeShippedBoard(engine::Scene& scene);
@@ -160,6 +166,9 @@ class CoreGameController : public engine::Behaviour {
   std::unique_ptr<BoostersLogicHandler> boostersLogicHandler;
   std::unique_ptr<TimerLogicHandler> timerLogicHandler;
   std::unique_ptr<PlayerStarsPointsLogicHandler> playerStarsPointsLogicHandler;
+
+ protected:
+  int ActiveLevel() const;
 
  private:
   // What the round knows now that its board came free.

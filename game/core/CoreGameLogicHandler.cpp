@@ -32,6 +32,7 @@ V* FindIn(std::vector<std::pair<engine::Ref<GameObject>, V>>& m, const GameObjec
 }
 
 bool IsCatDot(const GameObject* o) { return o && LowerTag(o->tag()) == RopeHandler::TAG_CAT_DOT; }
+bool IsScissors(const GameObject* o) { return o && LowerTag(o->tag()) == RopeHandler::TAG_BOOSTER_ROPE; }
 
 int RandomBit() { return engine::Services::Current().random->Range(0, 2); }
 
@@ -96,6 +97,8 @@ void CoreGameLogicHandler::InitializeGame(const LevelModel& level) {
   BuildRopesByAvailableVariants();
   PrepareBoardObjectsScales();
   InitializeListeners();
+  aim_ = CutAim{};
+  ShowCrossings();
 }
 
 void CoreGameLogicHandler::FlushOldBoardObjects() {
@@ -105,8 +108,6 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
       if (GameObject* o = other.get()) o->scene().Destroy(o);
     }
   }
-  for (auto& [rope, status] : ropesWithIsInCollision)
-    if (GameObject* r = rope.get()) r->scene().Destroy(r);
   // Cat dots without any rope would be left behind by the rule above; the
   // board owns every cat dot it made, so those go too.
   for (auto& dot : catDotsList)
@@ -115,8 +116,7 @@ void CoreGameLogicHandler::FlushOldBoardObjects() {
   ropeObjects_.clear();
   availableVariants.clear();
   catDotsWithRopes.clear();
-  ropesWithIsInCollision.clear();
-  statusIndex_.clear();
+  looks_.clear();
 }
 
 void CoreGameLogicHandler::InitializeCatDots() {
@@ -253,8 +253,6 @@ std::vector<GameObject*> CoreGameLogicHandler::ropes() const {
 void CoreGameLogicHandler::InitializeListeners() {
   KillListeners();
   listening_ = true;
-  GameEventsManager::OnRopeIsInCollision.Subscribe(this, &CoreGameLogicHandler::OnRopeIsInCollision);
-  GameEventsManager::OnRopeIsNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
   GameEventsManager::OnRopesAreNotInCollision.Subscribe(this, &CoreGameLogicHandler::OnFinishGame);
   GameEventsManager::OnRopeMustBeDestroyed.Subscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
   DragNDropTriggers::OnPointerDownObject.Subscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
@@ -267,8 +265,6 @@ void CoreGameLogicHandler::InitializeListeners() {
 void CoreGameLogicHandler::KillListeners() {
   if (!listening_) return;
   listening_ = false;
-  GameEventsManager::OnRopeIsInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnRopeIsInCollision);
-  GameEventsManager::OnRopeIsNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnRopeIsNotInCollision);
   GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(this, &CoreGameLogicHandler::OnFinishGame);
   GameEventsManager::OnRopeMustBeDestroyed.Unsubscribe(this, &CoreGameLogicHandler::OnRopeDestroy);
   DragNDropTriggers::OnPointerDownObject.Unsubscribe(this, &CoreGameLogicHandler::OnPointerDownObject);
@@ -280,46 +276,63 @@ void CoreGameLogicHandler::KillListeners() {
 
 // --- crossings -----------------------------------------------------------------
 
-// A rope's status, found through the index by object in constant time; an
-// entry whose object is gone is taken over by the new object at its address.
-bool& CoreGameLogicHandler::StatusOf(GameObject* rope) {
-  auto [it, added] = statusIndex_.try_emplace(rope, ropesWithIsInCollision.size());
-  if (added) {
-    ropesWithIsInCollision.push_back({ObjRef(rope), false});
-  } else if (ropesWithIsInCollision[it->second].first.get() != rope) {
-    ropesWithIsInCollision[it->second] = {ObjRef(rope), false};
-  }
-  return ropesWithIsInCollision[it->second].second;
+void CoreGameLogicHandler::ShowCrossings() {
+  collisions_ = FindCollisions(board_);
+  looks_ = RopeLooks(collisions_, aim_);
+  for (std::size_t i = 0; i < looks_.size() && i < ropeObjects_.size(); ++i)
+    if (GameObject* rope = ropeObjects_[i].get())
+      if (auto* handler = rope->GetComponent<RopeHandler>()) handler->Show(looks_[i]);
+  if (oldCollisionsCount == -1 &&
+      std::any_of(looks_.begin(), looks_.end(), [](RopeLook l) { return l != RopeLook::Plain; }))
+    oldCollisionsCount = 1;
 }
 
-void CoreGameLogicHandler::OnRopeIsInCollision(GameObject* rope) {
-  if (!rope) return;
-  StatusOf(rope) = true;
-  if (oldCollisionsCount == -1) oldCollisionsCount = CountRopeCollisionsCount();
+int CoreGameLogicHandler::CountRopeCollisionsCount() const { return CountRopesInCollision(board_); }
+
+bool CoreGameLogicHandler::IsRopeInCollision(const GameObject* rope) const {
+  for (std::size_t i = 0; rope && i < ropeObjects_.size(); ++i)
+    if (ropeObjects_[i].get() == rope) return RopeInCollision(board_, i);
+  return false;
 }
 
-void CoreGameLogicHandler::OnRopeIsNotInCollision(GameObject* rope) {
-  if (!rope) return;
-  StatusOf(rope) = false;
+void CoreGameLogicHandler::AimScissors(GameObject* scissors) {
+  auto* collider = scissors->GetComponent<engine::Collider2D>();
+  if (!collider) return;
+  // The scissors' shape on the screen, in board space (the areas' origin is the screen's).
+  engine::WorldShape2D shape = collider->WorldShape();
+  const float width = engine::Screen::width();
+  shape.center = BoardOfScreen(shape.center, width, board_.rules);
+  shape.radius /= width / board_.rules.screen.x;
+  for (Vec2& corner : shape.corners) corner = BoardOfScreen(corner, width, board_.rules);
+  aim_ = ::AimScissors(board_, aim_, shape);
+  ShowCrossings();
 }
 
-int CoreGameLogicHandler::CountRopeCollisionsCount() const {
-  // Only live ropes count: a rope destroyed without an exit leaves no status.
-  return static_cast<int>(std::count_if(ropesWithIsInCollision.begin(), ropesWithIsInCollision.end(),
-                                        [](const auto& e) { return e.second && e.first; }));
+void CoreGameLogicHandler::SetCatClear(std::size_t cat, bool clear) {
+  if (cat >= board_.cats.size()) return;
+  board_.clear.resize(board_.cats.size(), false);
+  board_.clear[cat] = clear;
+  if (GameObject* dot = cat < catDotsList.size() ? catDotsList[cat].get() : nullptr)
+    if (auto* circle = dot->GetComponent<engine::CircleCollider2D>())
+      circle->radius = clear ? 0 : board_.rules.catRadius;
+  ShowCrossings();
 }
 
-std::optional<bool> CoreGameLogicHandler::RopeStatus(GameObject* rope) const {
-  auto it = statusIndex_.find(rope);
-  if (!rope || it == statusIndex_.end() || ropesWithIsInCollision[it->second].first.get() != rope) return std::nullopt;
-  return ropesWithIsInCollision[it->second].second;
+GameObject* CoreGameLogicHandler::CutTarget() const {
+  if (aim_.target < 0 || static_cast<std::size_t>(aim_.target) >= ropeObjects_.size()) return nullptr;
+  return ropeObjects_[static_cast<std::size_t>(aim_.target)].get();
 }
 
 void CoreGameLogicHandler::OnFinishDragCatDotHandler(GameObject* catDot) {
   if (catDot && held_.get() == catDot) Hold(catDot, false);
+  // Put back on their button, the scissors touch nothing any more.
+  if (IsScissors(catDot)) aim_ = CutAim{};
   if (gameFinished) return;
   if (IsCatDot(catDot)) CatDotBackGroundHandler(catDot, CoreCatAnimationStates::Idle);
-  const int count = CountRopeCollisionsCount();
+  // Judged where the cat was let go (its last move wrote it to the state), a
+  // cut rope no longer counting.
+  ShowCrossings();
+  const int count = collisions_.ropesInCollision;
   if (count < oldCollisionsCount && RandomBit() == 0) WowEffectAnimationHandler();
   oldCollisionsCount = count;
   if (count > 0) return;
@@ -352,13 +365,14 @@ void CoreGameLogicHandler::OnFinishGame() {
 }
 
 void CoreGameLogicHandler::OnRopeDestroy(GameObject* destroyedRope) {
-  if (!RopeStatus(destroyedRope)) return;  // a rope that never reported is left as it is
-  StatusOf(destroyedRope) = false;
-  for (std::size_t i = 0; i < ropeObjects_.size(); ++i)
-    if (ropeObjects_[i].get() == destroyedRope) board_.cut[i] = true;
-  // Hiding the rope ends its contacts at once, so ropes that crossed only this
-  // one are free before the drop check of the same drop.
-  destroyedRope->SetActive(false);
+  // Only a rope of this board that is still there can be cut; the drop check
+  // of the same drop no longer counts it, so ropes that crossed only this one
+  // are free there.
+  for (std::size_t i = 0; destroyedRope && i < ropeObjects_.size(); ++i) {
+    if (ropeObjects_[i].get() != destroyedRope || board_.cut[i]) continue;
+    board_.cut[i] = true;
+    destroyedRope->SetActive(false);
+  }
 }
 
 // --- the cats' looks -----------------------------------------------------------
@@ -469,12 +483,13 @@ void CoreGameLogicHandler::Hold(GameObject* catDot, bool held) {
 }
 
 void CoreGameLogicHandler::OnDragCatDotHandler(GameObject* catDot) {
+  if (IsScissors(catDot) && !gameFinished) AimScissors(catDot);
   if (!IsCatDot(catDot)) return;
   if (const auto i = IndexOfCat(catDot); i >= 0)
     board_.cats[static_cast<std::size_t>(i)] =
         catDot->transform().localPosition() - config_.catsDotsArea->transform().rect().min();
-  auto* rs = FindIn(catDotsWithRopes, catDot);
-  if (!rs) return;
-  for (auto& [rope, other] : *rs)
-    if (rope && other) UpdateRopePositionBetweenCatDots(rope.get(), catDot, other.get(), ScreenCoef());
+  if (auto* rs = FindIn(catDotsWithRopes, catDot))
+    for (auto& [rope, other] : *rs)
+      if (rope && other) UpdateRopePositionBetweenCatDots(rope.get(), catDot, other.get(), ScreenCoef());
+  ShowCrossings();
 }

@@ -1,17 +1,16 @@
 #pragma once
 // The board of one level: cat dots placed from the level record, ropes laid
-// between them, the crossing statuses the ropes report, the drop check that
-// declares the board solved, and the cats' visual states.
+// between them, the drop check that declares the board solved, the ropes'
+// pictures, the cut booster's aim and the cats' visual states.
 //
 // The board's data is a BoardState (game/core/BoardState.h): the cat dots and
 // ropes are its scene view, laid from it when a level starts, and every drag
 // writes the moved cat's position back, so state() always describes the board
-// on screen. Whether the board is solved is still decided by the ropes'
-// contacts at a drop; the pure functions over the state give the same answer.
+// on screen. Which ropes are in collision, whether a drop solves the board,
+// what each rope shows and which rope the scissors would cut are the core's
+// answers over that state, asked at every move and drop.
 #include <map>
 #include <memory>
-#include <optional>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -53,8 +52,6 @@ class CoreGameLogicHandler {
   void KillListeners();
 
   // Crossings and the solved board.
-  void OnRopeIsInCollision(engine::GameObject* rope);
-  void OnRopeIsNotInCollision(engine::GameObject* rope);
   int CountRopeCollisionsCount() const;
   void OnFinishDragCatDotHandler(engine::GameObject* catDot);
   void WowEffectAnimationHandler();
@@ -71,8 +68,15 @@ class CoreGameLogicHandler {
   // Read by the tutorials and the tools.
   const std::vector<ObjRef>& catDots() const { return catDotsList; }
   std::vector<engine::GameObject*> ropes() const;
-  // The rope's status, or none when it never reported.
-  std::optional<bool> RopeStatus(engine::GameObject* rope) const;
+  // Whether a rope of this board is in collision now (false for any other object).
+  bool IsRopeInCollision(const engine::GameObject* rope) const;
+  // What rope i shows, as the board last told it.
+  RopeLook look(std::size_t i) const { return i < looks_.size() ? looks_[i] : RopeLook::Plain; }
+  // The rope a drop of the scissors where they are now would cut (null: none).
+  engine::GameObject* CutTarget() const;
+  // Makes cat i touch nothing (its circle collider without radius) or gives
+  // it its circle back; the ropes' pictures follow at once.
+  void SetCatClear(std::size_t cat, bool clear);
   bool isGameFinished() const { return gameFinished; }
   // The cat being dragged, drawn above the others (null when none).
   engine::GameObject* heldCat() const { return held_.get(); }
@@ -101,7 +105,10 @@ class CoreGameLogicHandler {
   void PlayIdle(engine::GameObject* figure);
   static float ScreenCoef();
   static BoardRules RulesOf(const Config& config);
-  bool& StatusOf(engine::GameObject* rope);
+  // Asks the core which ropes are in collision and shows each rope's picture.
+  void ShowCrossings();
+  // The scissors moved: what they touch now, in board space.
+  void AimScissors(engine::GameObject* scissors);
   void Hold(engine::GameObject* catDot, bool held);
   std::ptrdiff_t IndexOfCat(const engine::GameObject* catDot) const;
 
@@ -112,9 +119,11 @@ class CoreGameLogicHandler {
   std::vector<ObjRef> animationListenerObjects;
   std::vector<std::map<int, int>> availableVariants;
   Ordered<ObjRef, Ordered<ObjRef, ObjRef>> catDotsWithRopes;
-  Ordered<ObjRef, bool> ropesWithIsInCollision;
-  std::unordered_map<const engine::GameObject*, std::size_t> statusIndex_;  // rope → its entry above
   const float quadrantAddAngles[4] = {0, 90, 180, 270};
+  // The count of ropes in collision at the last drop, compared with at the
+  // next. Before the first drop of this board's life it is 1 from the moment
+  // any rope first shows a crossing (or cut) picture, -1 before: so that first
+  // drop counts as fewer only when it solves the board.
   int oldCollisionsCount = -1;
   float newBoardObjectsScale = 1;
   bool gameFinished = false;
@@ -123,6 +132,9 @@ class CoreGameLogicHandler {
   CoreCatAnimationStates currentAnimationState = CoreCatAnimationStates::Idle;
   bool listening_ = false;
   BoardState board_;
+  BoardCollisions collisions_;                                  // the core's answer at the last move or drop
+  CutAim aim_;                                                  // what the dragged scissors touch
+  std::vector<RopeLook> looks_;                                 // what each rope shows
   ObjRef held_;                                                 // the cat being dragged
   std::size_t heldSiblingIndex_ = 0;                            // its place in the drawing order before
   std::vector<ObjRef> ropeObjects_;                             // parallel to board_.ropes

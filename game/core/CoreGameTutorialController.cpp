@@ -42,15 +42,12 @@ void CoreGameTutorialController::InitializeGame() {
       this, &CoreGameTutorialController::OnBeginDraggedCatDotHandler);
   tutorialListening_ = true;
 
-  collider = nullptr;
+  pointedCat = -1;
   if (!board() || board()->catDots().empty()) return;
   GameObject* cat = board()->catDots().back().get();
   if (!cat) return;
-  if (auto* circle = cat->GetComponent<engine::CircleCollider2D>()) {
-    collider = circle;
-    savedRadius = circle->radius;
-    circle->radius = 0;  // touches nothing until the first drag
-  }
+  pointedCat = static_cast<std::ptrdiff_t>(board()->catDots().size() - 1);
+  board()->SetCatClear(static_cast<std::size_t>(pointedCat), true);  // touches nothing until the first drag
   PlayState(cat, "CoreGame_Cat_Scale");
   PointAt(*cat);
 }
@@ -104,7 +101,8 @@ void CoreGameTutorialController::PointAt(GameObject& cat) {
 
 void CoreGameTutorialController::OnBeginDraggedCatDotHandler(GameObject* cat) {
   if (!IsCatDot(cat)) return;
-  if (engine::CircleCollider2D* circle = collider.get()) circle->radius = savedRadius;
+  if (pointedCat >= 0 && board()) board()->SetCatClear(static_cast<std::size_t>(pointedCat), false);
+  pointedCat = -1;
   PlayState(cat, "Idle");
 }
 

@@ -5,8 +5,9 @@
 // no radius) until the player first drags a cat, so a rope lying over it
 // cannot be the crossing that keeps the board unsolved while the player is
 // still learning to drag. The hint stays until the board is solved.
+#include <cstddef>
+
 #include "engine/core/math.h"
-#include "engine/physics/collider.h"
 #include "game/core/CoreGameController.h"
 
 class CoreGameTutorialController : public CoreGameController {
@@ -16,8 +17,8 @@ class CoreGameTutorialController : public CoreGameController {
   ObjRef arrow;
   ObjRef ellipse;
 
-  float savedRadius = 0;
-  engine::Ref<engine::CircleCollider2D> collider;
+  // The pointed cat's place on the board; -1: none.
+  std::ptrdiff_t pointedCat = -1;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -5,7 +5,6 @@
 
 #include "engine/core/log.h"
 #include "engine/object/scene.h"
-#include "engine/physics/physics.h"
 #include "engine/runtime.h"
 #include "game/core/DragNDropTriggers.h"
 
@@ -92,50 +91,28 @@ void DragNDropHandler::DragTo(engine::Vec2 pointer) {
 
 void DragNDropHandler::OnDrag(engine::PointerEventData& e) { DragTo(e.position); }
 
-void DragNDropHandler::UpdateContacts() {
-  if (engine::Runtime* r = gameObject().scene().runtime()) r->physics().Step();
+engine::GameObject* DragNDropHandler::AcceptorHere() const {
+  engine::GameObject* under = acceptor ? acceptor() : nullptr;
+  if (!under) return nullptr;
+  const std::string& tag = under->tag();
+  return std::find(collisionsTagLists.begin(), collisionsTagLists.end(), tag) == collisionsTagLists.end() ? nullptr
+                                                                                                          : under;
 }
 
 void DragNDropHandler::OnEndDrag(engine::PointerEventData&) {
   engine::GameObject* self = &gameObject();
   engine::Ref<engine::GameObject> alive(self);
-  // A drop is judged where the object was let go: the last move may have come
-  // in a frame without a fixed step, so the contacts catch up first.
-  UpdateContacts();
-  if (!alive) return;
-  engine::Ref<engine::GameObject> acceptor = rightCollisionObject;
-  const bool hasAcceptor = static_cast<bool>(acceptor);
+  // Judged where the object was let go, before it is put back.
+  engine::Ref<engine::GameObject> accepting(AcceptorHere());
+  const bool hasAcceptor = static_cast<bool>(accepting);
   if ((needToResetWithoutCollision && hasAcceptor) || needToResetWithAlways) {
     auto& t = transform();
-    const engine::Vec2 droppedAt = t.position();
     t.anchoredPosition = objectStartPosition;
     t.sizeDelta = objectStartSizeDelta;
     t.localRotation = objectStartRotation;
-    // Put back, the object touches nothing of where it was dropped: those
-    // contacts end before the drop channels run, so its own drop's check
-    // does not count them (a cut that frees the last crossing solves the
-    // board on that drop). The accepting object is already taken.
-    if (t.position() != droppedAt) UpdateContacts();
-    if (!alive) return;
   }
-  if (hasAcceptor) DragNDropTriggers::SuccessfulDropOnSceneObject.Raise(self, acceptor.get());
+  if (hasAcceptor && accepting) DragNDropTriggers::SuccessfulDropOnSceneObject.Raise(self, accepting.get());
   if (alive) DragNDropTriggers::OnFinishDraggedObject.Raise(self);
-}
-
-void DragNDropHandler::OnTriggerEnter2D(engine::Collider2D& other) {
-  const std::string& tag = other.gameObject().tag();
-  if (std::find(collisionsTagLists.begin(), collisionsTagLists.end(), tag) == collisionsTagLists.end()) return;
-  rightCollisionObject = &other.gameObject();
-  DragNDropTriggers::OnEnterRightCollisionDraggedObject.Raise(&gameObject());
-  DragNDropTriggers::OnEnterRightCollisionAcceptorObject.Raise(&other.gameObject());
-}
-
-void DragNDropHandler::OnTriggerExit2D(engine::Collider2D& other) {
-  if (rightCollisionObject) {
-    DragNDropTriggers::OnExitRightCollisionDraggedObject.Raise(&gameObject());
-    DragNDropTriggers::OnExitRightCollisionAcceptorObject.Raise(&other.gameObject());
-  }
-  rightCollisionObject.Reset();
 }
 
 }  // namespace DragNDropFunctional

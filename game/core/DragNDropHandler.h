@@ -1,7 +1,8 @@
 #pragma once
 // The general drag component of cat dots and the cut booster: keeps the object
-// inside a margin of the screen, can put it back where it started, notices an
-// accepting object under it, and reports every step on DragNDropTriggers.
+// inside a margin of the screen, can put it back where it started, asks at the
+// drop which object it was dropped on, and reports every step on
+// DragNDropTriggers.
 #include <functional>
 #include <string>
 #include <vector>
@@ -24,7 +25,7 @@ class DragNDropHandler : public engine::Behaviour,
   ENGINE_COMPONENT(DragNDropHandler)
  public:
   // Scene values.
-  std::vector<std::string> collisionsTagLists;  // tags that accept this object, compared exactly
+  std::vector<std::string> collisionsTagLists;  // tags of the objects that accept it, compared exactly
   bool needToResetWithoutCollision = true;
   bool needToResetWithAlways = true;
   bool isKinematic = true;
@@ -42,7 +43,11 @@ class DragNDropHandler : public engine::Behaviour,
   float objectStartRotation = 0;
   engine::Vec2 objectStartSizeDelta;
   engine::Ref<engine::Rigidbody2D> rigidBodySettings;
-  engine::Ref<engine::GameObject> rightCollisionObject;
+  // The object this one lies on where it is let go, asked at the drop (before
+  // it is put back); set by the owner of the rules of what it lies on (the
+  // round, for the cut booster: the rope the board says the scissors aim at).
+  // Unset, or an object whose tag is not in collisionsTagLists: none.
+  std::function<engine::GameObject*()> acceptor;
   // Where the object may stand when a drag step (within the bounds) brings it
   // to a point, screen pixels; set by the owner of its place rules (the board,
   // for its cat dots), unset: wherever the step brings it.
@@ -57,8 +62,6 @@ class DragNDropHandler : public engine::Behaviour,
   void OnBeginDrag(engine::PointerEventData& e) override;
   void OnDrag(engine::PointerEventData& e) override;
   void OnEndDrag(engine::PointerEventData& e) override;
-  void OnTriggerEnter2D(engine::Collider2D& other) override;
-  void OnTriggerExit2D(engine::Collider2D& other) override;
 
   // The drag steps, callable without a pointer (the bot and tests use them):
   // the object goes to the pointer plus the offset at which it was taken.
@@ -80,9 +83,7 @@ class DragNDropHandler : public engine::Behaviour,
 
  private:
   void ComputeBounds();
-  // Brings every contact up to date with where the colliders are now
-  // (the engine's contact step, events included).
-  void UpdateContacts();
+  engine::GameObject* AcceptorHere() const;
 };
 
 }  // namespace DragNDropFunctional

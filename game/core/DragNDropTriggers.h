@@ -22,10 +22,6 @@ class DragNDropTriggers {
   static inline SceneObjectInteraction OnBeginDraggedObject;
   static inline SceneObjectInteraction OnDraggedObject;
   static inline SceneObjectInteraction OnFinishDraggedObject;
-  static inline SceneObjectInteraction OnEnterRightCollisionDraggedObject;
-  static inline SceneObjectInteraction OnExitRightCollisionDraggedObject;
-  static inline SceneObjectInteraction OnEnterRightCollisionAcceptorObject;
-  static inline SceneObjectInteraction OnExitRightCollisionAcceptorObject;
 };
 
 }  // namespace DragNDropFunctional

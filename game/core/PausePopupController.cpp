@@ -32,9 +32,8 @@ void PausePopupController::HandleButtons() {
   BindOnly(soundButton.get(), this, &PausePopupController::ToggleSound);
   BindOnly(closeButton.get(), this, &PausePopupController::OnCloseButton);
   BindOnly(playButton.get(), this, &PausePopupController::Close);
-  if (mapButton)
-    mapButton->gameObject().SetActive(UserCoreProgressContainer::Instance().GetMaxLevel() > MAP_BUTTON_AFTER_LEVEL);
-  OnSoundChanged(UserContainer::Instance().GetSound());
+  if (mapButton) mapButton->gameObject().SetActive(player().progress.GetMaxLevel() > MAP_BUTTON_AFTER_LEVEL);
+  OnSoundChanged(player().user.GetSound());
 }
 
 void PausePopupController::OnSoundChanged(bool isActive) {

@@ -11,8 +11,9 @@
 #include "engine/res/resources.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
+#include "game/data/Session.h"
 
-class PausePopupController : public engine::Behaviour {
+class PausePopupController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(PausePopupController)
  public:
   // The popup the round's timer asks: the first one shown, and later the one

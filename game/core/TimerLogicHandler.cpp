@@ -6,8 +6,23 @@
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigModels.h"
 #include "game/data/UserBoostersContainer.h"
-#include "game/data/UserCoreProgressContainer.h"
 #include "game/i18n/TextKeys.h"
+
+TimerLogicHandler::TimerLogicHandler(UserBoostersContainer& boosters, Definition definition)
+    : timerObject(std::move(definition.timerObject)),
+      timerAnimationObject(std::move(definition.timerAnimationObject)),
+      timerStarsImages(std::move(definition.timerStarsImages)),
+      defaultStarsSprites(std::move(definition.defaultStarsSprites)),
+      timerStarsDisablingConfig(std::move(definition.timerStarsDisablingConfig)),
+      timerPauseButton(std::move(definition.timerPauseButton)),
+      timerCapacity(definition.timerCapacity),
+      timerFillImage(std::move(definition.timerFillImage)),
+      starDisableSprite(std::move(definition.starDisableSprite)),
+      bonusTimeText(std::move(definition.bonusTimeText)),
+      holdsPause(std::move(definition.holdsPause)),
+      boosters_(boosters) {
+  Instance = this;
+}
 
 TimerLogicHandler::~TimerLogicHandler() {
   KillListeners();
@@ -119,8 +134,7 @@ void TimerLogicHandler::OnBoosterTimerClickHandler() {
   }
   SetPause(true);
   if (timerObject) timerObject->SetActive(false);
-  if (!nextRefillIsGift)
-    UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
+  if (!nextRefillIsGift) boosters_.ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
   nextRefillIsGift = false;
 }
 

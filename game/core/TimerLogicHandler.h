@@ -13,6 +13,7 @@
 #include "engine/ui/text.h"
 
 struct LevelModel;
+class UserBoostersContainer;
 
 // What a round's timer starts with: the bar's capacity, the time left and the
 // star thresholds (seconds left that keep each star).
@@ -26,6 +27,22 @@ struct TimerSetup {
 // The set-up of a level's timer: the level record's time when there is one,
 // else the scene's defaults with no time left.
 TimerSetup TimerSetupFor(const LevelModel* level, const TimerSetup& sceneDefaults);
+
+// What the round gives its timer: the scene's pieces of the bar and its
+// defaults (used when a level has no record of its own).
+struct TimerDefinition {
+  engine::Ref<engine::GameObject> timerObject;
+  engine::Ref<engine::GameObject> timerAnimationObject;
+  std::vector<engine::Ref<engine::Image>> timerStarsImages;
+  std::vector<std::shared_ptr<engine::Sprite>> defaultStarsSprites;
+  std::vector<int> timerStarsDisablingConfig;
+  engine::Ref<engine::Button> timerPauseButton;
+  int timerCapacity = 60;
+  engine::Ref<engine::Image> timerFillImage;
+  std::vector<std::shared_ptr<engine::Sprite>> starDisableSprite;
+  engine::Ref<engine::Text> bonusTimeText;
+  std::function<bool()> holdsPause;
+};
 
 class TimerLogicHandler {
  public:
@@ -53,7 +70,10 @@ class TimerLogicHandler {
   // whether or not the timer is paused.
   bool heldByTutorial = false;
 
-  TimerLogicHandler() { Instance = this; }
+  using Definition = TimerDefinition;
+
+  // `boosters` is the store a refill spends its booster from.
+  explicit TimerLogicHandler(UserBoostersContainer& boosters, Definition definition = {});
   ~TimerLogicHandler();
   TimerLogicHandler(const TimerLogicHandler&) = delete;
   TimerLogicHandler& operator=(const TimerLogicHandler&) = delete;
@@ -80,6 +100,7 @@ class TimerLogicHandler {
 
  private:
   void SetStarsPositions();
+  UserBoostersContainer& boosters_;
   int pauseListener_ = 0;
 };
 

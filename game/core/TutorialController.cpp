@@ -183,8 +183,7 @@ float TutorialController::FallTarget(const std::vector<int>& thresholds, float t
 
 engine::Routine TutorialController::TimerFlight() {
   if (TimerLogicHandler* t = timer()) {
-    const int level = UserCoreProgressContainer::Instance().GetActiveLevel();
-    auto record = ConfigLevelsContainer::Instance().GetLevelConfigById(level);
+    auto record = config().levels.GetLevelConfigById(ActiveLevel());
     const float start = t->GetTimeLeft();
     const float target = FallTarget(record ? record->time_limit_config : t->timerStarsDisablingConfig, start);
     auto fall = engine::Tween(

@@ -131,6 +131,8 @@ class Sound {
   static inline const std::string SHELTER_CAT_ACTION = "shelter_cat_action";
   static inline const std::string SHELTER_SLOT_TAP = "shelter_slot_tap";
   static inline const std::string SHELTER_NO_SPACE = "shelter_no_space";
+  // A tap on something still locked: a level, a city, the end of the cities.
+  static inline const std::string NOT_YET = "not_yet";
   static inline const std::string CORE_START_COUNTDOWN = "round_start_countdown";
   static inline const std::string CORE_START_COUNTDOWN_FINAL = "round_start_countdown_final";
   static inline const std::string VICTORY_CAT_SOUND = "victory_cat_sound";

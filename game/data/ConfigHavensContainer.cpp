@@ -9,13 +9,13 @@ std::shared_ptr<ConfigHavenModel> ConfigHavensContainer::GetHavenConfigByLevel(i
 }
 
 std::shared_ptr<ConfigHavenModel> ConfigHavensContainer::GenerateDefaultConfig(int level) {
-  auto haven = std::make_shared<ConfigHavenModel>();
-  haven->level = level;
-  haven->level_capacity = CatsConfig::Haven::CATS_REQUIRED_TO_LEVEL_UP_BASIC;
-  haven->background_id = level;
-  haven->slots_count = CatsConfig::Haven::SLOTS_COUNT_ON_LEVEL;
-  haven->prize_models = CatsConfig::Haven::defaultLevelUpPrize;
-  return haven;
+  auto shelterLevel = std::make_shared<ConfigHavenModel>();
+  shelterLevel->level = level;
+  shelterLevel->level_capacity = CatsConfig::Haven::CATS_REQUIRED_TO_LEVEL_UP_BASIC;
+  shelterLevel->background_id = level;
+  shelterLevel->slots_count = CatsConfig::Haven::SLOTS_COUNT_ON_LEVEL;
+  shelterLevel->prize_models = CatsConfig::Haven::defaultLevelUpPrize;
+  return shelterLevel;
 }
 
 namespace {

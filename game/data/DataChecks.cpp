@@ -240,10 +240,10 @@ bool BoundCounts(CatsModel& cats) {
         if (given) changed |= AtLeast(given->resource_count, 0);
   return changed;
 }
-bool BoundCounts(UserHavenModel& haven) {
-  bool changed = AtLeast(haven.level, 1);
-  changed |= AtLeast(haven.cats_saved_on_level, 0);
-  changed |= AtLeast(haven.add_slots, 0);
+bool BoundCounts(UserHavenModel& shelter) {
+  bool changed = AtLeast(shelter.level, 1);
+  changed |= AtLeast(shelter.cats_saved_on_level, 0);
+  changed |= AtLeast(shelter.add_slots, 0);
   return changed;
 }
 bool BoundCounts(ResourcesModel& resources) { return CountsAtLeastZero(resources.resources); }

@@ -83,7 +83,7 @@ bool BoundLevelRecords(UserCoreProgressModel& progress);
 bool BoundCounts(UserModel& user);                 // haven_enter_count
 bool BoundCounts(UserCoreProgressModel& progress);  // free_stars
 bool BoundCounts(CatsModel& cats);                  // what each cat has been given
-bool BoundCounts(UserHavenModel& haven);            // level >= 1, cats_saved_on_level, add_slots
+bool BoundCounts(UserHavenModel& shelter);          // level >= 1, cats_saved_on_level, add_slots
 bool BoundCounts(ResourcesModel& resources);
 bool BoundCounts(BoostersModel& boosters);
 

@@ -128,20 +128,20 @@ void LoadingDataProvider::StartDataDistributing(const std::string& configData, c
 
   auto user = ReadStartUpText<UserModel>(userData, DataTypes::User);
   auto cats = ReadStartUpText<CatsModel>(catData, DataTypes::Cats);
-  auto haven = ReadStartUpText<UserHavenModel>(havenData, DataTypes::Haven);
+  auto shelter = ReadStartUpText<UserHavenModel>(havenData, DataTypes::Haven);
   auto resources = ReadStartUpText<ResourcesModel>(resourcesData, DataTypes::Resources);
   auto boosters = ReadStartUpText<BoostersModel>(boostersData, DataTypes::Boosters);
   BoundCountsOf(user, DataTypes::User);
   BoundCountsOf(core, DataTypes::Core);
   BoundCountsOf(cats, DataTypes::Cats);
-  BoundCountsOf(haven, DataTypes::Haven);
+  BoundCountsOf(shelter, DataTypes::Haven);
   BoundCountsOf(resources, DataTypes::Resources);
   BoundCountsOf(boosters, DataTypes::Boosters);
 
   UserContainer::Instance().SetUserModel(std::make_shared<UserModel>(std::move(user)));
   UserCoreProgressContainer::Instance().SetUserModel(core);
   UserCatsContainer::Instance().SetModels(cats.cats);
-  UserHavenContainer::Instance().SetModel(haven);
+  UserHavenContainer::Instance().SetModel(shelter);
   UserResourcesContainer::Instance().SetModels(resources.resources);
   UserBoostersContainer::Instance().SetModels(boosters.boosters);
 }

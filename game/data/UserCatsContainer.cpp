@@ -64,9 +64,9 @@ int UserCatsContainer::GetSafeUniqId() const {
 }
 
 int UserCatsContainer::SlotsCount() {
-  auto& haven = UserHavenContainer::Instance();
-  return SaturatingMath::Add(ConfigHavensContainer::Instance().GetHavenConfigByLevel(haven.GetLevel())->slots_count,
-                             haven.GetAdditionalSlots());
+  auto& shelter = UserHavenContainer::Instance();
+  return SaturatingMath::Add(ConfigHavensContainer::Instance().GetHavenConfigByLevel(shelter.GetLevel())->slots_count,
+                             shelter.GetAdditionalSlots());
 }
 
 bool UserCatsContainer::AddNewCatModel(const CatPtr& catModelToAdd) {

@@ -11,16 +11,17 @@
 #include "game/data/CatsConfig.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/i18n/TextKeys.h"
+#include "game/map/LockedFeedback.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
 void CityCardController::InitializeCard() {
   if (cityId <= 0) cityId = 1;
-  const auto& cities = ConfigCitiesContainer::Instance();
+  const auto& cities = config().cities;
   auto city = cities.GetCityConfigById(cityId);
   if (!city) return;
   auto following = cities.GetCityConfigById(cityId + 1);
-  auto& progress = UserCoreProgressContainer::Instance();
+  auto& progress = player().progress;
 
   const bool opened = progress.IsCityOpenedById(cityId);
   if (activeCityLayer) activeCityLayer->SetActive(opened);
@@ -33,9 +34,10 @@ void CityCardController::InitializeCard() {
 
   BindOnly(playMapButtonWide.get(), this, &CityCardController::ScreenManagerToCurMap);
 
+  // The veil of clouds marks a locked city: an opened one shows its picture clear.
   if (CityPreviewController* preview = cityPreview.get()) {
     preview->SetCityId(cityId - 1).InitializePreview();
-    preview->MaskVisible(cityId != 1);
+    preview->MaskVisible(!opened);
   }
 
   if (disableCityLayer)
@@ -52,14 +54,15 @@ void CityCardController::ShowStars(int gotStars, std::optional<int> nextCityNeed
 
 void CityCardController::OnLockedCardClicked() {
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_LOCKED_CARD_CLICKED, 1);
+  ShakeLocked(disableLayerLock.get());
 }
 
-void CityCardController::ScreenManagerToCurMap() { OpenCityMap(cityId, Layer::Lobby); }
+void CityCardController::ScreenManagerToCurMap() { OpenCityMap(player(), cityId, Layer::Lobby); }
 
-void CityCardController::OpenCityMap(int id, Layer fromLayer) {
+void CityCardController::OpenCityMap(PlayerStores& player, int id, Layer fromLayer) {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
   StatisticIncrement::Instance().Increment(Events::GROUP_LOBBY, Events::LOBBY_PLAY_CLICKED);
-  auto& progress = UserCoreProgressContainer::Instance();
+  auto& progress = player.progress;
   progress.SetCurCityId(id);
   StatisticsIncrementsCats::Instance().IncrementMapOpened();
   StatisticsIncrementsCats::Instance().IncrementMapPlayClicked();

@@ -17,6 +17,7 @@
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/map/CityCardController.h"
+#include "game/map/LockedFeedback.h"
 #include "game/map/MapScroller.h"
 #include "game/stats/StatisticsIncrementsCats.h"
 
@@ -25,8 +26,6 @@ namespace {
 using engine::GameObject;
 using engine::Vec2;
 
-UserCoreProgressContainer& Progress() { return UserCoreProgressContainer::Instance(); }
-
 void SetActive(GameObject* o, bool active) {
   if (o) o->SetActive(active);
 }
@@ -34,6 +33,7 @@ template <class C>
 void SetActive(const engine::Ref<C>& c, bool active) {
   if (c) c->gameObject().SetActive(active);
 }
+bool Shown(const GameObject* o) { return o && o->activeInHierarchy(); }
 void SetText(engine::Text* t, const std::string& s) {
   if (t) t->text = s;
 }
@@ -83,8 +83,8 @@ void MapScreen::OnEnable() {
   AudioManager::Instance().PlayMusic(CatsConfig::Sound::LOBBY_THEME);
   lockBreaking_ = false;
   // The city shown and its neighbours.
-  auto& progress = Progress();
-  const auto& cities = ConfigCitiesContainer::Instance();
+  auto& progress = player().progress;
+  const auto& cities = config().cities;
   const int id = progress.GetCurCityId();
   cityModel = cities.GetCityConfigById(id);
   nextCityModel = cities.GetCityConfigById(id + 1);
@@ -92,15 +92,16 @@ void MapScreen::OnEnable() {
   // The header: the city's title, the star total, the cats in the shelter.
   SetCityTitle(CityTitle.get(), cityModel.get());
   SetNumberText(UserPoints.get(), progress.GetStarsCount());
-  SetText(ShelterCats.get(), std::to_string(UserCatsContainer::Instance().GetCatsCount()) + " / " +
-                                 std::to_string(UserCatsContainer::SlotsCount()));
-  // The next city's picture sits at index id. The last city has none: its
-  // panel shows "CitySoon" instead.
+  SetText(ShelterCats.get(),
+          std::to_string(player().cats.GetCatsCount()) + " / " + std::to_string(UserCatsContainer::SlotsCount()));
+  // The next city's picture sits at index id, under the veil of clouds
+  // while that city is locked. The last city has none: its panel shows
+  // "CitySoon" instead.
   if (CityPreviewController* preview = NextCityPreview.get()) {
     preview->gameObject().SetActive(nextCityModel != nullptr);
     if (nextCityModel) {
       preview->SetCityId(id).InitializePreview();
-      preview->MaskVisible(true);
+      preview->MaskVisible(!progress.IsCityOpenedById(nextCityModel->id));
     }
   }
   // The previous city's panel, or none on the first city.
@@ -139,15 +140,27 @@ void MapScreen::RenderPrevCity() {
   GameObject& card = gameObject().scene().Instantiate(*cityCardTemplate, panel);
   auto* controller = card.GetComponent<CityCardController>();
   if (!controller) return;
+  controller->HandSession(sessionHandle());
   SetCityTitle(controller->activeLayerCityName.get(), prevCityModel.get());
   if (CityPreviewController* preview = controller->cityPreview.get()) {
     preview->SetCityId(prevCityModel->id - 1).InitializePreview();
     preview->MaskVisible(false);
   }
-  BindOnly(controller->playMapButtonWide.get(), this, &MapScreen::PrevCityButtonHandler);
+  // The card leads back with its back button and a tap anywhere on it (the
+  // panel under it is a button): a play button of its own would stand right
+  // above the map's and read as a second one.
+  if (engine::Button* play = controller->playMapButtonWide.get()) {
+    play->onClick.RemoveAllListeners();
+    play->gameObject().SetActive(false);
+  }
+  if (engine::Button* back = controller->backMapButtonWide.get()) {
+    back->gameObject().SetActive(true);
+    BindOnly(back, this, &MapScreen::PrevCityButtonHandler);
+  }
+  BindOnly(panel->GetComponent<engine::Button>(), this, &MapScreen::PrevCityButtonHandler);
   // The card's star line: the player's stars; the city to open next is this
   // map's own, open already, so the card names none.
-  controller->ShowStars(Progress().GetStarsCount(), std::nullopt);
+  controller->ShowStars(player().progress.GetStarsCount(), std::nullopt);
 }
 
 void MapScreen::HidePrevCity() {
@@ -193,7 +206,7 @@ void MapScreen::RenderMap() {
   BindOnly(LevelPlayButton.get(), this, &MapScreen::OnLevelPlayButton);
   BindOnly(backToLobbyButton.get(), this, &MapScreen::ScreenManagerToLobby);
   // Scrolled to the current level (to the start once the city is done).
-  if (Progress().IsCityLastLevel())
+  if (player().progress.IsCityLastLevel())
     scrollToPlace(coords[0].x);
   else
     scrollToPlace(coords[static_cast<std::size_t>(currLevelConfigId)].x);
@@ -203,11 +216,12 @@ void MapScreen::RenderMarker(int i, int levelId, int levelCount) {
   const int point = levelCount - 1 - i;
   // The points serve cities of up to 30 levels; a further level has no place on the map.
   if (point < 0 || point >= static_cast<int>(coords.size()) || !markerTemplate || !CatWrapper) return;
-  auto& progress = Progress();
+  auto& progress = player().progress;
   // a.
   GameObject& marker = gameObject().scene().Instantiate(*markerTemplate, CatWrapper.get());
   if (auto* number = marker.GetComponentInChildren<engine::Text>(true)) number->text = std::to_string(levelId);
-  // b.
+  // b. A level reached starts its round; one above the highest reached only
+  // shakes, with the "not yet" sound.
   if (auto* button = marker.GetComponent<engine::Button>(); button && progress.GetMaxLevel() >= levelId) {
     engine::Ref<MapScreen> self(this);
     BindOnly(button, [self, levelId] {
@@ -216,6 +230,9 @@ void MapScreen::RenderMarker(int i, int levelId, int levelCount) {
       StatisticIncrement::Instance().Increment(Events::GROUP_MAP, Events::Fill(Events::MAP_LEVEL_X_STARTED, levelId));
       s->ScreenManagerToCoreGame(levelId);
     });
+  } else if (button) {
+    engine::Ref<engine::Animator> shake(marker.GetComponent<engine::Animator>());
+    BindOnly(button, [shake] { ShakeLocked(shake.get()); });
   }
   // c.
   auto record = progress.GetLevelProgressById(levelId);
@@ -286,13 +303,13 @@ void MapScreen::scrollToPlace(float scrollPos) {
   const float w = ScrollObject->transform().rect().width;
   const float prev = prevCityModel ? defaultScreenWidth : 0;
   scroller->setPos({defaultScreenWidth - w, 0}, {defaultScreenWidth / 2 - scrollPos - prev, 0},
-                   UserContainer::Instance().IsFirstRun());
+                   player().user.IsFirstRun());
 }
 
 void MapScreen::OnScrollChanged(Vec2 value) { OnEndMap(value.x < 0.8f); }
 
-void MapScreen::OnEndMap(bool IsEnd) {
-  if (CityTitle) CityTitle->gameObject().SetActive(IsEnd);
+void MapScreen::OnEndMap(bool isEnd) {
+  if (CityTitle) CityTitle->gameObject().SetActive(isEnd);
 }
 
 // --- the next city ----------------------------------------------------------------------
@@ -303,10 +320,12 @@ void MapScreen::SetLockState(const char* state) {
 }
 
 void MapScreen::ToggleNextCityLock(const std::shared_ptr<CityModel>& next) {
-  auto& progress = Progress();
+  auto& progress = player().progress;
   const bool enough = next && progress.GetStarsCount() >= next->need_stars;
   const bool opened = next && progress.IsCityOpenedById(next->id);
   SetActive(CitySoon.get(), next == nullptr);
+  // A tap on the lock while it is closed shakes it.
+  BindOnly(CityLock.get(), this, &MapScreen::OnLockTapped);
 
   if (opened) {
     SetActive(CityLock, false);
@@ -337,10 +356,15 @@ void MapScreen::ToggleNextCityLock(const std::shared_ptr<CityModel>& next) {
   SetKey(NextCityNeedText.get(), enough ? NEED_ALL_LEVELS_TEXT : NEED_STARS_TEXT);
 }
 
+void MapScreen::OnLockTapped() {
+  if (lockBreaking_ || !CityLock) return;
+  ShakeLocked(CityLock->GetComponent<engine::Animator>());
+}
+
 void MapScreen::PlayAnimation() {
   if (!nextCityModel || lockBreaking_) return;
   lockBreaking_ = true;
-  auto& progress = Progress();
+  auto& progress = player().progress;
   progress.SetNewActiveCityId(nextCityModel->id);
   progress.SetCityOpenById(nextCityModel->id);
   SetLockState("Map_LockBrokeAnimation");
@@ -350,12 +374,12 @@ void MapScreen::PlayAnimation() {
 // --- actions --------------------------------------------------------------------------------
 
 void MapScreen::ScreenManagerToCoreGame(int activeLevel) {
-  Progress().SetNewActiveLevel(activeLevel);
+  player().progress.SetNewActiveLevel(activeLevel);
   SwitchLayers(Layer::Map, 0, Layer::CoreGame, 0, false);
 }
 
 void MapScreen::OnLevelPlayButton() {
-  auto& progress = Progress();
+  auto& progress = player().progress;
   // The city's last level still to win is played like any other: only once
   // every level of the city is done does the button show the closed lock.
   const bool levelLeftHere = progress.GetCityIdByLevelId(progress.GetMaxLevel()) == progress.GetActiveCityId();
@@ -363,27 +387,56 @@ void MapScreen::OnLevelPlayButton() {
     PlayActiveLevel(progress.GetMaxLevel());
     return;
   }
-  // The next city is still closed: show the player the end of the path, where
-  // its lock is.
+  // Nothing is left to play on this map. The map of an earlier city sends
+  // the player on to the active city's, where the path goes on.
+  if (cityModel && cityModel->id != progress.GetActiveCityId()) {
+    progress.SetCurCityId(progress.GetActiveCityId());
+    SwitchLayersUnderSplash(Layer::Map, Layer::Map);
+    return;
+  }
+  // On the active city's map the view glides to the end of the path, where
+  // the panel says why: the next city's lock shakes, or, past the last city,
+  // "CitySoon" calls for attention.
   scrollToPlace(coords[0].x);
   if (ScrollObject)
     if (auto* scroller = ScrollObject->GetComponent<MapScroller>()) scroller->GlideToEnd();
+  StopCoroutine(endAttention_);
+  endAttention_ = StartCoroutine(AttentionAtTheEnd());
+}
+
+engine::Routine MapScreen::AttentionAtTheEnd() {
+  // The view is at the end once the content stands at its right edge (the
+  // scroll view clamps the glide there) or the glide is over.
+  engine::Ref<GameObject> content(ScrollObject.get());
+  engine::Ref<MapScroller> scroller(ScrollObject ? ScrollObject->GetComponent<MapScroller>() : nullptr);
+  auto atTheEnd = engine::WaitUntil([content, scroller] {
+    if (!content || !scroller || scroller->alreadyScrollerToLevel) return true;
+    const engine::RectTransform& t = content->transform();
+    return t.anchoredPosition.x <= defaultScreenWidth - t.rect().width + 0.5f;
+  });
+  co_await atTheEnd;
+  if (Shown(CitySoon.get())) {
+    if (auto* animator = CitySoon->GetComponent<engine::Animator>()) animator->Play(CITY_SOON_ATTENTION_STATE);
+    AudioManager::Instance().PlaySFX(CatsConfig::Sound::NOT_YET);
+  } else if (CityLock && Shown(&CityLock->gameObject())) {
+    OnLockTapped();
+  }
 }
 
 void MapScreen::PlayActiveLevel(int levelId) {
-  Progress().SetNewActiveLevel(levelId);
+  player().progress.SetNewActiveLevel(levelId);
   SwitchLayers(Layer::Map, Layers::SPLASH_SCREEN_DELAY, Layer::CoreGame, 0, false);
 }
 
 void MapScreen::NextCityButtonHandler() {
   if (!nextCityModel) return;
   StatisticsIncrementsCats::Instance().IncrementMapNextCityButtonClicked();
-  CityCardController::OpenCityMap(nextCityModel->id, Layer::Map);
+  CityCardController::OpenCityMap(player(), nextCityModel->id, Layer::Map);
 }
 
 void MapScreen::PrevCityButtonHandler() {
   if (!prevCityModel) return;
-  Progress().SetCurCityId(prevCityModel->id);
+  player().progress.SetCurCityId(prevCityModel->id);
   SwitchLayersUnderSplash(Layer::Map, Layer::Map);
 }
 

@@ -25,9 +25,10 @@
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "game/data/ConfigModels.h"
+#include "game/data/Session.h"
 #include "game/map/CityPreviewController.h"
 
-class MapScreen : public engine::Behaviour {
+class MapScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(MapScreen)
  public:
   // Reference screen width in UI units; the width of the previous-city panel.
@@ -46,6 +47,8 @@ class MapScreen : public engine::Behaviour {
 
   static inline const char* const NEED_ALL_LEVELS_TEXT = "map.need_all_levels";  // string table keys
   static inline const char* const NEED_STARS_TEXT = "map.need_stars";
+  // The state of "CitySoon"'s animator that calls for attention.
+  static inline const char* const CITY_SOON_ATTENTION_STATE = "Attention";
 
   // --- scene parts --------------------------------------------------------
   engine::Ref<engine::Text> CityTitle;
@@ -92,7 +95,7 @@ class MapScreen : public engine::Behaviour {
   void ToggleNextCityLock(const std::shared_ptr<CityModel>& next);
   void scrollToPlace(float scrollPos);
   void OnScrollChanged(engine::Vec2 value);
-  void OnEndMap(bool IsEnd);
+  void OnEndMap(bool isEnd);
   // The scroll view reports changes only, taking the opening position as its
   // starting point: the title's rule is applied once where the map opens.
   engine::Routine TitleAtOpening();
@@ -112,6 +115,8 @@ class MapScreen : public engine::Behaviour {
   void ScreenManagerToLobby();
   void PlayActiveLevel(int levelId);
   void OnLevelPlayButton();
+  // A tap on the next city's closed lock: it shakes, with the "not yet" sound.
+  void OnLockTapped();
   void PlayAnimation();
 
   template <class Self>
@@ -148,6 +153,10 @@ class MapScreen : public engine::Behaviour {
  private:
   void RenderMarker(int index, int levelId, int levelCount);
   void SetLockState(const char* state);
+  // Once the view has glided to the end of the path: the lock shakes, or
+  // "CitySoon" calls for attention.
+  engine::Routine AttentionAtTheEnd();
+  engine::Coroutine endAttention_;
   // True from the unlock press until the next showing: one press breaks the lock once.
   bool lockBreaking_ = false;
 };

@@ -5,18 +5,18 @@
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/data/UserResourcesContainer.h"
 
-void PrizeManager::HandlePrize(const PrizeModel& prize) {
+void PrizeManager::HandlePrize(PlayerStores& player, const PrizeModel& prize) {
   using Types = CatsConfig::PrizeTypes;
   if (prize.entity_type == Types::PRIZE_TYPE_BOOSTERS) {
-    UserBoostersContainer::Instance().ChangeBoosterCountById(prize.entity_id, prize.count);
+    player.boosters.ChangeBoosterCountById(prize.entity_id, prize.count);
   } else if (prize.entity_type == Types::PRIZE_TYPE_STARS) {
-    UserCoreProgressContainer::Instance().AddFreeStars(prize.count);
+    player.progress.AddFreeStars(prize.count);
   } else if (prize.entity_type == Types::PRIZE_TYPE_RESOURCES) {
-    UserResourcesContainer::Instance().IncreaseResourceById(prize.entity_id, prize.count);
+    player.resources.IncreaseResourceById(prize.entity_id, prize.count);
   }
 }
 
-void PrizeManager::AddPrizes(const RecordList<PrizeModel>& prizes) {
+void PrizeManager::AddPrizes(PlayerStores& player, const RecordList<PrizeModel>& prizes) {
   for (const auto& prize : prizes)
-    if (prize) HandlePrize(*prize);
+    if (prize) HandlePrize(player, *prize);
 }

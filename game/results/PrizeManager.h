@@ -7,15 +7,17 @@
 // still credits the rest.
 #include "game/data/JsonField.h"
 #include "game/data/PrizeModel.h"
+#include "game/data/Session.h"
 
 class PrizeManager {
  public:
   PrizeManager() = delete;
 
-  // boosters: ChangeBoosterCountById(entity_id, count); stars: AddFreeStars(count)
-  // (entity_id unused); resources: IncreaseResourceById(entity_id, count).
-  static void HandlePrize(const PrizeModel& prize);
+  // Into the player's stores `player`: boosters: ChangeBoosterCountById(entity_id,
+  // count); stars: AddFreeStars(count) (entity_id unused); resources:
+  // IncreaseResourceById(entity_id, count).
+  static void HandlePrize(PlayerStores& player, const PrizeModel& prize);
   // HandlePrize for each prize in array order; null elements are skipped.
-  static void AddPrizes(const RecordList<PrizeModel>& prizes);
-  static void AddPrizes(const PrizeModel& prize) { HandlePrize(prize); }
+  static void AddPrizes(PlayerStores& player, const RecordList<PrizeModel>& prizes);
+  static void AddPrizes(PlayerStores& player, const PrizeModel& prize) { HandlePrize(player, prize); }
 };

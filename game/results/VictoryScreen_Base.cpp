@@ -51,8 +51,6 @@ constexpr float kPawFadeOut = 0.6f;
 
 void Sfx(const std::string& name) { AudioManager::Instance().PlaySFX(name); }
 
-UserCoreProgressContainer& Progress() { return UserCoreProgressContainer::Instance(); }
-
 engine::Button* ButtonOn(engine::GameObject* target) {
   if (!target) return nullptr;
   if (auto* b = target->GetComponent<engine::Button>()) return b;
@@ -90,33 +88,32 @@ engine::GameObject* PanelEntry(engine::GameObject* panel, int resourceId) {
   return panel && !name.empty() ? panel->Find("Resource" + name) : nullptr;
 }
 
-void WritePanelCount(engine::GameObject* panel, int resourceId) {
+void WritePanelCount(const UserResourcesContainer& held, engine::GameObject* panel, int resourceId) {
   if (engine::GameObject* entry = PanelEntry(panel, resourceId))
-    SetText(entry, "CountBg/Count",
-            std::to_string(UserResourcesContainer::Instance().GetResourceCountById(resourceId)));
+    SetText(entry, "CountBg/Count", std::to_string(held.GetResourceCountById(resourceId)));
 }
 
-void PlayNext() {
-  auto& progress = Progress();
+void PlayNext(PlayerStores& player) {
+  auto& progress = player.progress;
   // The last level of a city whose successor is still closed leads to the map.
   if (progress.IsCityLastLevel() && !progress.IsCityOpened())
     Controller::ScreenManagerWorkToMap();
   else
-    VictoryScreen_Base::ScreenManagerToCoreGame(progress.GetMaxLevel());
+    VictoryScreen_Base::ScreenManagerToCoreGame(player, progress.GetMaxLevel());
 }
 
-int LastConfiguredLevel() {
+int LastConfiguredLevel(const ConfigLevelsContainer& levels) {
   int last = 0;
-  for (const auto& level : ConfigLevelsContainer::Instance().GetModels()) last = std::max(last, level->id);
+  for (const auto& level : levels.GetModels()) last = std::max(last, level->id);
   return last;
 }
 
 float DegreesToRadians(float d) { return d * std::numbers::pi_v<float> / 180; }
 
 // slots_count of the shelter's current level (the shelter store gives a default record for any level).
-int SlotsCount() {
-  auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
-  return haven ? haven->slots_count : CatsConfig::Haven::SLOTS_COUNT_ON_LEVEL;
+int SlotsCount(const Session& session) {
+  auto shelterLevel = session.config.shelter.GetHavenConfigByLevel(session.player.shelter.GetLevel());
+  return shelterLevel ? shelterLevel->slots_count : CatsConfig::Haven::SLOTS_COUNT_ON_LEVEL;
 }
 
 }  // namespace
@@ -146,7 +143,7 @@ void VictoryScreen_Base::Initialization() {
   if (!Instance || !Instance->isActiveAndEnabled()) Instance = this;
   dropsReady = 0;
   rewards.clear();
-  if (auto prizes = Controller::GetRewards()) {
+  if (auto prizes = Controller::GetRewards(session())) {
     int key = 0;
     for (const auto& prize : *prizes)
       if (prize) rewards[key++] = prize;
@@ -155,11 +152,11 @@ void VictoryScreen_Base::Initialization() {
   canMoveProgress = false;
   if (pawsProgress) startPosition = currentPosition = pawsProgress->transform().anchoredPosition.x;
 
-  BindOnly(ButtonOn(shelter.get()), Leave([] {
+  BindOnly(ButtonOn(shelter.get()), Leave([this] {
              Sfx(Sound::PAPER_BUTTON);
-             Controller::ScreenManagerToCatShelter();
+             Controller::ScreenManagerToCatShelter(session());
            }));
-  BindOnly(ButtonOn(playButton.get()), Leave(PlayNext));
+  BindOnly(ButtonOn(playButton.get()), Leave([this] { PlayNext(player()); }));
   BindOnly(ButtonOn(reloadButton.get()), Leave([] {
              Sfx(Sound::PAPER_BUTTON);
              Controller::ScreenManagerReplayCurLevel();
@@ -170,18 +167,18 @@ void VictoryScreen_Base::Initialization() {
            }));
 
   // The total already includes this win; the counter climbs the rest.
-  score = Progress().GetStarsCount() - scoreDelta;
+  score = player().progress.GetStarsCount() - scoreDelta;
   ShowScore();
-  const int activeLevel = Progress().GetActiveLevel();
+  const int activeLevel = player().progress.GetActiveLevel();
   for (const auto& text : levelNumberTexts)
     if (text) text->SetKey("level.number", {engine::TextArg::Number("level", activeLevel)});
   CheckBoosters();
 }
 
 void VictoryScreen_Base::CheckBoosters() {
-  boosters = ConfigLevelsContainer::Instance().GetBoostersOnLevel(Progress().GetActiveLevel());
+  boosters = config().levels.GetBoostersOnLevel(player().progress.GetActiveLevel());
   // Credited on every showing, replays included, before anything animates.
-  if (boosters) PrizeManager::AddPrizes(*boosters);
+  if (boosters) PrizeManager::AddPrizes(player(), *boosters);
 }
 
 void VictoryScreen_Base::CacheStars() {
@@ -193,10 +190,10 @@ void VictoryScreen_Base::CacheStars() {
 }
 
 void VictoryScreen_Base::StartScenario() {
-  levelCompleted = Progress().GetActiveLevel();
+  levelCompleted = player().progress.GetActiveLevel();
   Show(title);
   if (Outcome().replay) {
-    score = Progress().GetStarsCount();
+    score = player().progress.GetStarsCount();
     ShowScore();
   }
   Invoke([this] { RaysAnim(); }, 1.0f, "RaysAnim");
@@ -378,7 +375,7 @@ void VictoryScreen_Base::CreatePawsProgress() {
   CatAnim();
   if (!pawsProgress) return;
   engine::Helper::Objects::Clear(*pawsProgress);
-  const int lastLevel = LastConfiguredLevel();
+  const int lastLevel = LastConfiguredLevel(config().levels);
   for (const ArcPaw& p : ArcPaws(levelCompleted, lastLevel)) {
     engine::GameObject* paw = MakePaw();
     if (!paw) break;
@@ -394,7 +391,7 @@ void VictoryScreen_Base::CreatePawsProgress() {
 }
 
 void VictoryScreen_Base::SetPawSprite(engine::GameObject& paw, int level) const {
-  const bool gift = ConfigLevelsContainer::Instance().GetBoostersOnLevel(level).has_value();
+  const bool gift = config().levels.GetBoostersOnLevel(level).has_value();
   const bool passed = level <= levelCompleted;
   SetSprite(&paw, passed ? (gift ? pawOnCatSprite : pawOnSprite) : (gift ? pawOffCatSprite : pawOffSprite));
 }
@@ -497,7 +494,7 @@ void VictoryScreen_Base::ResourcesPanelAnim() {
     Show(resourcesPanel);
     // The counts before this screen's prizes; each entry comes alive when its drop arrives.
     for (const auto& [id, name] : CatsConfig::Resources::map) {
-      WritePanelCount(resourcesPanel.get(), id);
+      WritePanelCount(player().resources, resourcesPanel.get(), id);
       if (auto* animator = AnimatorOn(PanelEntry(resourcesPanel.get(), id))) animator->SetEnabled(false);
     }
   }
@@ -527,7 +524,7 @@ void VictoryScreen_Base::DropRewards() {
       };
     }
     // Level prizes are resources whatever their entity_type says.
-    UserResourcesContainer::Instance().IncreaseResourceById(reward->entity_id, reward->count);
+    player().resources.IncreaseResourceById(reward->entity_id, reward->count);
   }
   if (Controller* layer = Controller::Of(gameObject())) layer->rewardsGiven = true;
 }
@@ -554,7 +551,8 @@ void VictoryScreen_Base::OnDropFlightAnimEnd(const PrizeModel& reward) {
 }
 
 void VictoryScreen_Base::SetRewardCount() {
-  for (const auto& [key, reward] : rewards) WritePanelCount(resourcesPanel.get(), reward->entity_id);
+  for (const auto& [key, reward] : rewards)
+    WritePanelCount(player().resources, resourcesPanel.get(), reward->entity_id);
   Invoke([this] { RemoveUIElements(); }, 1.0f, "RemoveUIElements");
 }
 
@@ -565,7 +563,7 @@ void VictoryScreen_Base::SkipAnimations() {
   finalStateShown = true;
   StopAllCoroutines();
   for (const auto& star : stars) Show(star);
-  score = Progress().GetStarsCount();
+  score = player().progress.GetStarsCount();
   ShowScore();
   CatAnim();
   if (rewards.empty() || scoreDelta < 2)
@@ -576,10 +574,10 @@ void VictoryScreen_Base::SkipAnimations() {
 
 void VictoryScreen_Base::TryShelterShortcut() {
   // The first cat, just won on level 4: anywhere leads to the shelter.
-  if (leaving || !catPutInHaven || !RewardsGiven() || Progress().GetMaxLevel() != kMaxLevelAfterFirstCat) return;
+  if (leaving || !catPutInHaven || !RewardsGiven() || player().progress.GetMaxLevel() != kMaxLevelAfterFirstCat) return;
   leaving = true;
   Sfx(Sound::PAPER_BUTTON);
-  Controller::ScreenManagerToCatShelter();
+  Controller::ScreenManagerToCatShelter(session());
 }
 
 void VictoryScreen_Base::ShowNextButton() {
@@ -632,7 +630,7 @@ void VictoryScreen_Base::ClearResultCard() {
 
 void VictoryScreen_Base::StartNextLevel() {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_SCREEN_OPENED);
-  ScreenManagerToCoreGame(Progress().GetMaxLevel());
+  ScreenManagerToCoreGame(player(), player().progress.GetMaxLevel());
 }
 
 void VictoryScreen_Base::RemoveUIElements() {
@@ -659,8 +657,7 @@ void VictoryScreen_Base::ShowFinishControls() {
 }
 
 void VictoryScreen_Base::ShowShelterCountAndFinalStars() {
-  if (engine::Text* capacity = ShelterCapacityText())
-    capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
+  if (engine::Text* capacity = ShelterCapacityText()) capacity->text = CapacityText(player().cats.GetCatsCount());
   Show(shelterTitle);
   if (starsFinal) {
     Show(starsFinal);
@@ -687,8 +684,8 @@ engine::Text* VictoryScreen_Base::ShelterCapacityText() const {
   return text ? text->GetComponent<engine::Text>() : nullptr;
 }
 
-std::string VictoryScreen_Base::CapacityText(int cats) {
-  return std::to_string(cats) + "/" + std::to_string(SlotsCount());
+std::string VictoryScreen_Base::CapacityText(int cats) const {
+  return std::to_string(cats) + "/" + std::to_string(SlotsCount(session()));
 }
 
 void VictoryScreen_Base::ShowCatShelter() {
@@ -701,25 +698,25 @@ void VictoryScreen_Base::ShowCatShelter() {
   engine::Text* capacity = ShelterCapacityText();
   if (!capacity) return;
   if (havenIsFull) {
-    capacity->text = CapacityText(SlotsCount());
+    capacity->text = CapacityText(SlotsCount(session()));
     AudioManager::Instance().StopSFX();
     return;
   }
   capacityText = capacity;
-  capacity->text = CapacityText(UserCatsContainer::Instance().GetCatsCount() - 1);
+  capacity->text = CapacityText(player().cats.GetCatsCount() - 1);
   Invoke([this] { IncreaseCapacity(); }, 0.75f, "IncreaseCapacity");
 }
 
 void VictoryScreen_Base::IncreaseCapacity() {
-  if (capacityText) capacityText->text = CapacityText(UserCatsContainer::Instance().GetCatsCount());
+  if (capacityText) capacityText->text = CapacityText(player().cats.GetCatsCount());
   AudioManager::Instance().StopSFX();
   catPutInHaven = true;
 }
 
-void VictoryScreen_Base::ScreenManagerToCoreGame(int activeLevel) {
+void VictoryScreen_Base::ScreenManagerToCoreGame(PlayerStores& player, int activeLevel) {
   StatisticIncrement::Instance().Increment(Events::GROUP_BETWEEN_LEVELS, Events::BETWEEN_LEVELS_PLAY_NEXT_CLICKED);
   // Set first: the screen manager resolves the round layer by the active level.
-  Progress().SetNewActiveLevel(activeLevel);
+  player.progress.SetNewActiveLevel(activeLevel);
   SwitchLayers(Layer::Victory, 0, Layer::CoreGame, 0, false);
 }
 

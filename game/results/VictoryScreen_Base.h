@@ -36,6 +36,7 @@
 #include "game/common/RoundOutcome.h"
 #include "game/data/JsonField.h"
 #include "game/data/PrizeModel.h"
+#include "game/data/Session.h"
 
 class VictoryScreen_ResourcesDrop;
 
@@ -64,7 +65,7 @@ struct ArcPaw {
   bool operator==(const ArcPaw&) const = default;
 };
 
-class VictoryScreen_Base : public engine::Behaviour {
+class VictoryScreen_Base : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(VictoryScreen_Base)
  public:
   // The first screen started in the live result layer.
@@ -220,9 +221,9 @@ class VictoryScreen_Base : public engine::Behaviour {
 
   // Starts the given level from the result layer (the next-level switch):
   // at once, without the splash.
-  static void ScreenManagerToCoreGame(int activeLevel);
+  static void ScreenManagerToCoreGame(PlayerStores& player, int activeLevel);
   // "cats waiting/slots" of the shelter's current level.
-  static std::string CapacityText(int cats);
+  std::string CapacityText(int cats) const;
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {

@@ -29,9 +29,8 @@ const RoundOutcome& VictoryScreen_SceneController::OutcomeOf(const engine::GameO
   return layer ? layer->outcome : none;
 }
 
-std::optional<RecordList<PrizeModel>> VictoryScreen_SceneController::GetRewards() {
-  auto prizes =
-      ConfigLevelsContainer::Instance().GetPrizesByLevel(UserCoreProgressContainer::Instance().GetActiveLevel());
+std::optional<RecordList<PrizeModel>> VictoryScreen_SceneController::GetRewards(const Session& session) {
+  auto prizes = session.config.levels.GetPrizesByLevel(session.player.progress.GetActiveLevel());
   if (!prizes) return prizes;
   auto& stats = StatisticIncrement::Instance();
   for (const auto& prize : *prizes) {
@@ -67,17 +66,17 @@ void VictoryScreen_SceneController::SetActiveCanvas() {
   if (engine::GameObject* shown = CanvasOf(outcome.screen)) shown->SetActive(true);
 }
 
-void VictoryScreen_SceneController::SendHavenStat() {
-  auto haven = ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel());
-  const bool notFull = UserCatsContainer::Instance().GetCatsCount() < haven->level_capacity;
+void VictoryScreen_SceneController::SendHavenStat(const Session& session) {
+  auto shelterLevel = session.config.shelter.GetHavenConfigByLevel(session.player.shelter.GetLevel());
+  const bool notFull = session.player.cats.GetCatsCount() < shelterLevel->level_capacity;
   StatisticIncrement::Instance().Increment(
       Events::GROUP_BETWEEN_LEVELS,
       notFull ? Events::BETWEEN_LEVELS_HAVEN_OPENED_NOT_FULL : Events::BETWEEN_LEVELS_HAVEN_OPENED_FULL);
   StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_VICTORY_SCREEN_TO_CAT_SHELTER);
 }
 
-void VictoryScreen_SceneController::ScreenManagerToCatShelter() {
-  SendHavenStat();
+void VictoryScreen_SceneController::ScreenManagerToCatShelter(const Session& session) {
+  SendHavenStat(session);
   SwitchLayersUnderSplash(Layer::Victory, Layer::Shelter);
 }
 

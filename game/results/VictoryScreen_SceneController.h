@@ -14,6 +14,7 @@
 #include "game/common/RoundOutcome.h"
 #include "game/data/JsonField.h"
 #include "game/data/PrizeModel.h"
+#include "game/data/Session.h"
 
 class VictoryScreen_SceneController : public engine::Behaviour {
   ENGINE_COMPONENT(VictoryScreen_SceneController)
@@ -45,7 +46,7 @@ class VictoryScreen_SceneController : public engine::Behaviour {
   // The active level's prizes (none below the first level with prizes or for
   // an unknown level), with one "dropped" statistic per prize of a known
   // resource id. The records are returned unchanged.
-  static std::optional<RecordList<PrizeModel>> GetRewards();
+  static std::optional<RecordList<PrizeModel>> GetRewards(const Session& session);
   // Hides every screen root, then shows the root of the outcome's screen
   // (none for a value outside the eight).
   void SetActiveCanvas();
@@ -57,10 +58,10 @@ class VictoryScreen_SceneController : public engine::Behaviour {
   // outcome outside one).
   static const RoundOutcome& OutcomeOf(const engine::GameObject& object);
   // Statistics sent when the player leaves the result for the shelter.
-  static void SendHavenStat();
+  static void SendHavenStat(const Session& session);
 
   // Layer switches of the result buttons, each under the splash cover.
-  static void ScreenManagerToCatShelter();
+  static void ScreenManagerToCatShelter(const Session& session);
   static void ScreenManagerWorkToMap();
   // The active level is left as it is, so the same level is played again.
   static void ScreenManagerReplayCurLevel();

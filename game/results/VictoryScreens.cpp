@@ -13,7 +13,6 @@ using Controller = VictoryScreen_SceneController;
 
 constexpr int kFirstCatLevel = CatsConfig::Core::MIN_LEVEL_FOR_REWARDS;
 
-int ActiveLevel() { return UserCoreProgressContainer::Instance().GetActiveLevel(); }
 bool FirstRun(const engine::Behaviour& screen) { return !Controller::OutcomeOf(screen.gameObject()).replay; }
 
 template <class Screen>
@@ -68,7 +67,7 @@ void VictoryScreen_3stars::OnEnable() {
   sequence = kThreeStars;
   sequence.centreStarSound = false;
   sequence.rewardsAfterArc = true;
-  showOnlyShelterButton = ActiveLevel() == kFirstCatLevel;
+  showOnlyShelterButton = player().progress.GetActiveLevel() == kFirstCatLevel;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
 }
@@ -112,7 +111,7 @@ void VictoryScreen_3starsNoCatInHaven::OnEnable() {
   sequence = kThreeStars;
   sequence.scoreOnFlights = false;
   sequence.rewardsAfterArc = true;
-  showOnlyShelterButton = ActiveLevel() == kFirstCatLevel;
+  showOnlyShelterButton = player().progress.GetActiveLevel() == kFirstCatLevel;
   VictoryScreen_Base::OnEnable();
   TakeInstance(this);
 }
@@ -248,6 +247,6 @@ void VictoryScreen_3starsTutorial::SetBoosterCount() {
   boosterGiven_ = true;
   Show(boosterTimeIcon);
   if (boosterTimeIconCount) boosterTimeIconCount->text = "1";
-  UserBoostersContainer::Instance().ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, 1);
+  player().boosters.ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, 1);
   Invoke([this] { ShowNextButton(); }, 1.0f, "ShowNextButton");
 }

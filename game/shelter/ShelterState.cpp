@@ -4,8 +4,8 @@
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserContainer.h"
 
-bool ShelterState::TutorialWithCat() {
-  return UserContainer::Instance().IsTutorialActive() && UserCatsContainer::Instance().GetCatsCount() > 0;
+bool ShelterState::TutorialWithCat(const PlayerStores& player) {
+  return player.user.IsTutorialActive() && player.cats.GetCatsCount() > 0;
 }
 
 bool ShelterState::CheckRequirement(const CatRequirementsModel& requirement, const CatModel& catData) {
@@ -17,10 +17,10 @@ bool ShelterState::CheckRequirement(const CatRequirementsModel& requirement, con
   return true;
 }
 
-bool ShelterState::CheckCatRequirements(const CatModel& catData) {
+bool ShelterState::CheckCatRequirements(const ConfigCatsContainer& kinds, const CatModel& catData) {
   // A cat given nothing is not ready, even when its kind asks for nothing.
   if (catData.user_cat_satisfied_requirements_models.empty()) return false;
-  auto kind = ConfigCatsContainer::Instance().GetCatConfigById(catData.cat_id);
+  auto kind = kinds.GetCatConfigById(catData.cat_id);
   for (const auto& need : kind->cat_requirements_models)
     if (need && !CheckRequirement(*need, catData)) return false;
   return true;

@@ -24,8 +24,8 @@ namespace {
 
 using States = ShelterScreenState;
 
-void OpenPage(const std::shared_ptr<CatModel>& cat) {
-  ShelterState::activeCatData = cat;
+void OpenPage(Session& session, const std::shared_ptr<CatModel>& cat) {
+  session.shelter.activeCatData = cat;
   ShelterEventManager::OnStateRequested.Raise(States::prepareCat);
 }
 
@@ -39,7 +39,7 @@ void Shelter_CatListScreen::OnEnable() {
 void Shelter_CatListScreen::Initialization() {
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_OPENED);
   stateLocked = false;
-  catsData = &UserCatsContainer::Instance().GetCatsData();
+  catsData = &player().cats.GetCatsData();
   RenderCatsList();
 
   engine::Ref<Shelter_CatListScreen> self(this);
@@ -49,7 +49,7 @@ void Shelter_CatListScreen::Initialization() {
   shelter::Bind(callToActionButton.get(), [self] {
     if (Shelter_CatListScreen* s = self.get()) s->OnCallToAction();
   });
-  shelter::Show(backButton.get(), !ShelterState::TutorialWithCat());
+  shelter::Show(backButton.get(), !ShelterState::TutorialWithCat(player()));
 }
 
 void Shelter_CatListScreen::RenderCatsList() {
@@ -62,7 +62,7 @@ void Shelter_CatListScreen::RenderCatsList() {
   list->transform().anchoredPosition.y = 0;
   if (auto* scroll = list->GetComponentInParent<engine::ScrollRect>()) scroll->StopMovement();
 
-  auto& store = UserCatsContainer::Instance();
+  auto& store = player().cats;
   store.RemoveSavedCats();
   int n = 0;
   // Drawing a slot changes no entry of the map, so walking it is safe.
@@ -73,8 +73,7 @@ void Shelter_CatListScreen::RenderCatsList() {
   }
   store.RemoveSavedCats();
 
-  const int places =
-      ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->slots_count;
+  const int places = config().shelter.GetHavenConfigByLevel(player().shelter.GetLevel())->slots_count;
   shelter::Show(callToActionButton.get(), n == 0);
   while (n < places) {
     auto placeholder = store.GetFakeSavedCatData();
@@ -87,10 +86,10 @@ void Shelter_CatListScreen::RenderCatsList() {
 void Shelter_CatListScreen::CreateCatSlot(const std::shared_ptr<CatModel>& catData) {
   if (!catSlotTemplate) return;
   engine::GameObject& slot = gameObject().scene().Instantiate(*catSlotTemplate, catsList.get());
-  shelter::Bind(&slot, [catData] {
+  shelter::Bind(&slot, [catData, session = sessionHandle()] {
     if (stateLocked) return;
     stateLocked = true;
-    OpenPage(catData);
+    OpenPage(*session, catData);
   });
   slotObjects.emplace_back(&slot);
 
@@ -100,15 +99,15 @@ void Shelter_CatListScreen::CreateCatSlot(const std::shared_ptr<CatModel>& catDa
   catData->isNew = false;
 
   engine::GameObject* findHome = shelter::Child(&slot, "FindHomeButton");
-  if (ShelterState::CheckCatRequirements(*catData) && findHome) {
+  if (ShelterState::CheckCatRequirements(config().cats, *catData) && findHome) {
     shelter::Show(findHome);
-    shelter::Bind(findHome, [catData] {
+    shelter::Bind(findHome, [catData, session = sessionHandle()] {
       AudioManager::Instance().PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
       StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED);
-      if (UserCoreProgressContainer::Instance().IsNewUser())
+      if (session->player.progress.IsNewUser())
         StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS,
                                                  Events::NEW_USERS_SLOTS_SCREEN_FIND_HOME_CLICKED);
-      OpenPage(catData);
+      OpenPage(*session, catData);
     });
     return;
   }
@@ -120,10 +119,10 @@ void Shelter_CatListScreen::CreateEmptySlot(const std::shared_ptr<CatModel>& cat
   if (!catSlotEmptyTemplate) return;
   engine::GameObject& slot = gameObject().scene().Instantiate(*catSlotEmptyTemplate, catsList.get());
   slotObjects.emplace_back(&slot);
-  shelter::Bind(&slot, [catData] {
+  shelter::Bind(&slot, [catData, session = sessionHandle()] {
     if (stateLocked) return;
     stateLocked = true;
-    OpenPage(catData);
+    OpenPage(*session, catData);
   });
 }
 
@@ -132,7 +131,7 @@ void Shelter_CatListScreen::CreateRequirements(engine::GameObject* cat, const Ca
   if (!wrapper) return;
   shelter::Show(wrapper);
   if (!requirementTemplate || !requirementDoneTemplate) return;
-  auto kind = ConfigCatsContainer::Instance().GetCatConfigById(catData.cat_id);
+  auto kind = config().cats.GetCatConfigById(catData.cat_id);
   for (const auto& need : kind->cat_requirements_models) {
     if (!need) continue;
     engine::GameObject& icon = gameObject().scene().Instantiate(
@@ -160,22 +159,22 @@ void Shelter_CatListScreen::ResetState() {
   if (Shelter_CatListScreen* list = Instance.get()) shelter::Show(list->prepareCatBackground.get(), false);
 }
 
-void Shelter_CatListScreen::ScreenManagerToMap() {
-  UserCatsContainer::Instance().RemoveSavedCats();
+void Shelter_CatListScreen::ScreenManagerToMap(PlayerStores& player) {
+  player.cats.RemoveSavedCats();
   ShelterEventManager::OnHideStatesRequested.Raise();
   shelter::LeaveShelterFor(Layer::Map, 0, true);
 }
 
 void Shelter_CatListScreen::GoBack() {
-  if (ShelterState::enteredFrom != Layer::Lobby) return ScreenManagerToMap();
-  UserCatsContainer::Instance().RemoveSavedCats();
+  if (session().shelter.enteredFrom != Layer::Lobby) return ScreenManagerToMap(player());
+  player().cats.RemoveSavedCats();
   ShelterEventManager::OnHideStatesRequested.Raise();
   shelter::LeaveShelterFor(Layer::Lobby, 0, true);
 }
 
-void Shelter_CatListScreen::ScreenManagerToCoreGame(int activeLevel) {
+void Shelter_CatListScreen::ScreenManagerToCoreGame(PlayerStores& player, int activeLevel) {
   ShelterEventManager::OnHideStatesRequested.Raise();
-  UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
+  player.progress.SetNewActiveLevel(activeLevel);
   shelter::LeaveShelterFor(Layer::CoreGame, 0, false);
 }
 
@@ -184,13 +183,13 @@ void Shelter_CatListScreen::OnCallToAction() {
   audio.PlaySFX(CatsConfig::Sound::STANDARD_BUTTON);
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_PLAY);
   audio.PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
-  auto& progress = UserCoreProgressContainer::Instance();
+  auto& progress = player().progress;
   if (progress.IsNewUser())
     StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_SLOTS_SCREEN_PLAY);
   if (progress.GetMaxLevel() == 5 || (progress.IsCityLastLevel() && !progress.IsCityOpened()))
-    ScreenManagerToMap();
+    ScreenManagerToMap(player());
   else
-    ScreenManagerToCoreGame(progress.GetMaxLevel());
+    ScreenManagerToCoreGame(player(), progress.GetMaxLevel());
 }
 
 // --- the tutorial list --------------------------------------------------------
@@ -209,7 +208,7 @@ void Shelter_CatsListTutorial::RunScenario() {
     if (Shelter_CatsListTutorial* t = self.get()) t->OnCatTapped();
   });
   // The tutorial cat wears the portrait of the cat it opens.
-  for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData())
+  for (const auto& [id, cat] : player().cats.GetCatsData())
     if (cat && !cat->catSaved) {
       if (auto portrait = Shelter_CatListScreen::CatPortrait(cat->cat_id))
         if (auto* image = catImage->GetComponent<engine::Image>()) image->sprite = portrait;
@@ -226,10 +225,10 @@ void Shelter_CatsListTutorial::RunScenario() {
 void Shelter_CatsListTutorial::OnCatTapped() {
   // The first cat still waiting: a given-away cat kept in the map until the
   // next clean-up would open an empty page with no way back.
-  for (const auto& [id, cat] : UserCatsContainer::Instance().GetCatsData())
+  for (const auto& [id, cat] : player().cats.GetCatsData())
     if (cat && !cat->catSaved) {
       cat->shelterSlotId = 1;
-      OpenPage(cat);
+      OpenPage(session(), cat);
       return;
     }
 }

@@ -12,10 +12,11 @@
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/res/resources.h"
+#include "game/data/Session.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserModels.h"
 
-class Shelter_CatListScreen : public engine::Behaviour {
+class Shelter_CatListScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_CatListScreen)
  public:
   static inline const char* const CAT_SPRITE_PATH = "Sprites/Shelter/ShelterCatsList_cat-";
@@ -49,11 +50,11 @@ class Shelter_CatListScreen : public engine::Behaviour {
   engine::GameObject* GetRequirementTemplate(bool done) const;
   std::shared_ptr<engine::Sprite> GetResourceSpriteByID(int id) const;
   static void ResetState();
-  static void ScreenManagerToMap();
+  static void ScreenManagerToMap(PlayerStores& player);
   // The back button: to the lobby when the shelter was opened from there, else
   // to the map.
   void GoBack();
-  static void ScreenManagerToCoreGame(int activeLevel);
+  static void ScreenManagerToCoreGame(PlayerStores& player, int activeLevel);
   // The portrait of a cat kind, or none.
   static std::shared_ptr<engine::Sprite> CatPortrait(int catId);
 
@@ -78,7 +79,7 @@ class Shelter_CatListScreen : public engine::Behaviour {
 
 // The first-time list: a single cat to tap, brought in by the animator's
 // triggers "ShowCat" and "ShowUI".
-class Shelter_CatsListTutorial : public engine::Behaviour {
+class Shelter_CatsListTutorial : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_CatsListTutorial)
  public:
   engine::Ref<engine::GameObject> catImage;

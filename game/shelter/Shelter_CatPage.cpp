@@ -28,8 +28,8 @@ namespace {
 using Res = CatsConfig::Resources;
 constexpr const char* kRequirementSprite = "Sprites/Requirements/Atlas_Requirements_id-";
 
-std::shared_ptr<CatConfigModel> KindOf(const CatModel& cat) {
-  return ConfigCatsContainer::Instance().GetCatConfigById(cat.cat_id);
+std::shared_ptr<CatConfigModel> KindOf(const ConfigCatsContainer& kinds, const CatModel& cat) {
+  return kinds.GetCatConfigById(cat.cat_id);
 }
 
 const std::string& ResourceUsedEvent(int id) {
@@ -84,7 +84,7 @@ void Shelter_CatPageController::Start() {
     shelter::Sound(CatsConfig::Sound::SHELTER_FLASH);
   });
   shelter::Bind(playButton.get(), step([](Shelter_CatPageController& p) {
-                  auto& progress = UserCoreProgressContainer::Instance();
+                  auto& progress = p.player().progress;
                   if (!progress.IsCityLastLevel() || progress.IsCityOpened())
                     p.ScreenManagerToCoreGame(progress.GetMaxLevel());
                   else
@@ -113,7 +113,7 @@ void Shelter_CatPageController::Start() {
 
 bool Shelter_CatPageController::Requires(int id) const {
   if (!catData) return false;
-  const auto kind = KindOf(*catData);
+  const auto kind = KindOf(config().cats, *catData);
   for (const auto& need : kind->cat_requirements_models)
     if (need && need->resource_id == id && need->resource_count > 0) return true;
   return false;
@@ -121,7 +121,7 @@ bool Shelter_CatPageController::Requires(int id) const {
 
 void Shelter_CatPageController::UseResource(int id) {
   if (!catData || !Requires(id) || IsRequirementSatisfied(id)) return;
-  auto& held = UserResourcesContainer::Instance();
+  auto& held = player().resources;
   if (held.GetResourceCountById(id) <= 0) {
     ShelterEventManager::OnResourceMissing.Raise(id);
     return;
@@ -130,10 +130,9 @@ void Shelter_CatPageController::UseResource(int id) {
   shelter::Sound(CatsConfig::Sound::SHELTER_CAT_ACTION);
   RunCatResourceAnim(id);
   held.IncreaseResourceById(id, -1);
-  UserCatsContainer::Instance().UpdateCatRequirements(catData->cat_uniq_id, id,
-                                                      CatsConfig::Haven::RESOURCE_REQUIRED_TO_SATISFY_CAT);
+  player().cats.UpdateCatRequirements(catData->cat_uniq_id, id, CatsConfig::Haven::RESOURCE_REQUIRED_TO_SATISFY_CAT);
   RefreshCounts();
-  auto& user = UserContainer::Instance();
+  auto& user = player().user;
   if (user.IsTutorialActive()) ShelterEventManager::OnTutorialStep.Raise();
   if (!user.GetResourceGiven()) {
     StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_RESOURCE_GIVEN);
@@ -144,8 +143,8 @@ void Shelter_CatPageController::UseResource(int id) {
 
 bool Shelter_CatPageController::IsRequirementSatisfied(int id) const {
   if (!catData) return false;
-  const int have = UserCatsContainer::Instance().GetCatRequirement(catData->cat_uniq_id, id);
-  const auto kind = KindOf(*catData);
+  const int have = player().cats.GetCatRequirement(catData->cat_uniq_id, id);
+  const auto kind = KindOf(config().cats, *catData);
   for (const auto& need : kind->cat_requirements_models)
     if (need && need->resource_id == id) return have >= need->resource_count;
   return false;
@@ -153,8 +152,8 @@ bool Shelter_CatPageController::IsRequirementSatisfied(int id) const {
 
 void Shelter_CatPageController::SetResourcesCount(int, int) {
   if (!catData) return;
-  auto& held = UserResourcesContainer::Instance();
-  const auto kind = KindOf(*catData);
+  auto& held = player().resources;
+  const auto kind = KindOf(config().cats, *catData);
   for (const auto& need : kind->cat_requirements_models) {
     if (!need) continue;
     auto button = resources.find(need->resource_id);
@@ -173,9 +172,9 @@ void Shelter_CatPageController::SetSatisfiedState() {
 
 bool Shelter_CatPageController::DrawSatisfiedState() {
   if (!catData) return false;
-  auto entries = UserCatsContainer::Instance().GetCatRequirements(catData->cat_uniq_id);
+  auto entries = player().cats.GetCatRequirements(catData->cat_uniq_id);
   if (!entries || entries->empty()) return false;
-  auto kind = KindOf(*catData);
+  auto kind = KindOf(config().cats, *catData);
   std::size_t met = 0;
   bool allMet = false;
   for (const auto& e : *entries) {
@@ -223,13 +222,13 @@ void Shelter_CatPageController::RunCatResourceAnim(int resourceId) {
 }
 
 void Shelter_CatPageController::ScreenManagerToCoreGame(int activeLevel) {
-  UserCatsContainer::Instance().RemoveSavedCats();
-  UserCoreProgressContainer::Instance().SetNewActiveLevel(activeLevel);
+  player().cats.RemoveSavedCats();
+  player().progress.SetNewActiveLevel(activeLevel);
   shelter::LeaveShelterFor(Layer::CoreGame, 0, false);
 }
 
 void Shelter_CatPageController::ScreenManagerToMap() {
-  UserCatsContainer::Instance().RemoveSavedCats();
+  player().cats.RemoveSavedCats();
   shelter::LeaveShelterFor(Layer::Map, 0, false);
 }
 

@@ -11,6 +11,7 @@
 #include "engine/input/pointer.h"
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "game/data/Session.h"
 #include "game/data/UserModels.h"
 
 // On the page's root: the cat of the page, set when the page is made.
@@ -23,7 +24,7 @@ class Shelter_CatPageStorage : public engine::Behaviour {
   const std::shared_ptr<CatModel>& GetData() const { return catData; }
 };
 
-class Shelter_CatPageController : public engine::Behaviour {
+class Shelter_CatPageController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_CatPageController)
  public:
   engine::Ref<engine::GameObject> cat;

@@ -27,8 +27,8 @@ namespace {
 
 using States = ShelterScreenState;
 
-RecordList<PrizeModel> LevelPrizes(int level) {
-  return ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->prize_models;
+RecordList<PrizeModel> LevelPrizes(const ConfigHavensContainer& levels, int level) {
+  return levels.GetHavenConfigByLevel(level)->prize_models;
 }
 
 }  // namespace
@@ -63,7 +63,7 @@ void Shelter_CatScreen::OnEnable() {
 
   GameEventsManager::OnHavenLevelChanged.Subscribe(this, &Shelter_CatScreen::SetShowLevelUp);
 
-  const bool tutorial = ShelterState::TutorialWithCat();
+  const bool tutorial = ShelterState::TutorialWithCat(player());
   if (tutorial && tutorialShadow) {
     StatisticIncrement::Instance().Increment(Events::GROUP_TUTORIALS, Events::TUTORIALS_HAVEN_PREPARE_TUTORIAL_LOADED);
     shelter::Show(tutorialShadow.get());
@@ -94,17 +94,19 @@ void Shelter_CatScreen::CreateCatPages() {
   shelter::Show(pages);
   engine::Helper::Objects::Clear(*pages);
   engine::GameObject& page = gameObject().scene().Instantiate(*catPageTemplate, pages);
-  if (auto* storage = page.GetComponent<Shelter_CatPageStorage>()) storage->SetData(ShelterState::activeCatData);
+  // The page reads the stores from its first frame on: it works on this screen's session.
+  for (SessionUser* user : page.GetComponentsInChildren<SessionUser>(true)) user->HandSession(sessionHandle());
+  if (auto* storage = page.GetComponent<Shelter_CatPageStorage>()) storage->SetData(session().shelter.activeCatData);
   catPage = shelter::Child(&page, "Shelter_PrepareCatPage");
   ShowPageControls();
 }
 
 void Shelter_CatScreen::ShowPageControls() {
   engine::GameObject* page = catPage.get();
-  const auto& cat = ShelterState::activeCatData;
+  const auto& cat = session().shelter.activeCatData;
   if (!page || !cat) return;
   const bool saved = cat->catSaved;
-  const bool ready = ShelterState::CheckCatRequirements(*cat);
+  const bool ready = ShelterState::CheckCatRequirements(config().cats, *cat);
   shelter::Show(shelter::Child(page, "CatWrapper/Cat"), !saved);
   for (const char* name : {"Silhouette", "PlayTooltip", "PlayButtonWrapper"})
     shelter::Show(shelter::Child(page, name), saved);
@@ -169,7 +171,7 @@ void Shelter_CatScreen::HandleTutorialStep() {
 
 void Shelter_CatScreen::CompleteTutorial() {
   shelter::Show(tutorialCloud.get(), false);
-  UserContainer::Instance().SetTutorialCompleted();
+  player().user.SetTutorialCompleted();
 }
 
 void Shelter_CatScreen::NavigateBack() {
@@ -177,11 +179,11 @@ void Shelter_CatScreen::NavigateBack() {
   ShelterEventManager::OnBackRequested.Raise();
 }
 
-void Shelter_CatScreen::ScreenManagerToMap() { Shelter_CatListScreen::ScreenManagerToMap(); }
+void Shelter_CatScreen::ScreenManagerToMap() { Shelter_CatListScreen::ScreenManagerToMap(player()); }
 
 // --- level-up -------------------------------------------------------------------
 
-void Shelter_CatScreen::SetShowLevelUp(int newLevel) { UserHavenContainer::Instance().pendingLevelUp = newLevel; }
+void Shelter_CatScreen::SetShowLevelUp(int newLevel) { player().shelter.pendingLevelUp = newLevel; }
 
 void Shelter_CatScreen::InitLevelUpPopup() {
   engine::Ref<Shelter_CatScreen> self(this);
@@ -189,7 +191,7 @@ void Shelter_CatScreen::InitLevelUpPopup() {
     if (Shelter_CatScreen* s = self.get()) s->TakeLevelUpPrizes();
   });
   shelter::Show(levelUpObjects.starAnim.get(), false);
-  if (UserHavenContainer::Instance().pendingLevelUp > 0) Invoke([this] { DelayedLevelUp(); }, 0.05f, "DelayedLevelUp");
+  if (player().shelter.pendingLevelUp > 0) Invoke([this] { DelayedLevelUp(); }, 0.05f, "DelayedLevelUp");
 }
 
 void Shelter_CatScreen::InitScore() {
@@ -198,11 +200,11 @@ void Shelter_CatScreen::InitScore() {
   // stars count them in before the player's eyes.
   prizeStars_ = 0;
   starsArrived_ = 0;
-  if (UserHavenContainer::Instance().pendingLevelUp > 0)
-    for (const auto& prize : LevelPrizes(UserHavenContainer::Instance().GetLevel()))
+  if (player().shelter.pendingLevelUp > 0)
+    for (const auto& prize : LevelPrizes(config().shelter, player().shelter.GetLevel()))
       if (prize && prize->entity_type == CatsConfig::PrizeTypes::PRIZE_TYPE_STARS)
         prizeStars_ = SaturatingMath::Add(prizeStars_, std::max(prize->count, 0));
-  scoreFrom_ = SaturatingMath::Add(UserCoreProgressContainer::Instance().GetStarsCount(), -prizeStars_);
+  scoreFrom_ = SaturatingMath::Add(player().progress.GetStarsCount(), -prizeStars_);
   score = scoreFrom_;
   if (scoreValue) scoreValue->text = std::to_string(score);
 }
@@ -221,21 +223,20 @@ engine::Routine Shelter_CatScreen::FillProgressBar() {
   }
   if (progressFill) progressFill->SetFillAmount(0);
   shelter::Show(levelUpObjects.starAnim.get());
-  if (UserHavenContainer::Instance().pendingLevelUp > 0)
-    Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
+  if (player().shelter.pendingLevelUp > 0) Invoke([this] { ShowLevelUpPopup(); }, 0.5f, "ShowLevelUpPopup");
 }
 
 void Shelter_CatScreen::ShowLevelUpPopup() {
   StopCoroutine(fill_);
   shelter::Sound(CatsConfig::Sound::STARS_PULSE);
-  UserHavenContainer::Instance().pendingLevelUp = 0;
+  player().shelter.pendingLevelUp = 0;
   LevelUpObjects& o = levelUpObjects;
   if (!o.popup) return;
   shelter::Sound(CatsConfig::Sound::SHELTER_PROGRESS_BAR);
   if (o.levelValue) shelter::Show(&o.levelValue->gameObject(), false);
   if (engine::GameObject* wrapper = o.prizesWrapper.get(); wrapper && o.prizeTemplate) {
     engine::Helper::Objects::Clear(*wrapper);
-    for (const auto& prize : LevelPrizes(UserHavenContainer::Instance().GetLevel())) {
+    for (const auto& prize : LevelPrizes(config().shelter, player().shelter.GetLevel())) {
       if (!prize) continue;
       engine::GameObject& entry = gameObject().scene().Instantiate(*o.prizeTemplate, wrapper);
       if (auto* icon = shelter::ChildComponent<engine::Image>(&entry, "Icon"))
@@ -249,7 +250,9 @@ void Shelter_CatScreen::ShowLevelUpPopup() {
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_LEVEL_UP_SCREEN_OPENED);
 }
 
-void Shelter_CatScreen::CreditLevelUpPrizes(int level) { PrizeManager::AddPrizes(LevelPrizes(level)); }
+void Shelter_CatScreen::CreditLevelUpPrizes(Session& session, int level) {
+  PrizeManager::AddPrizes(session.player, LevelPrizes(session.config.shelter, level));
+}
 
 void Shelter_CatScreen::OnLevelUpPopupReady() {
   shelter::Show(scoreWrapper.get());
@@ -290,7 +293,7 @@ void Shelter_CatScreen::UpdateScore() {
 void Shelter_CatScreen::OnLevelUpPopupStarAnimEnd() {
   engine::Text* level = levelUpObjects.levelValue.get();
   if (!level) return;
-  level->SetKey(LEVEL_KEY, {engine::TextArg::Number("level", UserHavenContainer::Instance().GetLevel())});
+  level->SetKey(LEVEL_KEY, {engine::TextArg::Number("level", player().shelter.GetLevel())});
   shelter::Show(&level->gameObject());
 }
 

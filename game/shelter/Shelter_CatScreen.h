@@ -14,6 +14,7 @@
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/data/Session.h"
 
 // One resource's picture, by the resource's name ("Food", "Hairbrush", "Pill").
 struct ResourceField {
@@ -55,7 +56,7 @@ struct LevelUpObjects {
   }
 };
 
-class Shelter_CatScreen : public engine::Behaviour {
+class Shelter_CatScreen : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_CatScreen)
  public:
   static inline const std::string PRIZE_PATH = "Sprites/Shelter/Shelter_prize-";
@@ -92,12 +93,6 @@ class Shelter_CatScreen : public engine::Behaviour {
   int tutorialTextIndex = 0;
 
   int score = 0;
-  // The level-up's count of stars: it starts at the total less the level's
-  // prize stars and each of the FLYING_STARS arrivals adds its share, so the
-  // count ends at the real total whatever the prize.
-  int scoreFrom_ = 0;
-  int prizeStars_ = 0;
-  int starsArrived_ = 0;
   std::vector<engine::Ref<engine::GameObject>> starsToClear;
 
   void Awake() override;
@@ -131,7 +126,7 @@ class Shelter_CatScreen : public engine::Behaviour {
   // Credits the prizes of a level the shelter has just reached. Runs when the
   // level rises (the family state), so the prizes are in the stores before
   // the player can leave; the popup only shows them.
-  static void CreditLevelUpPrizes(int level);
+  static void CreditLevelUpPrizes(Session& session, int level);
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {
@@ -168,6 +163,12 @@ class Shelter_CatScreen : public engine::Behaviour {
   void OnPageControlsNeeded();
   void TakeLevelUpPrizes();
   engine::Coroutine fill_;
+  // The level-up's count of stars: it starts at the total less the level's
+  // prize stars and each of the FLYING_STARS arrivals adds its share, so the
+  // count ends at the real total whatever the prize.
+  int scoreFrom_ = 0;
+  int prizeStars_ = 0;
+  int starsArrived_ = 0;
 };
 
 // Relays the level-up's animation events (on the popup and the flying stars)

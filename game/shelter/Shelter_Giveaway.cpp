@@ -80,11 +80,11 @@ engine::Routine Shelter_GiveawayCatController::PlayAndWait() {
 }
 
 void Shelter_GiveawayCatController::SetRandomTexts() {
-  auto& havens = ConfigHavensContainer::Instance();
-  if (catName) catName->SetKey(havens.GetRandomCatNameKey());
-  if (adMessage) adMessage->SetKey(havens.GetRandomCatMessageKey());
+  auto& shelterConfig = config().shelter;
+  if (catName) catName->SetKey(shelterConfig.GetRandomCatNameKey());
+  if (adMessage) adMessage->SetKey(shelterConfig.GetRandomCatMessageKey());
   // The advertisement's photo shows the cat being given away.
-  if (const auto& cat = ShelterState::activeCatData)
+  if (const auto& cat = session().shelter.activeCatData)
     if (auto* photo = shelter::ChildComponent<engine::Image>(advertisement.get(), PHOTO_NAME))
       if (auto portrait = Shelter_CatListScreen::CatPortrait(cat->cat_id)) photo->sprite = portrait;
 }
@@ -117,15 +117,15 @@ void Shelter_Giveaway_Transition::OnStateUpdate(engine::Animator& animator, cons
 
 void Shelter_FamilyController::OnEnable() {
   Invoke([this] { PlaySound(); }, 0.5f, "PlaySound");
-  Scene::SetCatSaved();
+  Scene::SetCatSaved(session());
   StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_OPENED);
   SetUpPhoto();
-  shelter::Bind(takePrizesButton.get(), [] {
+  shelter::Bind(takePrizesButton.get(), [session = sessionHandle()] {
     shelter::Sound(CatsConfig::Sound::STANDARD_BUTTON);
     StatisticIncrement::Instance().Increment(Events::GROUP_HAVEN, Events::HAVEN_REWARDS_SCREEN_TAKE_BUTTON_CLICKED);
-    if (UserCoreProgressContainer::Instance().IsNewUser())
+    if (session->player.progress.IsNewUser())
       StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_REWARDS_TAKE_BUTTON_CLICKED);
-    SwitchTo(UserHavenContainer::Instance().pendingLevelUp > 0 ? Scene::States::prepareCat : Scene::States::catsList);
+    SwitchTo(session->player.shelter.pendingLevelUp > 0 ? Scene::States::prepareCat : Scene::States::catsList);
   });
   InitializePrizes();
 }
@@ -139,8 +139,8 @@ void Shelter_FamilyController::SetUpPhoto() {
 void Shelter_FamilyController::InitializePrizes() {
   engine::GameObject* wrapper = prizesWrapper.get();
   if (!wrapper) return;
-  const int n = ShelterState::activeCatData
-                    ? ConfigCatsContainer::Instance().GetCatConfigById(ShelterState::activeCatData->cat_id)->add_points
+  const int n = session().shelter.activeCatData
+                    ? config().cats.GetCatConfigById(session().shelter.activeCatData->cat_id)->add_points
                     : CatsConfig::Haven::REWARD_STARS_PER_CAT_SAVED;
   engine::Helper::Objects::Clear(*wrapper);
   if (prizeTemplate) {
@@ -148,13 +148,13 @@ void Shelter_FamilyController::InitializePrizes() {
     shelter::Show(&entry);
     shelter::SetText(&entry, "Quantity", "x" + std::to_string(n));
   }
-  PrizeManager::HandlePrize(PrizeModel{CatsConfig::PrizeTypes::PRIZE_TYPE_STARS, 1, n});
+  PrizeManager::HandlePrize(player(), PrizeModel{CatsConfig::PrizeTypes::PRIZE_TYPE_STARS, 1, n});
 }
 
 void Shelter_FamilyController::PlaySound() { shelter::Sound(CatsConfig::Sound::SHELTER_FAMILY); }
 
 void Shelter_FamilyController::ScreenManagerToMap() {
-  UserCatsContainer::Instance().RemoveSavedCats();
+  player().cats.RemoveSavedCats();
   if (Scene* scene = Scene::Instance.get()) scene->HideCanvases();
   shelter::LeaveShelterFor(Layer::Map, Layers::SPLASH_SCREEN_DELAY, true);
 }

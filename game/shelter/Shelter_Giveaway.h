@@ -19,8 +19,9 @@
 #include "engine/res/resources.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
+#include "game/data/Session.h"
 
-class Shelter_GiveawayCatController : public engine::Behaviour {
+class Shelter_GiveawayCatController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_GiveawayCatController)
  public:
   static inline const char* const LEAVES_NAME = "Leafs";
@@ -69,7 +70,7 @@ class Shelter_Giveaway_Transition : public engine::StateMachineBehaviour {
   void OnStateUpdate(engine::Animator& animator, const engine::AnimatorStateInfo& state, int layer) override;
 };
 
-class Shelter_FamilyController : public engine::Behaviour {
+class Shelter_FamilyController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_FamilyController)
  public:
   engine::Ref<engine::GameObject> takePrizesButton;
@@ -83,7 +84,7 @@ class Shelter_FamilyController : public engine::Behaviour {
   void SetUpPhoto();
   void InitializePrizes();
   void PlaySound();
-  static void ScreenManagerToMap();
+  void ScreenManagerToMap();
 
   template <class Self>
   static void Describe(engine::Fields<Self>& f) {

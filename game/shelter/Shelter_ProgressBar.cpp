@@ -31,10 +31,10 @@ void Shelter_ProgressBar::FixedUpdate() {
 }
 
 void Shelter_ProgressBar::OnProgressUpdate() {
-  auto& haven = UserHavenContainer::Instance();
-  const int level = haven.GetLevel();
-  const int saved = haven.GetCatsSavedOnLevel();
-  const int capacity = ConfigHavensContainer::Instance().GetHavenConfigByLevel(level)->level_capacity;
+  auto& shelterStore = player().shelter;
+  const int level = shelterStore.GetLevel();
+  const int saved = shelterStore.GetCatsSavedOnLevel();
+  const int capacity = config().shelter.GetHavenConfigByLevel(level)->level_capacity;
   if (auto* slider = gameObject().GetComponent<engine::Slider>())
     slider->SetNormalizedValue(capacity > 0 ? static_cast<float>(saved) / static_cast<float>(capacity) : 1.0f);
   if (levelText) levelText->SetKey("shelter.level_badge", {engine::TextArg::Number("level", level)});
@@ -42,8 +42,7 @@ void Shelter_ProgressBar::OnProgressUpdate() {
 }
 
 void Shelter_ProgressBar::SetLevelUpPrizes(int) {
-  const auto prizes =
-      ConfigHavensContainer::Instance().GetHavenConfigByLevel(UserHavenContainer::Instance().GetLevel())->prize_models;
+  const auto prizes = config().shelter.GetHavenConfigByLevel(player().shelter.GetLevel())->prize_models;
   for (const auto& prize : prizes) {
     if (!prize) continue;
     engine::GameObject* entry = nullptr;

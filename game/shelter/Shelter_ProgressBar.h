@@ -5,8 +5,9 @@
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
 #include "engine/ui/text.h"
+#include "game/data/Session.h"
 
-class Shelter_ProgressBar : public engine::Behaviour {
+class Shelter_ProgressBar : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_ProgressBar)
  public:
   static constexpr float TOOLTIP_SECONDS = 1.5f;

@@ -35,8 +35,8 @@ void Shelter_SceneController::OnEnable() {
   if (!Instance) Instance = this;
   AudioManager::Instance().PlayMusic(CatsConfig::Sound::SHELTER_THEME);
 
-  const States initial = ShelterState::TutorialWithCat() ? States::catsListTutorial : States::catsList;
-  catsData = &UserCatsContainer::Instance().GetCatsData();
+  const States initial = ShelterState::TutorialWithCat(player()) ? States::catsListTutorial : States::catsList;
+  catsData = &player().cats.GetCatsData();
 
   canvases.clear();
   const std::pair<States, engine::Ref<engine::GameObject>*> roots[] = {
@@ -67,9 +67,9 @@ void Shelter_SceneController::HideCanvases() {
 }
 
 void Shelter_SceneController::OnBackButtonClick() {
-  UserCatsContainer::Instance().RemoveSavedCats();
   Shelter_SceneController* self = Instance.get();
   if (!self) return;
+  self->player().cats.RemoveSavedCats();
   const States s = self->activeState;
   if (s == States::prepareCat || s == States::giveAwayCat || s == States::family) {
     Shelter_CatListScreen::ResetState();
@@ -77,12 +77,12 @@ void Shelter_SceneController::OnBackButtonClick() {
   }
 }
 
-void Shelter_SceneController::SetCatSaved() {
-  UserCatsContainer::Instance().GiveAwayCat(ShelterState::activeCatData);
-  auto& haven = UserHavenContainer::Instance();
-  const int before = haven.GetLevel();
-  haven.IncreaseCatsSavedOnLevel();
-  if (haven.GetLevel() > before) Shelter_CatScreen::CreditLevelUpPrizes(haven.GetLevel());
+void Shelter_SceneController::SetCatSaved(Session& session) {
+  session.player.cats.GiveAwayCat(session.shelter.activeCatData);
+  auto& shelterStore = session.player.shelter;
+  const int before = shelterStore.GetLevel();
+  shelterStore.IncreaseCatsSavedOnLevel();
+  if (shelterStore.GetLevel() > before) Shelter_CatScreen::CreditLevelUpPrizes(session, shelterStore.GetLevel());
 }
 
 Shelter_SceneController::States Shelter_SceneController::ActiveState() {

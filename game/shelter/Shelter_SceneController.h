@@ -12,11 +12,12 @@
 
 #include "engine/object/component.h"
 #include "engine/object/game_object.h"
+#include "game/data/Session.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserModels.h"
 #include "game/shelter/ShelterState.h"
 
-class Shelter_SceneController : public engine::Behaviour {
+class Shelter_SceneController : public engine::Behaviour, public SessionUser {
   ENGINE_COMPONENT(Shelter_SceneController)
  public:
   using States = ShelterScreenState;
@@ -50,7 +51,8 @@ class Shelter_SceneController : public engine::Behaviour {
   // Marks the active cat given away and counts it for the shelter's level.
   // A level it completes raises the shelter and credits the new level's
   // prizes at once, so that quitting before the level-up popup loses nothing.
-  static void SetCatSaved();
+  // The active cat and the stores are the session's.
+  static void SetCatSaved(Session& session);
   // The state shown last, from anywhere (catsList when no shelter exists).
   static States ActiveState();
 

@@ -246,9 +246,9 @@ TEST(ShelterFlow, FromEveryStoredStateEveryShelterScreenOffersAWayOut) {
     SCOPED_TRACE(state.name);
     const test::DataFolder folder("shelter-way-out");
     SeedShelterState(folder, state);
-    // Each state is a new install: nothing of the last one stays in this process.
+    // Each state is a new install: nothing of the last one stays in this
+    // process (the screen flow is the new launch's own session).
     UserCatsContainer::Instance().GetCatsData() = UserCatsContainer::CatsDict{};
-    ::ShelterState::activeCatData = nullptr;
     test::Launch p(folder);
     ASSERT_TRUE(p.WaitFor("LobbyLayer", 0.5));
     p.Tap(&p.Layer("LobbyLayer")->GetComponent<LobbyController>()->shelterButton->gameObject());

@@ -5,7 +5,6 @@
 // offscreen); with KP_SCREENSHOT_DIR set, each is written there as a PNG.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -19,9 +18,7 @@
 #include "engine/ui/text.h"
 #include "game/core/CoreGameController.h"
 #include "game/i18n/GameLanguage.h"
-#include "platform/sdl/offscreen.h"
-#include "platform/sdl/sdl_renderer.h"
-#include "platform/sdl/viewport.h"
+#include "support/screen_camera.h"
 
 namespace {
 
@@ -51,28 +48,15 @@ void RussianTexts(const engine::GameObject& o, const std::string& path, std::vec
 }
 
 struct Camera {
-  sdl::OffscreenTarget target{720, 1280};
-  sdl::SdlRenderer renderer{target.renderer(), Options()};
-  std::string dir = std::getenv("KP_SCREENSHOT_DIR") ? std::getenv("KP_SCREENSHOT_DIR") : "";
+  test::ScreenCamera camera;
   std::vector<std::string> taken;
-
-  sdl::SdlRenderer::Options Options() {
-    sdl::SdlRenderer::Options o;
-    o.target = target.surface();
-    return o;
-  }
-  Camera() { renderer.SetViewport(sdl::ComputeViewport(720, 1280)); }
 
   void Shoot(engine::Scene& scene, const std::string& name) {
     taken.push_back(name);
     std::vector<std::string> russian;
     RussianTexts(scene.root(), "", russian);
     for (const std::string& r : russian) ADD_FAILURE() << name << ": a Russian text on an English screen: " << r;
-    renderer.Render(scene);
-    target.Flush();
-    if (!dir.empty()) {
-      EXPECT_TRUE(target.SavePng(dir + "/" + name + ".png")) << name;
-    }
+    camera.Shoot(scene, name);
   }
 };
 

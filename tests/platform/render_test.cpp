@@ -258,6 +258,7 @@ TEST_F(Render, FigureDrawsItsBitmapSpriteInItsCurrentPose) {
   SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
   ASSERT_EQ(IMG_SavePNG(red, (assets / "Resources/Test/red.png").c_str()), 0);
   SDL_FreeSurface(red);
+  const std::string assetsBefore = engine::AssetsRoot();
   engine::SetAssetsRoot(assets.string());
   auto data = engine::FigureData::Parse(
       R"({"sprite": "Test/red", "animations": {"Hop": {"duration": 1, "motion": "jump", "amplitude": 2}}})", "hop.json");
@@ -278,6 +279,8 @@ TEST_F(Render, FigureDrawsItsBitmapSpriteInItsCurrentPose) {
   const float lifted = 640 + pose.offset.y * 100;
   EXPECT_TRUE(Same(At({360, lifted + 40}), kRed));
   EXPECT_TRUE(Background({360, lifted - 60}));
+  // The shipped assets again for the tests after this one in the process.
+  engine::SetAssetsRoot(assetsBefore);
   engine::Resources::ClearCache();
   std::error_code ec;
   fs::remove_all(assets, ec);

@@ -6,8 +6,9 @@
 
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
-#include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ScreenManagerEventManager.h"
+#include "game/data/Session.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "support/analytics.h"
@@ -17,6 +18,18 @@ namespace {
 
 using Params = ScreenManagerParamsModel;
 using SM = ScreenManager;
+
+// Notes whether it had a session when its layer started.
+class SessionProbe : public engine::Behaviour, public SessionUser {
+  ENGINE_COMPONENT(SessionProbe)
+ public:
+  bool hadSessionOnEnable = false;
+  void OnEnable() override { hadSessionOnEnable = HasSession(); }
+  template <class Self>
+  static void Describe(engine::Fields<Self>& f) {
+    engine::Behaviour::Describe(f);
+  }
+};
 
 // Nine layers under one container, all hidden; the result layer is a template
 // with a recorder on it. Music plays when the rig is ready.
@@ -46,6 +59,7 @@ struct ScreenLayers : ::testing::Test {
     engine::GameObject& host = scene.CreateObject("ScreenManager");
     host.SetActive(false);
     manager = host.AddComponent<ScreenManager>();
+    manager->session = Session::OverStores();
     for (auto* l : layer) manager->screenLayersList.emplace_back(l);
     host.SetActive(true);
     runner.Step();
@@ -123,6 +137,62 @@ TEST_F(ScreenLayers, HideThenShowOfOneLayerRunsItsHiddenAndShownHandlingOnceEach
     runner.Advance(1);
     EXPECT_EQ(Visible(), std::vector<Layer>{Layer::Map});
     EXPECT_EQ(test::Journal(), (std::vector<std::string>{"L1.OnDisable", "L1.OnEnable"}));
+  }
+}
+
+// Every component of a shown layer that works on the session has the
+// switcher's session before the layer starts, those under hidden children too;
+// a layer that is only hidden is handed nothing.
+TEST_F(ScreenLayers, AShownLayerHandsItsSessionToEveryComponentThatWorksOnIt) {
+  engine::GameObject* map = layer[LayerIndex(Layer::Map)];
+  auto* onLayer = map->AddComponent<SessionProbe>();
+  engine::GameObject& hidden = runner.scene().CreateObject("Hidden", map);
+  hidden.SetActive(false);
+  auto* below = hidden.AddComponent<SessionProbe>();
+  engine::GameObject* lobby = layer[LayerIndex(Layer::Lobby)];
+  auto* onHiddenLayer = lobby->AddComponent<SessionProbe>();
+
+  Request(Layer::Lobby, false);
+  Request(Layer::Map, true);
+  EXPECT_TRUE(onLayer->hadSessionOnEnable);
+  EXPECT_EQ(onLayer->sessionHandle(), manager->session);
+  EXPECT_EQ(below->sessionHandle(), manager->session);
+  EXPECT_FALSE(below->hadSessionOnEnable) << "its object stays hidden";
+  EXPECT_FALSE(onHiddenLayer->HasSession());
+}
+
+// A switcher that wakes hands its session to every listed layer at once: the
+// loading layer is shown by device storage, not by a request.
+TEST_F(ScreenLayers, AWakingSwitcherHandsItsSessionToEveryListedLayer) {
+  engine::GameObject& listed = runner.scene().CreateObject("Listed", container);
+  listed.SetActive(false);
+  auto* probe = listed.AddComponent<SessionProbe>();
+  engine::GameObject& host = runner.scene().CreateObject("SecondSwitcher");
+  host.SetActive(false);
+  auto* second = host.AddComponent<ScreenManager>();
+  second->session = Session::OverStores();
+  second->screenLayersList.emplace_back(&listed);
+  EXPECT_FALSE(probe->HasSession());
+  host.SetActive(true);
+  EXPECT_EQ(probe->sessionHandle(), second->session);
+  listed.SetActive(true);
+  EXPECT_TRUE(probe->hadSessionOnEnable);
+}
+
+// The shelter's back button reads from the session the layer the player left
+// for it, as of the moment the hide took effect.
+TEST_F(ScreenLayers, TheShelterNotesInTheSessionTheLayerLeftForIt) {
+  const struct {
+    Layer left;
+    float delay;
+  } cases[] = {{Layer::Lobby, 0}, {Layer::Map, 0}, {Layer::Victory, 0}, {Layer::Lobby, 0.75f}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(LayerIndex(c.left));
+    Request(c.left, false, c.delay);
+    Request(Layer::Shelter, true, c.delay);
+    runner.Advance(1);
+    EXPECT_EQ(manager->session->shelter.enteredFrom, c.left);
+    Request(Layer::Shelter, false);
   }
 }
 

@@ -19,10 +19,11 @@
 #include "game/app/LoadingController.h"
 #include "game/app/PolicyScript.h"
 #include "game/app/ScreenManager.h"
-#include "game/common/ScreenManagerEventManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/ScreenManagerEventManager.h"
 #include "game/data/CatsConfig.h"
 #include "game/data/CurDeviceWorkerEventManager.h"
+#include "game/data/Session.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -102,6 +103,7 @@ struct World {
     splash->SetActive(false);
     engine::GameObject& host = scene.CreateObject("Screens");
     screens = host.AddComponent<ScreenManager>();
+    screens->session = Session::OverStores();
     screens->splashScreen = splash;
     for (int i = 0; i <= LayerIndex(Layer::Policy); ++i) {
       engine::GameObject& layer = scene.CreateObject("Layer" + std::to_string(i));
@@ -162,6 +164,7 @@ struct World {
     bar->SetFillAmount(0);
     label = Widget(layer, "Label", {0, -80}, {600, 60}).AddComponent<engine::Text>();
     auto* loader = layer.AddComponent<LoadingController>();
+    loader->HandSession(screens->session);  // the switcher woke before this layer was made
     loader->fill = bar;
     loader->progressBarLabel = label;
     probe->loader = loader;
@@ -348,6 +351,7 @@ struct PolicyRig {
 PolicyRig BuildPolicy(World& w) {
   engine::GameObject& layer = *w.layers[LayerIndex(Layer::Policy)];
   auto* script = layer.AddComponent<PolicyScript>();
+  script->HandSession(w.screens->session);
   engine::GameObject& boxObject = w.Widget(layer, "Agree", {-200, 0}, {80, 80});
   boxObject.AddComponent<engine::Image>();
   auto* box = boxObject.AddComponent<engine::Toggle>();
@@ -442,6 +446,7 @@ ComicsRig BuildComics(World& w) {
   ComicsRig c;
   c.container = &container;
   c.comics = object.AddComponent<ComicsController>();
+  c.comics->HandSession(w.screens->session);  // as the round layer it comes in is handed it
   for (int i = 1; i <= 3; ++i) {
     c.pages.push_back(&w.Widget(object, "Page" + std::to_string(i), {0, 0}, {720, 1280}));
     c.comics->pages.emplace_back(c.pages.back());

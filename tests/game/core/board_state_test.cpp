@@ -1,6 +1,7 @@
 // The board's plain core: its rules for ropes and scales, its geometry and
-// drag bounds on small boards, and its agreement with the round's own solved
-// test after every drop of random drags on every shipped level.
+// drag bounds on small boards, the scissors' aim, and its agreement with the
+// board on screen (the scene's collision shapes, the ropes' pictures, the
+// solved round) after every drop of random drags on every shipped level.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +9,8 @@
 #include <optional>
 
 #include "engine/core/splitmix.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
 #include "engine/res/resources.h"
 #include "engine/runner.h"
 #include "game/app/GameTypes.h"
@@ -15,6 +18,7 @@
 #include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/DragNDropTriggers.h"
+#include "game/core/RopeHandler.h"
 #include "game/data/JsonMapper.h"
 
 using engine::Vec2;
@@ -86,6 +90,55 @@ TEST(BoardCore, RopesAreInCollisionWhenTheirBoxesTouchARopeOrACat) {
   tie.cut[0] = true;
   EXPECT_TRUE(IsSolved(tie));
   EXPECT_FALSE(RopeInCollision(tie, 1));
+  // A cat marked clear touches no rope.
+  BoardState over = Board({{200, 600}, {600, 600}, {400, 620}}, {{0, 1}});
+  over.clear = {false, false, true};
+  EXPECT_FALSE(RopeInCollision(over, 0));
+  EXPECT_TRUE(IsSolved(over));
+}
+
+// The scissors' aim, step by step on two ropes 50 units apart (0 at y 400, 2
+// at y 450) and a third far above: the target is the rope they came onto
+// last, lost as soon as they leave anything they touched, even while still
+// on another rope.
+TEST(BoardCore, TheScissorsAimAtTheRopeTheyCameOntoLast) {
+  const BoardState board = Board({{200, 400}, {600, 400}, {200, 800}, {600, 800}, {200, 450}, {600, 450}},
+                                 {{0, 1}, {2, 3}, {4, 5}});
+  ASSERT_TRUE(IsSolved(board));
+  auto square = [](Vec2 c) {  // the scissors' 64-unit box
+    engine::WorldShape2D s;
+    s.kind = engine::WorldShape2D::Kind::Box;
+    s.corners = {c + Vec2{-32, -32}, c + Vec2{32, -32}, c + Vec2{32, 32}, c + Vec2{-32, 32}};
+    return s;
+  };
+  BoardState cut = board;
+  cut.cut[0] = true;
+  const struct {
+    const char* what;
+    const BoardState& board;
+    std::vector<Vec2> steps;
+    int target;
+  } cases[] = {
+      {"onto a rope", board, {{400, 500}, {400, 380}}, 0},
+      {"onto two at once: the last built", board, {{400, 425}}, 2},
+      {"onto one, then the other too", board, {{400, 380}, {400, 425}}, 2},
+      {"off the later one, still on the first", board, {{400, 425}, {400, 380}}, -1},
+      {"off its own cat, still on the rope", board, {{260, 375}, {300, 375}}, -1},
+      {"onto a rope, off it, onto it again", board, {{400, 380}, {400, 300}, {400, 380}}, 0},
+      {"over nothing", board, {{400, 600}}, -1},
+      {"a cut rope is not there", cut, {{400, 380}}, -1},
+  };
+  for (const auto& c : cases) {
+    CutAim aim;
+    for (const Vec2 at : c.steps) aim = AimScissors(c.board, aim, square(at));
+    EXPECT_EQ(aim.target, c.target) << c.what;
+  }
+  // Each rope's picture: the scissors' touch before its crossing.
+  BoardCollisions found;
+  found.inCollision = {true, false, true};
+  CutAim aim;
+  aim.ropes = {false, false, true};
+  EXPECT_EQ(RopeLooks(found, aim), (std::vector<RopeLook>{RopeLook::Crossing, RopeLook::Plain, RopeLook::Cut}));
 }
 
 // The touch is exact at the board scale: a cat whose circle (46 × 0.8 = 36.8)
@@ -188,31 +241,50 @@ struct Rng : engine::SplitMixRandom {
   float Between(float a, float b) { return static_cast<float>(SplitMixRandom::Between(a, b)); }
 };
 
-// What the round decided at a drop and what the core says of the same board.
+// At a drop: what the scene's own collision shapes say (each rope's box
+// against the other ropes' boxes and every cat dot's circle, by the engine's
+// overlap test), what each rope shows and whether the round is solved, each
+// against the core's answer for the round's state.
 struct DropRecord {
   CoreGameLogicHandler* board = nullptr;
   int drops = 0;
   std::vector<std::string> disagreements;
   void OnDrop(engine::GameObject*) {
     ++drops;
-    const BoardCollisions core = FindCollisions(board->state());
-    for (std::size_t i = 0; i < board->state().ropes.size(); ++i) {
-      const bool round = board->RopeStatus(board->ropeObject(i)).value_or(false);
-      if (round != core.inCollision[i])
-        disagreements.push_back("drop " + std::to_string(drops) + ", rope " + std::to_string(i) + ": the round says " +
-                                (round ? "in collision" : "free"));
+    const BoardState& state = board->state();
+    const BoardCollisions core = FindCollisions(state);
+    auto shapeOf = [](engine::GameObject* o) {
+      auto* c = o ? o->GetComponent<engine::Collider2D>() : nullptr;
+      return c ? c->WorldShape() : engine::WorldShape2D{};
+    };
+    const std::size_t n = state.ropes.size();
+    auto say = [&](const std::string& what) { disagreements.push_back("drop " + std::to_string(drops) + ", " + what); };
+    for (std::size_t i = 0; i < n; ++i) {
+      if (state.cut[i]) continue;
+      const engine::WorldShape2D box = shapeOf(board->ropeObject(i));
+      bool scene = false;
+      for (std::size_t j = 0; j < n && !scene; ++j)
+        scene = j != i && !state.cut[j] && engine::ShapesOverlap(box, shapeOf(board->ropeObject(j)));
+      for (const auto& cat : board->catDots())
+        scene = scene || engine::ShapesOverlap(box, shapeOf(cat.get()));
+      if (scene != core.inCollision[i])
+        say("rope " + std::to_string(i) + ": the scene's shapes say " + (scene ? "in collision" : "free"));
+      auto* rope = board->ropeObject(i)->GetComponent<RopeHandler>();
+      const std::size_t shown = core.inCollision[i] ? 1 : 0;
+      if (rope->background->sprite != rope->backgrounds[shown])
+        say("rope " + std::to_string(i) + ": the picture is not the " + (shown ? "crossing" : "plain") + " one");
     }
     if (board->isGameFinished() != (core.ropesInCollision == 0))
-      disagreements.push_back("drop " + std::to_string(drops) + ": the round says " +
-                              (board->isGameFinished() ? "solved" : "not solved"));
+      say(std::string("the round says ") + (board->isGameFinished() ? "solved" : "not solved"));
   }
 };
 
 // Every shipped level on the shipped board, played through the pointer:
 // random drags (to random places and to the known places, of one to six
-// frames) and then the known solution. After every drop each rope's status in
-// the round is the core's, and the round is solved exactly when the core is.
-TEST(BoardCoreAgreement, TheRoundsDropCheckIsTheCoresOnEveryShippedLevel) {
+// frames) and then the known solution. After every drop the scene's shapes
+// agree with the core on every rope, each rope shows the core's picture, and
+// the round is solved exactly when the core is.
+TEST(BoardCoreAgreement, TheBoardOnScreenIsTheCoresOnEveryShippedLevel) {
   engine::HeadlessRunner runner;
   RegisterGameTypes();
   auto board = CoreGameController::MakeShippedBoard(runner.scene());

@@ -136,9 +136,11 @@ TEST(SolvedBoard, OneDragUncrossesAndTheSolvedChannelIsRaisedOnce) {
   b.Load(*MakeLevel(kCross, {{0, 1}, {2, 3}}));
   auto ropes = b.logic->ropes();
   ASSERT_EQ(ropes.size(), 2u);
-  EXPECT_EQ(b.logic->RopeStatus(ropes[0]), true);
-  EXPECT_EQ(b.logic->RopeStatus(ropes[1]), true);
+  EXPECT_TRUE(b.logic->IsRopeInCollision(ropes[0]));
+  EXPECT_TRUE(b.logic->IsRopeInCollision(ropes[1]));
   EXPECT_EQ(b.logic->CountRopeCollisionsCount(), 2);
+  EXPECT_EQ(b.logic->look(0), RopeLook::Crossing);
+  EXPECT_EQ(b.logic->look(1), RopeLook::Crossing);
 
   b.DragCat(3, 570, 1060);
   EXPECT_EQ(counter.solved, 1);
@@ -162,14 +164,36 @@ TEST(SolvedBoard, ACatDroppedOnAnotherRopeKeepsItInCollision) {
   EXPECT_EQ(b.logic->CountRopeCollisionsCount(), 0);
   b.DragCat(3, 360, 300);
   EXPECT_EQ(counter.solved, 0);
-  EXPECT_EQ(b.logic->RopeStatus(b.logic->ropes()[0]), true);
+  EXPECT_TRUE(b.logic->IsRopeInCollision(b.logic->ropes()[0]));
+  EXPECT_EQ(b.logic->look(0), RopeLook::Crossing);
+  EXPECT_EQ(b.logic->look(1), RopeLook::Plain);
   GameEventsManager::OnRopesAreNotInCollision.Unsubscribe(&counter, &Counter::OnSolved);
 }
 
-TEST(SolvedBoard, ARopeThatNeverTouchedHasNoStatus) {
+// A rope's picture follows the move that changes it, with no physics step
+// in between: cat 3 moved onto rope 0 makes it cross, moved back frees it.
+TEST(SolvedBoard, ARopesPictureChangesAtTheMove) {
   Board b;
   b.Load(*MakeLevel({{150, 300}, {570, 300}, {150, 900}, {570, 900}}, {{0, 1}, {2, 3}}));
-  for (GameObject* r : b.logic->ropes()) EXPECT_FALSE(b.logic->RopeStatus(r).has_value());
+  auto* drag = b.Cat(3)->GetComponent<DragNDropFunctional::DragNDropHandler>();
+  ASSERT_EQ(b.logic->look(0), RopeLook::Plain);
+  drag->DragTo(b.Screen(360, 300));
+  EXPECT_EQ(b.logic->look(0), RopeLook::Crossing);
+  EXPECT_TRUE(b.logic->IsRopeInCollision(b.logic->ropeObject(0)));
+  drag->DragTo(b.Screen(570, 900));
+  EXPECT_EQ(b.logic->look(0), RopeLook::Plain);
+}
+
+TEST(SolvedBoard, RopesClearOfEverythingAreFreeAndPlain) {
+  Board b;
+  b.Load(*MakeLevel({{150, 300}, {570, 300}, {150, 900}, {570, 900}}, {{0, 1}, {2, 3}}));
+  for (std::size_t i = 0; i < 2; ++i) {
+    EXPECT_FALSE(b.logic->IsRopeInCollision(b.logic->ropeObject(i)));
+    EXPECT_EQ(b.logic->look(i), RopeLook::Plain);
+    auto* handler = b.logic->ropeObject(i)->GetComponent<RopeHandler>();
+    EXPECT_EQ(handler->background->sprite, handler->backgrounds.empty() ? nullptr : handler->backgrounds[0]);
+  }
+  EXPECT_FALSE(b.logic->IsRopeInCollision(b.Cat(0))) << "a cat is no rope";
 }
 
 // A cut ends the cut rope's contacts at once; a rope that still crosses
@@ -187,8 +211,9 @@ TEST(SolvedBoard, ACutFreesOnlyRopesThatCrossedNothingElse) {
   EXPECT_FALSE(ropes[2]->activeSelf());
   b.logic->OnFinishDragCatDotHandler(&scissors);
   EXPECT_EQ(counter.solved, 0);
-  EXPECT_EQ(b.logic->RopeStatus(ropes[0]), true);
-  EXPECT_EQ(b.logic->RopeStatus(ropes[1]), true);
+  EXPECT_TRUE(b.logic->IsRopeInCollision(ropes[0]));
+  EXPECT_TRUE(b.logic->IsRopeInCollision(ropes[1]));
+  EXPECT_FALSE(b.logic->IsRopeInCollision(ropes[2])) << "a cut rope is in collision with nothing";
   // Cutting one of the last two frees the other: now the drop solves it.
   GameEventsManager::OnRopeMustBeDestroyed.Raise(ropes[1]);
   b.logic->OnFinishDragCatDotHandler(&scissors);
@@ -197,40 +222,71 @@ TEST(SolvedBoard, ACutFreesOnlyRopesThatCrossedNothingElse) {
 }
 
 // The "wow" shows on a drop that lowers the crossing count, when the coin says
-// so; never when the count stays or grows.
+// so; never when the count stays or grows. The first drop of a board's life is
+// compared with 1 (the count when the first rope showed a crossing), not with
+// the board's count: it shows the wow only when it solves the board.
+// Two crossed pairs: cat 3 at (340, 400) crosses ropes 0 and 1, at (340, 1000) it does not.
+const std::vector<std::pair<int, int>> kTwoCrosses = {{100, 400}, {340, 700}, {100, 700}, {340, 400},
+                                                      {420, 400}, {660, 700}, {420, 700}, {660, 400}};
+
+struct WowBoard {
+  GameObject* wow = nullptr;
+  std::shared_ptr<engine::Sprite> sprite = std::make_shared<engine::Sprite>("wow", "", engine::Vec2{1, 1}, true);
+  std::unique_ptr<Board> b;
+  GameObject* booster = nullptr;  // drops reported for a non-cat: no look change, no draws
+  explicit WowBoard(std::vector<std::pair<int, int>> cats, std::vector<std::pair<int, int>> ropes) {
+    CoreGameLogicHandler::Config c;
+    b = std::make_unique<Board>(c);
+    wow = &b->runner.scene().CreateObject("Wow");
+    wow->AddComponent<engine::Image>();
+    c = {};
+    c.catDotBaseObject = b->catTemplate;
+    c.ropeBaseObject = b->ropeTemplate;
+    c.ropesArea = b->ropes;
+    c.catsDotsArea = b->cats;
+    c.wowEffectAnimator = wow;
+    c.wowEffectSprites = {sprite};
+    c.ropeColliderCoefficient = Board::kShorten * engine::Screen::width() / 720;
+    b->logic = std::make_unique<CoreGameLogicHandler>(c);
+    b->Load(*MakeLevel(std::move(cats), std::move(ropes)));
+    booster = &b->runner.scene().CreateObject("booster");
+  }
+  // Moves cat 3 to a level position and drops it; the count after the drop.
+  int Drop(float x, float y) {
+    b->Cat(3)->transform().SetPosition(b->Screen(x, y));
+    b->logic->OnDragCatDotHandler(b->Cat(3));
+    b->logic->OnFinishDragCatDotHandler(booster);
+    return b->logic->CountRopeCollisionsCount();
+  }
+  void Coins(std::vector<int> coins) {
+    b->runner.runtime().services().random = std::make_shared<engine::ScriptedRandom>(std::move(coins));
+  }
+};
+
 TEST(WowEffect, ShowsOnlyWhenTheCountFallsAndTheCoinSaysSo) {
-  Board b;
-  GameObject& wow = b.runner.scene().CreateObject("Wow");
-  wow.AddComponent<engine::Image>();
-  CoreGameLogicHandler::Config c;
-  c.catDotBaseObject = b.catTemplate;
-  c.ropeBaseObject = b.ropeTemplate;
-  c.ropesArea = b.ropes;
-  c.catsDotsArea = b.cats;
-  c.wowEffectAnimator = &wow;
-  auto sprite = std::make_shared<engine::Sprite>("wow", "", engine::Vec2{1, 1}, true);
-  c.wowEffectSprites = {sprite};
-  CoreGameLogicHandler logic(c);
-  logic.InitializeGame(*MakeLevel({}, {}));
-  EXPECT_FALSE(wow.activeSelf());
-  GameObject& r1 = b.runner.scene().CreateObject("r1");
-  GameObject& r2 = b.runner.scene().CreateObject("r2");
-  GameObject& booster = b.runner.scene().CreateObject("booster");  // not a cat: no look change, no draws
-  auto& services = b.runner.runtime().services();
-  logic.OnRopeIsInCollision(&r1);
-  logic.OnRopeIsInCollision(&r2);
-  logic.OnFinishDragCatDotHandler(&booster);  // baseline 1 → 2: rises
-  EXPECT_FALSE(wow.activeSelf());
-  services.random = std::make_shared<engine::ScriptedRandom>(std::vector<int>{1, 0, 0});
-  logic.OnRopeIsNotInCollision(&r1);
-  logic.OnFinishDragCatDotHandler(&booster);  // falls, coin 1: no wow
-  EXPECT_FALSE(wow.activeSelf());
-  logic.OnRopeIsInCollision(&r1);
-  logic.OnFinishDragCatDotHandler(&booster);  // rises again
-  logic.OnRopeIsNotInCollision(&r1);
-  logic.OnFinishDragCatDotHandler(&booster);  // falls, coin 0: wow
-  EXPECT_TRUE(wow.activeSelf());
-  EXPECT_EQ(wow.GetComponent<engine::Image>()->sprite, sprite);
+  WowBoard w(kTwoCrosses, {{0, 1}, {2, 3}, {4, 5}, {6, 7}});
+  ASSERT_EQ(w.b->logic->CountRopeCollisionsCount(), 4);
+  EXPECT_FALSE(w.wow->activeSelf());
+  w.Coins({1, 0, 0});
+  ASSERT_EQ(w.Drop(340, 1000), 2);  // the first drop: 2 is not below 1, and no coin is drawn
+  EXPECT_FALSE(w.wow->activeSelf());
+  ASSERT_EQ(w.Drop(340, 400), 4);  // rises
+  ASSERT_EQ(w.Drop(340, 1000), 2);  // falls, coin 1: no wow
+  EXPECT_FALSE(w.wow->activeSelf());
+  ASSERT_EQ(w.Drop(340, 1010), 2);  // stays: no coin
+  ASSERT_EQ(w.Drop(340, 400), 4);  // rises again
+  ASSERT_EQ(w.Drop(340, 1000), 2);  // falls, coin 0: wow
+  EXPECT_TRUE(w.wow->activeSelf());
+  EXPECT_EQ(w.wow->GetComponent<engine::Image>()->sprite, w.sprite);
+}
+
+TEST(WowEffect, AFirstDropThatSolvesTheBoardMayShowIt) {
+  WowBoard w({kTwoCrosses.begin(), kTwoCrosses.begin() + 4}, {{0, 1}, {2, 3}});
+  ASSERT_EQ(w.b->logic->CountRopeCollisionsCount(), 2);
+  w.Coins({0, 0});
+  ASSERT_EQ(w.Drop(340, 1000), 0);  // 0 is below 1: coin 0, wow
+  EXPECT_TRUE(w.wow->activeSelf());
+  EXPECT_TRUE(w.b->logic->isGameFinished());
 }
 
 struct DragJournal {

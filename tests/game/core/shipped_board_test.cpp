@@ -10,10 +10,11 @@
 #include "engine/audio/audio_device.h"
 #include "engine/res/assets.h"
 #include "engine/scene/scene_loader.h"
-#include "game/common/GameEventsManager.h"
 #include "game/audio/AudioManager.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/TimerLogicHandler.h"
+#include "game/data/UserBoostersContainer.h"
 
 using engine::GameObject;
 
@@ -142,11 +143,13 @@ TEST(ShippedBoard, AnIdleCatChainsSadAnimations) {
 TEST(ShippedTimerPanel, RefillAnimationCallsTheTimerBackWhenItEnds) {
   engine::HeadlessRunner runner;
   RegisterGameTypes();
-  GameObject& panel = runner.scene().Instantiate(engine::SceneLoader::LoadTemplate(runner.scene(), "templates/timer_panel"));
-  TimerLogicHandler timer;
+  GameObject& panel =
+      runner.scene().Instantiate(engine::SceneLoader::LoadTemplate(runner.scene(), "templates/timer_panel"));
   GameObject* inner = panel.Find("TimerPanel");
-  timer.timerObject = inner;
-  timer.timerAnimationObject = panel.Find("Refill");
+  TimerDefinition definition;
+  definition.timerObject = inner;
+  definition.timerAnimationObject = panel.Find("Refill");
+  TimerLogicHandler timer(UserBoostersContainer::Instance(), definition);
   // The booster hides the panel and restarts the refill, which lives beside it.
   timer.SetPause(true);
   inner->SetActive(false);

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/runner.h"
-#include "game/common/GameEventsManager.h"
 #include "game/app/GameTypes.h"
+#include "game/common/GameEventsManager.h"
 #include "game/core/PausePopupController.h"
 #include "game/data/ConfigLevelsContainer.h"
+#include "game/data/Session.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -14,7 +15,8 @@ namespace {
 
 struct TimerRig {
   engine::HeadlessRunner runner;
-  std::unique_ptr<TimerLogicHandler> timer = std::make_unique<TimerLogicHandler>();
+  std::unique_ptr<TimerLogicHandler> timer =
+      std::make_unique<TimerLogicHandler>(UserBoostersContainer::Instance(), TimerDefinition{});
   engine::GameObject* panel;
   engine::GameObject* bar;
 
@@ -105,7 +107,11 @@ TEST(Timer, BoosterRefillsToCapacityMinusTheOneTickAndSpendsOne) {
 
 TEST(Timer, UnpauseIsRefusedWhileThePausePopupIsShown) {
   TimerRig r;
-  auto* popup = r.runner.scene().CreateObject("PausePopup").AddComponent<PausePopupController>();
+  engine::GameObject& host = r.runner.scene().CreateObject("PausePopup");
+  host.SetActive(false);
+  auto* popup = host.AddComponent<PausePopupController>();
+  popup->HandSession(Session::OverStores());  // as the layer switcher hands it
+  host.SetActive(true);
   r.timer->holdsPause = &PausePopupController::HoldsPause;  // as the round gives it
   r.timer->SetPause(true);
   r.timer->SetPause(false);

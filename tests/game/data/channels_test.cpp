@@ -16,7 +16,7 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   const char* names[] = {"OnGameDataLoadingFinished", "OnRopesAreNotInCollision", "OnCoreGameTimerTick",
                          "OnBoosterTimerClick",       "OnUserStarPointsChange",   "OnTimerPauseChange",
                          "OnCatSatisfactionChanged",  "OnCatSaved",               "OnShelterHasNoSpace",
-                         "OnRopeIsNotInCollision",    "OnRopeIsInCollision",      "OnRopeMustBeDestroyed",
+                         "OnRopeMustBeDestroyed",
                          "OnResourceCountChanged",    "OnBoosterCountChanged",    "OnHavenLevelChanged",
                          "OnCityUnlocked",            "OnCoreGameClosed",         "OnSoundChanged"};
   auto empty = [&](engine::Channel<>& ch, const char* n) { ch.Subscribe(&receiver, n, [&heard, n] { heard.push_back(n); }); };
@@ -42,15 +42,13 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   empty(G::OnCatSatisfactionChanged, names[6]);
   empty(G::OnCatSaved, names[7]);
   empty(G::OnShelterHasNoSpace, names[8]);
-  rope(G::OnRopeIsNotInCollision, names[9]);
-  rope(G::OnRopeIsInCollision, names[10]);
-  rope(G::OnRopeMustBeDestroyed, names[11]);
-  pair(G::OnResourceCountChanged, names[12]);
-  pair(G::OnBoosterCountChanged, names[13]);
-  one(G::OnHavenLevelChanged, names[14]);
-  one(G::OnCityUnlocked, names[15]);
-  empty(G::OnCoreGameClosed, names[16]);
-  G::OnSoundChanged.Subscribe(&receiver, names[17], [&heard](bool on) {
+  rope(G::OnRopeMustBeDestroyed, names[9]);
+  pair(G::OnResourceCountChanged, names[10]);
+  pair(G::OnBoosterCountChanged, names[11]);
+  one(G::OnHavenLevelChanged, names[12]);
+  one(G::OnCityUnlocked, names[13]);
+  empty(G::OnCoreGameClosed, names[14]);
+  G::OnSoundChanged.Subscribe(&receiver, names[15], [&heard](bool on) {
     heard.push_back(std::string("OnSoundChanged ") + (on ? "on" : "off"));
   });
 
@@ -64,8 +62,6 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   G::OnCatSatisfactionChanged.Raise();
   G::OnCatSaved.Raise();
   G::OnShelterHasNoSpace.Raise();
-  G::OnRopeIsNotInCollision.Raise(theRope);
-  G::OnRopeIsInCollision.Raise(theRope);
   G::OnRopeMustBeDestroyed.Raise(theRope);
   G::OnResourceCountChanged.Raise(3, -1);
   G::OnBoosterCountChanged.Raise(2, 5);
@@ -83,22 +79,20 @@ TEST(GameEventsManager, EachTriggerRaisesItsOwnChannel) {
   G::OnCatSatisfactionChanged.Unsubscribe(&receiver, names[6]);
   G::OnCatSaved.Unsubscribe(&receiver, names[7]);
   G::OnShelterHasNoSpace.Unsubscribe(&receiver, names[8]);
-  G::OnRopeIsNotInCollision.Unsubscribe(&receiver, names[9]);
-  G::OnRopeIsInCollision.Unsubscribe(&receiver, names[10]);
-  G::OnRopeMustBeDestroyed.Unsubscribe(&receiver, names[11]);
-  G::OnResourceCountChanged.Unsubscribe(&receiver, names[12]);
-  G::OnBoosterCountChanged.Unsubscribe(&receiver, names[13]);
-  G::OnHavenLevelChanged.Unsubscribe(&receiver, names[14]);
-  G::OnCityUnlocked.Unsubscribe(&receiver, names[15]);
-  G::OnCoreGameClosed.Unsubscribe(&receiver, names[16]);
-  G::OnSoundChanged.Unsubscribe(&receiver, names[17]);
+  G::OnRopeMustBeDestroyed.Unsubscribe(&receiver, names[9]);
+  G::OnResourceCountChanged.Unsubscribe(&receiver, names[10]);
+  G::OnBoosterCountChanged.Unsubscribe(&receiver, names[11]);
+  G::OnHavenLevelChanged.Unsubscribe(&receiver, names[12]);
+  G::OnCityUnlocked.Unsubscribe(&receiver, names[13]);
+  G::OnCoreGameClosed.Unsubscribe(&receiver, names[14]);
+  G::OnSoundChanged.Unsubscribe(&receiver, names[15]);
   G::OnCatSaved.Raise();  // nothing is left registered
 
   EXPECT_EQ(heard, (std::vector<std::string>{
                        "OnGameDataLoadingFinished", "OnRopesAreNotInCollision", "OnCoreGameTimerTick",
                        "OnBoosterTimerClick", "OnUserStarPointsChange", "OnTimerPauseChange",
                        "OnCatSatisfactionChanged", "OnCatSaved", "OnShelterHasNoSpace",
-                       "OnRopeIsNotInCollision rope", "OnRopeIsInCollision rope", "OnRopeMustBeDestroyed rope",
+                       "OnRopeMustBeDestroyed rope",
                        "OnResourceCountChanged 3,-1", "OnBoosterCountChanged 2,5", "OnHavenLevelChanged 4",
                        "OnCityUnlocked 2", "OnCoreGameClosed", "OnSoundChanged off"}));
 }

@@ -2,6 +2,8 @@
 // the scroll target and the first-run glide, and the buttons.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 #include "game/data/UserCatsContainer.h"
@@ -97,6 +99,20 @@ TEST(MapMarkers, OtherCitiesAreShiftedAndACityWithoutTheHighestLevelOpensAtItsSt
   auto* prevCard = map->PrevCity->GetChild(0)->GetComponent<CityCardController>();
   ASSERT_TRUE(prevCard);
   EXPECT_FALSE(prevCard->activeLayerNextCityStarsCount->gameObject().parent()->activeSelf());
+  // Nor a play button of its own over the map's: its back button stands there.
+  EXPECT_FALSE(g.Shown(prevCard->playMapButtonWide));
+  EXPECT_TRUE(g.Shown(prevCard->backMapButtonWide));
+  EXPECT_EQ(prevCard->backMapButtonWide->gameObject().GetComponentInChildren<engine::Text>(true)->text, "Назад");
+  EXPECT_TRUE(g.Shown(prevCard->activeLayerCityName));
+  // The city 2 map's next city is closed: its preview lies under the veil.
+  EXPECT_TRUE(g.Shown(map->NextCityPreview->previewMask.get()));
+  // City 1's map, city 2 open: the preview of city 2 shows clear.
+  UserCoreProgressContainer::Instance().SetCurCityId(1);
+  g.ReshowMap();
+  EXPECT_TRUE(g.Shown(map->NextCityPreview));
+  EXPECT_FALSE(g.Shown(map->NextCityPreview->previewMask.get()));
+  UserCoreProgressContainer::Instance().SetCurCityId(2);
+  g.ReshowMap();
   EXPECT_EQ(map->MapBg->transform().anchoredPosition.x, 720);
   EXPECT_EQ(map->ScrollObject->transform().rect().width, map->MapBg->transform().rect().width + 720);
   EXPECT_EQ(Style(map, Marker(map, 5)), "current");
@@ -168,16 +184,72 @@ TEST(MapLock, TheUnlockBreaksTheLockThenTheTravelButtonLeadsToTheNextCity) {
   g.PastSplash();
   EXPECT_EQ(progress.GetCurCityId(), 2);
   EXPECT_EQ(map->CityTitle->text, "Мурлыкино");
-  // Back through the previous city's card.
-  ASSERT_TRUE(map->PrevCity->activeSelf());
-  g.runner->Step();
-  auto* back = map->PrevCity->GetChild(0)->Find(CityCardController::PLAY_BUTTON_PATH);
-  ASSERT_NE(back, nullptr);
-  map->ScrollObject->GetComponent<MapScroller>()->scrollObject->transform().anchoredPosition = {0, 0};
-  g.runner->Step();
-  g.Tap(*back);
-  g.PastSplash();
-  EXPECT_EQ(progress.GetCurCityId(), 1);
+  // Back through the previous city's card: its back button, or a tap on the
+  // card anywhere (its own play button is not shown), once however often the
+  // map was shown.
+  for (const char* where : {CityCardController::BACK_BUTTON_PATH, CityCardController::CITY_NAME_PATH}) {
+    SCOPED_TRACE(where);
+    progress.SetCurCityId(2);
+    g.ReshowMap();
+    g.ReshowMap();
+    g.runner->Step();
+    ASSERT_TRUE(map->PrevCity->activeSelf());
+    GameObject* card = map->PrevCity->GetChild(0);
+    ASSERT_FALSE(g.Shown(card->Find(CityCardController::PLAY_BUTTON_PATH)));
+    map->ScrollObject->GetComponent<MapScroller>()->scrollObject->transform().anchoredPosition = {0, 0};
+    g.runner->Step();
+    EXPECT_EQ(map->PrevCity->GetComponent<engine::Button>()->onClick.ListenerCount(), 1u);
+    g.Tap(*card->Find(where));
+    EXPECT_TRUE(g.SplashUp());
+    g.PastSplash();
+    EXPECT_EQ(progress.GetCurCityId(), 1);
+    EXPECT_EQ(map->CityTitle->text, "Кэттаун");
+  }
+}
+
+// What is still locked answers a tap: a marker above the highest reached
+// level and the next city's closed lock shake with the "not yet" sound and
+// rest again; nothing else happens. A reached marker does not shake.
+TEST(MapLock, ALockedMarkerAndTheClosedLockShakeWhenTapped) {
+  test::Screens g;
+  test::SetCities({0, 220, 440});
+  test::SetStanding(test::Standing().Stars({3, 3, 3, 3, 3, 3}).MaxLevel(7).ActiveLevel(7));
+  MapScreen* map = g.OpenMap(1);
+  struct Case {
+    const char* what;
+    GameObject* target;
+    GameObject* shaken;
+  };
+  GameObject* lock = &map->CityLock->gameObject();
+  const Case cases[] = {
+      {"the marker just above the highest level", Marker(map, 7), Marker(map, 7)},
+      {"the city's last marker", Marker(map, 29), Marker(map, 29)},
+      {"the lock", lock->Find("Body"), lock},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // In view, wherever it is on the path.
+    auto& content = map->ScrollObject->transform();
+    const float x = c.shaken->transform().LocalToWorld().Apply({0, 0}).x - content.anchoredPosition.x;
+    content.anchoredPosition.x = std::clamp(360 - x, 720 - content.rect().width, 0.0f);
+    g.runner->Advance(1);
+    ASSERT_NE(test::Screens::StateOf(c.shaken), "Locked_Shake");
+    g.TakeEvents();
+    g.Tap(*c.target);
+    EXPECT_EQ(test::Screens::StateOf(c.shaken), "Locked_Shake");
+    EXPECT_EQ(g.Sounding("not_yet"), 1);
+    g.runner->Advance(1);
+    EXPECT_NE(test::Screens::StateOf(c.shaken), "Locked_Shake");
+    EXPECT_EQ(c.shaken->transform().localRotation, 0);
+    EXPECT_TRUE(g.Visible("MapLayer"));
+    EXPECT_FALSE(g.SplashUp());
+    EXPECT_EQ(test::Count("map_level_"), 0);
+  }
+  // The marker of the highest level starts its round and does not shake.
+  g.Tap(*Marker(map, 6));
+  EXPECT_NE(test::Screens::StateOf(Marker(map, 6)), "Locked_Shake");
+  EXPECT_EQ(g.Sounding("not_yet"), 0);
+  EXPECT_TRUE(g.Visible("CoreGameLayer"));
 }
 
 TEST(MapScroll, TheFirstRunGlidesFromTheRightEndToTheCurrentLevelInItsDuration) {
@@ -222,9 +294,61 @@ TEST(MapScroll, WithoutTheFirstRunTheMapOpensAtItsTargetAndThePlayButtonAtACityE
   g.runner->Step();
   g.Tap(map->LevelPlayButton);
   EXPECT_TRUE(g.Visible("MapLayer")) << "no round starts";
+  // Once the end is in view, the lock shakes: that is why no round started.
+  const GameObject* lock = &map->CityLock->gameObject();
+  EXPECT_NE(test::Screens::StateOf(lock), "Locked_Shake") << "not before the end is in view";
+  ASSERT_TRUE(g.runner->RunUntil([&] { return test::Screens::StateOf(lock) == "Locked_Shake"; }, 2));
+  EXPECT_LE(at().x, 720 - 2300 + 0.5f);
+  EXPECT_EQ(g.Sounding("not_yet"), 1);
   g.runner->Advance(1.5);
   EXPECT_EQ(at(), (Vec2{720 - 2300, 0}));
   EXPECT_TRUE(g.Shown(map->CityLock));
+}
+
+// Every level of every city won: the play button has no round to start. On
+// the last city's map the view glides to the end of the path and "CitySoon"
+// calls for attention there, with the "not yet" sound; on an earlier city's
+// map it leads to the last city's.
+TEST(MapScroll, AtTheEndOfEveryCityThePlayButtonShowsThatNewCitiesAreComing) {
+  test::Screens g;
+  test::SetCities({0, 60, 140});
+  test::SetStanding(test::Standing().Stars(std::vector<int>(90, 3)).MaxLevel(91).ActiveLevel(90).OpenedCity(3).ActiveCity(3));
+  MapScreen* map = g.OpenMap(3);
+  ASSERT_TRUE(g.Shown(map->CitySoon.get()));
+  GameObject* soon = map->CitySoon.get();
+  auto at = [&] { return map->ScrollObject->transform().anchoredPosition; };
+  const Vec2 end{720 - (2300 + 720), 0};
+  EXPECT_EQ(at(), end) << "the map opens at the end of its path";
+  // Scrolled away by hand, then the play button.
+  map->ScrollObject->transform().anchoredPosition = {-300, 0};
+  g.runner->Step();
+  g.TakeEvents();
+  g.Tap(map->LevelPlayButton);
+  EXPECT_EQ(test::Screens::StateOf(soon), "Idle") << "not before the end is in view";
+  ASSERT_TRUE(g.runner->RunUntil([&] { return test::Screens::StateOf(soon) == "Attention"; }, 2));
+  EXPECT_LE(at().x, end.x + 0.5f);
+  EXPECT_EQ(g.Sounding("not_yet"), 1);
+  g.runner->Advance(1.5);
+  EXPECT_EQ(at(), end);
+  EXPECT_EQ(test::Screens::StateOf(soon), "Idle");
+  EXPECT_EQ(soon->transform().localScale, (Vec2{1, 1}));
+  EXPECT_TRUE(g.Visible("MapLayer"));
+  EXPECT_FALSE(g.Visible("CoreGameLayer"));
+  EXPECT_EQ(test::Count("progress_level_loaded"), 0);
+  // Pressed again at the end: it calls again, no glide needed.
+  g.Tap(map->LevelPlayButton);
+  g.runner->Step();
+  EXPECT_EQ(test::Screens::StateOf(soon), "Attention");
+
+  // On city 1's map: the play button leads to the last city's map.
+  UserCoreProgressContainer::Instance().SetCurCityId(1);
+  g.ReshowMap();
+  g.Tap(map->LevelPlayButton);
+  EXPECT_TRUE(g.SplashUp());
+  g.PastSplash();
+  EXPECT_EQ(UserCoreProgressContainer::Instance().GetCurCityId(), 3);
+  EXPECT_TRUE(g.Shown(map->CitySoon.get()));
+  EXPECT_FALSE(g.Visible("CoreGameLayer"));
 }
 
 // The city's last level, reached but not yet won (active and highest level

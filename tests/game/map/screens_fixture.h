@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_device.h"
+#include "engine/res/resources.h"
 #include "game/app/ScreenManager.h"
 #include "game/common/ScreenManagerEventManager.h"
 #include "game/data/ConfigCitiesContainer.h"
@@ -108,6 +111,18 @@ struct Screens : Game {
     Tap(c->gameObject());
   }
   bool Visible(const char* layer) { return Layer(layer)->activeSelf(); }
+  // How many voices of the clip are sounding now.
+  int Sounding(const std::string& clip) {
+    const auto& device = static_cast<const engine::NullAudioDevice&>(runner->runtime().audio());
+    int n = 0;
+    for (const auto& [id, v] : device.voices()) n += v.clip && v.clip->name() == clip;
+    return n;
+  }
+  // The state the object's animator plays.
+  static std::string StateOf(const engine::GameObject* o) {
+    const auto* a = o ? o->GetComponent<engine::Animator>() : nullptr;
+    return a ? std::string(a->GetCurrentAnimatorStateInfo(0).name()) : "";
+  }
   bool SplashUp() { return scene().root().Find("Splash")->activeSelf(); }
   // Runs until the splash has gone (and the switch behind it happened).
   void PastSplash() { runner->RunUntil([&] { return !SplashUp(); }, 10); runner->Step(); }

@@ -53,13 +53,14 @@ TEST(PrizeManager, EachTypeCreditsItsOwnStoreAndUnknownTypesNothing) {
       {{"gems", 1, 5}, {}},
       {{"", 3, 1}, {}},
   };
+  auto session = Session::OverStores();
   for (const Case& c : cases) {
     SCOPED_TRACE("type \"" + c.prize.entity_type + "\"");
     const Holdings before = Holdings::Now();
-    PrizeManager::HandlePrize(c.prize);
+    PrizeManager::HandlePrize(session->player, c.prize);
     EXPECT_EQ(Holdings::Now() - before, c.change);
     const Holdings middle = Holdings::Now();
-    PrizeManager::AddPrizes(c.prize);  // the single-record form is the same operation
+    PrizeManager::AddPrizes(session->player, c.prize);  // the single-record form is the same operation
     EXPECT_EQ(Holdings::Now() - middle, c.change);
   }
 }
@@ -68,7 +69,8 @@ TEST(PrizeManager, AnArrayIsCreditedInOrderSkippingNullRecords) {
   // Booster counts stop at 0, so the order shows: -5 then +3 ends at 3; the
   // other way round it would end at 0.
   UserBoostersContainer::Instance().ChangeBoosterCountById(2, 1);
-  PrizeManager::AddPrizes(RecordList<PrizeModel>{Prize("boosters", 2, -5), nullptr, Prize("boosters", 2, 3)});
+  PrizeManager::AddPrizes(Session::OverStores()->player,
+                          RecordList<PrizeModel>{Prize("boosters", 2, -5), nullptr, Prize("boosters", 2, 3)});
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(2), 3);
 }
 
@@ -85,7 +87,7 @@ TEST(LevelPrizes, OneDroppedStatisticPerPrizeOfAKnownResourceInOrder) {
   auto& progress = UserCoreProgressContainer::Instance();
 
   progress.SetNewActiveLevel(12);
-  auto rewards = VictoryScreen_SceneController::GetRewards();
+  auto rewards = VictoryScreen_SceneController::GetRewards(*Session::OverStores());
   ASSERT_TRUE(rewards);
   EXPECT_EQ(*rewards, level->prizes_models);  // the records themselves, unchanged
   EXPECT_EQ(services.names(), (std::vector<std::string>{R"(result_scene {"result_scene_resource_1_dropped":1})",
@@ -95,7 +97,7 @@ TEST(LevelPrizes, OneDroppedStatisticPerPrizeOfAKnownResourceInOrder) {
 
   services.analytics().events.clear();
   progress.SetNewActiveLevel(3);  // below the first level with prizes, though configured
-  EXPECT_FALSE(VictoryScreen_SceneController::GetRewards());
+  EXPECT_FALSE(VictoryScreen_SceneController::GetRewards(*Session::OverStores()));
   EXPECT_TRUE(services.names().empty());
 }
 

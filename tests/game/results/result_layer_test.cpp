@@ -8,20 +8,21 @@
 #include <utility>
 #include <vector>
 
+#include "../data/fixtures.h"
 #include "engine/runner.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "game/app/GameTypes.h"
+#include "game/common/Events.h"
 #include "game/data/ConfigCitiesContainer.h"
 #include "game/data/ConfigHavensContainer.h"
 #include "game/data/ConfigLevelsContainer.h"
+#include "game/data/Session.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/UserCatsContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game/results/VictoryScreens.h"
-#include "game/common/Events.h"
-#include "../data/fixtures.h"
 #include "support/analytics.h"
 #include "support/layer_requests.h"
 
@@ -42,6 +43,7 @@ struct ResultLayer : ::testing::Test {
   test::LayerRequests requests;
   engine::GameObject* layer = nullptr;
   C* controller = nullptr;
+  std::shared_ptr<Session> session = Session::OverStores();
 
   ResultLayer() {
     RegisterGameTypes();
@@ -66,6 +68,7 @@ struct ResultLayer : ::testing::Test {
   void AddScreen(const std::string& name, engine::Ref<engine::GameObject> C::*field) {
     engine::GameObject& root = runner.scene().CreateObject(name, layer);
     auto* screen = root.AddComponent<Screen>();
+    screen->HandSession(session);
     auto button = [&](const char* n) {
       engine::GameObject& b = runner.scene().CreateObject(n, &root);
       b.AddComponent<engine::Button>();
@@ -232,7 +235,7 @@ TEST(ShelterStatistic, FullOnceTheWaitingCatsReachTheLevelCapacity) {
     for (int i = 1; i <= c.waiting + c.givenAway; ++i) list.push_back(fixtures::Cat(i, i, i > c.waiting));
     UserCatsContainer::Instance().SetModels(list);
     services.analytics().events.clear();
-    VictoryScreen_SceneController::SendHavenStat();
+    VictoryScreen_SceneController::SendHavenStat(*Session::OverStores());
     EXPECT_EQ(services.names(),
               (std::vector<std::string>{std::string("between_levels {\"") + c.expected + "\":1}",
                                         R"(new_users {"new_users_victory_screen_to_cat_shelter":1})"}));

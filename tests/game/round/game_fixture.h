@@ -12,14 +12,16 @@
 #include "engine/runner.h"
 #include "engine/scene/scene_loader.h"
 #include "engine/services/ads.h"
+#include "game/app/GameSession.h"
 #include "game/app/GameTypes.h"
+#include "game/app/ScreenManager.h"
 #include "game/bot/BotContext.h"
 #include "game/bot/LevelSolutions.h"
-#include "game/app/ScreenManager.h"
 #include "game/common/ScreenManagerEventManager.h"
 #include "game/core/BoardState.h"
 #include "game/core/CoreGameController.h"
 #include "game/core/TutorialController.h"
+#include "game/data/Session.h"
 #include "game/data/UserContainer.h"
 #include "game/data/UserCoreProgressContainer.h"
 
@@ -49,6 +51,8 @@ struct Game {
   }
 
   engine::Scene& scene() { return runner->scene(); }
+  // The session the start-up hands the screens.
+  Session& session() { return *scene().root().Find("Systems")->GetComponent<GameSession>()->session(); }
   engine::GameObject* Layer(const char* name) { return scene().root().Find(std::string("Layers/") + name); }
 
   // Leaves the loading screen for the screen layer `layer`, at once (the

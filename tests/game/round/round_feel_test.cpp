@@ -74,7 +74,7 @@ TEST(RoundFeel, TheHeldCatIsDrawnAboveTheOthersWithItsRopesAglow) {
     const BoardRope ends = r.board().state().ropes[i];
     EXPECT_EQ(rope->Find("Glow")->activeSelf(), ends.a == 0 || ends.b == 0) << "rope " << i;
     auto* handler = rope->GetComponent<RopeHandler>();
-    const bool crossing = r.board().RopeStatus(rope).value_or(false);
+    const bool crossing = r.board().IsRopeInCollision(rope);
     EXPECT_EQ(handler->background->sprite, handler->backgrounds[crossing ? 1 : 0]) << "rope " << i;
   }
 
@@ -172,7 +172,10 @@ TEST(RoundFeel, ACutThatFreesTheLastCrossingSolvesTheBoardOnItsDrop) {
     r.g.runner->PointerMove(Screen(p));
     r.g.runner->Advance(0.1);
   }
-  ASSERT_TRUE(r.board().RopeStatus(r.board().ropeObject(2)).value_or(false)) << "the scissors lie on rope 2";
+  ASSERT_EQ(r.board().look(2), RopeLook::Cut) << "the scissors lie on rope 2";
+  auto* two = r.board().ropeObject(2)->GetComponent<RopeHandler>();
+  EXPECT_EQ(two->background->sprite, two->backgrounds[2]) << "rope 2 shows the cut picture";
+  EXPECT_EQ(r.board().CutTarget(), r.board().ropeObject(0)) << "the scissors came onto rope 0 last";
   r.g.runner->PointerUp(Screen({240, 630}));
   r.g.runner->Step();
   EXPECT_FALSE(r.board().ropeObject(0)->activeSelf()) << "rope 0 is cut";

@@ -64,20 +64,19 @@ TEST(CoreTutorial, ARopeOverThePointedCatCountsOnlyOnceACatIsDragged) {
   for (GameObject* r : g.round->board()->ropes())
     if (std::abs(r->transform().position().y - pointed->transform().position().y) < 1) across = r;
   ASSERT_TRUE(across);
-  EXPECT_NE(g.round->board()->RopeStatus(across), std::optional<bool>(true)) << "the rope over the pointed cat is free";
+  EXPECT_FALSE(g.round->board()->IsRopeInCollision(across)) << "the rope over the pointed cat is free";
 
   // A press is no drag; past the drag threshold the pointed cat has its circle again.
   const Vec2 at = g.round->board()->catDots()[2]->transform().position();
   g.runner->PointerDown(at);
   g.runner->Advance(0.1);
   EXPECT_EQ(circle->radius, 0.0f);
-  EXPECT_NE(g.round->board()->RopeStatus(across), std::optional<bool>(true));
+  EXPECT_FALSE(g.round->board()->IsRopeInCollision(across));
   g.runner->PointerMove(at + Vec2{0, -12});
   g.runner->Step();
-  EXPECT_EQ(circle->radius, g.round->savedRadius);
-  EXPECT_GT(g.round->savedRadius, 0.0f);
-  g.runner->Advance(0.1);
-  EXPECT_EQ(g.round->board()->RopeStatus(across), std::optional<bool>(true)) << "now it lies over a cat";
+  EXPECT_EQ(circle->radius, g.round->board()->rules().catRadius);
+  EXPECT_GT(circle->radius, 0.0f);
+  EXPECT_TRUE(g.round->board()->IsRopeInCollision(across)) << "now it lies over a cat";
   g.runner->PointerUp(at + Vec2{0, -12});
   g.runner->Step();
   EXPECT_FALSE(g.round->board()->isGameFinished());

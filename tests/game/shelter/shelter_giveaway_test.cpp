@@ -307,8 +307,8 @@ TEST(ShelterProgressBar, CountsTheCatsOfTheLevelAndShowsItsPrizesBehindTheGift) 
   // A cat that completes the level while the bar is up: the count comes
   // before the rise, so the bar keeps the full count until shown again.
   UserHavenContainer::Instance().SetModel(UserHavenModel{6, 6, 0});
-  ShelterState::activeCatData = UserCatsContainer::Instance().GetModels()[0];
-  Shelter_SceneController::SetCatSaved();
+  g.session().shelter.activeCatData = UserCatsContainer::Instance().GetModels()[0];
+  Shelter_SceneController::SetCatSaved(g.session());
   EXPECT_EQ(ShelterGame::TextOf(bar->Find("Track/Counter")), "7 / 7");
   Shelter_SceneController::Instance->SetSceneState(States::catsList);
   EXPECT_EQ(ShelterGame::TextOf(g.S("CatsList/ProgressBar/Track/Counter")), "0 / 8");

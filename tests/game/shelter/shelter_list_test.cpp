@@ -132,7 +132,7 @@ TEST(ShelterRequirements, ACatIsReadyWhenEveryNeedOfItsKindIsMet) {
       {cat(10, {{1, 0}}), true, "a kind that needs nothing"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ShelterState::CheckCatRequirements(c.cat), c.ready) << c.what;
+    EXPECT_EQ(ShelterState::CheckCatRequirements(ConfigCatsContainer::Instance(), c.cat), c.ready) << c.what;
   }
 }
 
@@ -150,19 +150,19 @@ TEST(ShelterList, TheFirstSlotTapLocksTheListUntilItIsShownAgain) {
   input.QueueUp(2, b);
   g.runner->Step();
   EXPECT_EQ(g.State(), States::prepareCat);
-  EXPECT_EQ(ShelterState::activeCatData, first);
+  EXPECT_EQ(g.session().shelter.activeCatData, first);
 
   // The lock holds slot taps while the list is up, not a ready cat's
   // find-home button.
   Shelter_SceneController::Instance->SetSceneState(States::catsList);
   g.runner->Step();
   Shelter_CatListScreen::stateLocked = true;
-  ShelterState::activeCatData = nullptr;
+  g.session().shelter.activeCatData = nullptr;
   g.Slots()[2]->GetComponent<engine::Button>()->Press();
   EXPECT_EQ(g.State(), States::catsList);
   g.TapOn(g.Slots()[1]->Find("FindHomeButton"));
   EXPECT_EQ(g.State(), States::prepareCat);
-  EXPECT_EQ(ShelterState::activeCatData, ready);
+  EXPECT_EQ(g.session().shelter.activeCatData, ready);
   EXPECT_EQ(test::Sent(Events::GROUP_HAVEN, Events::HAVEN_SLOTS_SCREEN_FIND_HOME_CLICKED), 1);
 
   // Shown again, the list takes a slot tap again.
@@ -171,7 +171,7 @@ TEST(ShelterList, TheFirstSlotTapLocksTheListUntilItIsShownAgain) {
   EXPECT_FALSE(Shelter_CatListScreen::stateLocked);
   g.OpenSlot(2);
   EXPECT_EQ(g.State(), States::prepareCat);
-  EXPECT_TRUE(ShelterState::activeCatData->catSaved) << "an empty slot's placeholder";
+  EXPECT_TRUE(g.session().shelter.activeCatData->catSaved) << "an empty slot's placeholder";
 }
 
 TEST(ShelterList, SetSceneStateOfTheShownListDrawsItAnew) {
@@ -284,8 +284,8 @@ TEST(ShelterStates, AStateWithoutItsRootCannotBeEntered) {
 
 TEST(ShelterStates, GivingAwayWithNoActiveCatStillCountsOne) {
   ShelterGame g;
-  ShelterState::activeCatData = nullptr;
-  Shelter_SceneController::SetCatSaved();
+  g.session().shelter.activeCatData = nullptr;
+  Shelter_SceneController::SetCatSaved(g.session());
   EXPECT_EQ(UserHavenContainer::Instance().GetCatsSavedOnLevel(), 1);
 }
 
