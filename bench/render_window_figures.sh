@@ -8,7 +8,9 @@
 # player, the pictures already kept).
 # Usage: bench/render_window_figures.sh [BUILD_DIR [REFERENCE_BUILD_DIR]]
 # (default build/default; a reference build, e.g. an older commit's, is
-# measured beside it, run for run). The game runs on cores KP_CORES (4-9).
+# measured beside it, run for run). The game runs on cores KP_CORES (4-9);
+# KP_WORST=N lists the N costliest frames of the bot runs and what each drew
+# (every command is then timed on its own, which costs a little).
 set -euo pipefail
 builds=("${1:-build/default}")
 [ -n "${2:-}" ] && builds+=("$2")
@@ -45,7 +47,8 @@ for b in "${builds[@]}"; do
   rm -rf "$work/bot"
   mkdir -p "$work/bot"
   cp -r "$work/rss-$(basename "$b")/PictureCache" "$work/bot/" 2>/dev/null || true
-  taskset -c "$cores" "$b/apps/knotty-paws/knotty-paws" --bot-levels 10 --data-dir "$work/bot" --frame-report "$work/frames.json" >/dev/null 2>&1
+  taskset -c "$cores" "$b/apps/knotty-paws/knotty-paws" --bot-levels 10 --data-dir "$work/bot" --frame-report "$work/frames.json" \
+    --frame-report-worst "${KP_WORST:-0}" >/dev/null 2>&1
   echo "frame report, 10 bot levels, $b: $(cat "$work/frames.json")"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

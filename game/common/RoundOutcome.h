@@ -33,5 +33,7 @@ struct RoundOutcome {
   bool catAdded = false;
   // The shelter has no free slot for one more cat.
   bool shelterFull = false;
+  // The kind of the level's cat, whom the result screens show (in its coat).
+  int catKind = 1;
   ResultScreen screen = ResultScreen::ThreeStarsTutorial;
 };

@@ -48,19 +48,15 @@ void PausePopupController::ToggleSound() {
 void PausePopupController::ReloadGame() {
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::PAPER_BUTTON);
   StatisticsIncrementsCats::Instance().IncrementProgressLevelRerunFromPause();
+  // Hidden and shown again in this same frame, the round starts from its
+  // beginning with its countdown already covering the board: the frame that
+  // takes the old round away shows the new one's cover, never an empty screen.
   ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::CoreGame, ScreenManagerParamsModel(0, false));
-  // The popup now lies inside a hidden layer: a scheduled call (unlike a
-  // routine) survives that.
-  engine::Ref<PausePopupController> self(this);
-  Invoke(
-      [self] {
-        if (PausePopupController* p = self.get()) p->ShowCore();
-      },
-      RELOAD_SHOW_DELAY, "ShowCore");
+  ShowCore();
 }
 
 void PausePopupController::ShowCore() {
-  // The popup goes first, while its layer is still hidden, so that showing the
+  // The popup goes first, while its layer is hidden, so that showing the
   // layer does not show the popup again for an instant (a second "pause
   // opened" and a refused unpause of the new round's timer).
   gameObject().SetActive(false);

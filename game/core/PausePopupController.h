@@ -21,8 +21,6 @@ class PausePopupController : public engine::Behaviour, public SessionUser {
   static inline engine::Ref<PausePopupController> Instance;
   // The map button appears only past this level.
   static constexpr int MAP_BUTTON_AFTER_LEVEL = 4;
-  // How long after the restart's hide the round comes back.
-  static constexpr float RELOAD_SHOW_DELAY = 0.25f;
 
   engine::Ref<engine::Button> reloadButton;
   engine::Ref<engine::Button> soundButton;
@@ -45,6 +43,8 @@ class PausePopupController : public engine::Behaviour, public SessionUser {
   void HandleButtons();
   void OnSoundChanged(bool isActive);
   void ToggleSound();
+  // Restarts the round: its layer hidden and, in the same frame, shown again
+  // through ShowCore.
   void ReloadGame();
   void ShowCore();
   void ScreenManagerToMap();

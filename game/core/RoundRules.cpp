@@ -31,6 +31,7 @@ RoundOutcome DecideRoundOutcome(const RoundFacts& f) {
   RoundOutcome o;
   o.level = f.level;
   o.replay = f.replay;
+  o.catKind = f.catKind;
   // The first win of the time tutorial's level always counts three stars.
   o.stars = f.level == Layers::TIMER_TUTORIAL_LEVEL && !f.recordedStars ? 3 : f.timerStars;
   // The win opens the next level when it was played at the highest level reached.

@@ -14,6 +14,7 @@
 #include "engine/ui/canvas.h"
 #include "game/audio/AudioManager.h"
 #include "game/common/ButtonBinding.h"
+#include "game/common/CatFigure.h"
 #include "game/common/Events.h"
 #include "game/common/GameEventsManager.h"
 #include "game/common/Layers.h"
@@ -148,6 +149,9 @@ void VictoryScreen_Base::Initialization() {
     for (const auto& prize : *prizes)
       if (prize) rewards[key++] = prize;
   }
+
+  // The cat shown is the level's own, in its kind's coat.
+  CatFigure::Dress(cat.get(), CatFigure::CoatOfKind(Outcome().catKind));
 
   canMoveProgress = false;
   if (pawsProgress) startPosition = currentPosition = pawsProgress->transform().anchoredPosition.x;

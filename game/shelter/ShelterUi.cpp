@@ -4,6 +4,7 @@
 #include "game/audio/AudioManager.h"
 #include "game/common/ButtonBinding.h"
 #include "game/common/ScreenSwitch.h"
+#include "game/data/UserCoreProgressContainer.h"
 
 namespace shelter {
 
@@ -41,6 +42,11 @@ void SetText(engine::GameObject* root, const std::string& name, const std::strin
 
 void LeaveShelterFor(Layer layer, float delay, bool splash) {
   SwitchLayers(Layer::Shelter, delay, layer, delay, splash);
+}
+
+bool HighestLevelBehindLock(const UserCoreProgressContainer& progress) {
+  const bool levelLeftHere = progress.GetCityIdByLevelId(progress.GetMaxLevel()) == progress.GetActiveCityId();
+  return progress.IsCityLastLevel() && !progress.IsCityOpened() && !levelLeftHere;
 }
 
 }  // namespace shelter

@@ -9,6 +9,8 @@
 #include "engine/ui/button.h"
 #include "game/common/Layers.h"
 
+class UserCoreProgressContainer;
+
 namespace shelter {
 
 // Plays one of the sound effects (CatsConfig::Sound).
@@ -33,5 +35,11 @@ void SetText(engine::GameObject* root, const std::string& name, const std::strin
 // Hides the shelter layer and shows `layer`, both after `delay`; with
 // `splash`, the splash covers the switch.
 void LeaveShelterFor(Layer layer, float delay, bool splash);
+
+// Whether the shelter's play buttons lead to the map rather than to the
+// highest level's round: every level of the active city is done and the next
+// city is still closed (its lock is on the map). The city's last level, while
+// still to win, is played like any other.
+bool HighestLevelBehindLock(const UserCoreProgressContainer& progress);
 
 }  // namespace shelter

@@ -186,7 +186,7 @@ void Shelter_CatListScreen::OnCallToAction() {
   auto& progress = player().progress;
   if (progress.IsNewUser())
     StatisticIncrement::Instance().Increment(Events::GROUP_NEW_USERS, Events::NEW_USERS_SLOTS_SCREEN_PLAY);
-  if (progress.GetMaxLevel() == 5 || (progress.IsCityLastLevel() && !progress.IsCityOpened()))
+  if (progress.GetMaxLevel() == 5 || shelter::HighestLevelBehindLock(progress))
     ScreenManagerToMap(player());
   else
     ScreenManagerToCoreGame(player(), progress.GetMaxLevel());

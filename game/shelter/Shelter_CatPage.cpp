@@ -85,10 +85,10 @@ void Shelter_CatPageController::Start() {
   });
   shelter::Bind(playButton.get(), step([](Shelter_CatPageController& p) {
                   auto& progress = p.player().progress;
-                  if (!progress.IsCityLastLevel() || progress.IsCityOpened())
-                    p.ScreenManagerToCoreGame(progress.GetMaxLevel());
-                  else
+                  if (shelter::HighestLevelBehindLock(progress))
                     p.ScreenManagerToMap();
+                  else
+                    p.ScreenManagerToCoreGame(progress.GetMaxLevel());
                 }));
 
   tooltipResources.clear();

@@ -323,6 +323,60 @@ TEST_P(BackendServerTest, BadSignaturesAreRefusedOnBothRoutes) {
   EXPECT_TRUE(Rows().empty());
 }
 
+// Signatures one step from the right one: each is refused on both routes, and
+// the right one, sent last, is still taken.
+TEST_P(BackendServerTest, NearMissSignaturesAreRefusedAndTheRightOneTaken) {
+  const httplib::Headers good = Signed("device-1");
+  const std::string device = good.find("deviceUniqueIdentifier")->second;
+  const std::string hardware = good.find("AuthorizationHardware")->second;
+  const std::string right = good.find("AuthorizationUser")->second;
+  ASSERT_EQ(right.size(), 32u);
+  // The right signature with one hex digit at `at` turned into another.
+  auto digitChanged = [&](std::size_t at) {
+    std::string s = right;
+    s[at] = s[at] == '0' ? '1' : '0';
+    return s;
+  };
+  auto signedAs = [&](const std::string& user) {
+    httplib::Headers h = good;
+    h.erase("AuthorizationUser");
+    h.emplace("AuthorizationUser", user);
+    return h;
+  };
+  httplib::Headers rightAndWrong = good;
+  rightAndWrong.emplace("AuthorizationUser", digitChanged(0));
+
+  const std::vector<std::pair<const char*, httplib::Headers>> cases = {
+      {"the first digit changed", signedAs(digitChanged(0))},
+      {"a middle digit changed", signedAs(digitChanged(16))},
+      {"the last digit changed", signedAs(digitChanged(31))},
+      {"the last digit dropped", signedAs(right.substr(0, 31))},
+      {"one digit more", signedAs(right + "0")},
+      {"the first digit dropped", signedAs(right.substr(1))},
+      {"device and hardware swapped", signedAs(engine::Md5Hex(std::string(kSalt) + hardware + device))},
+      {"the salt left out", signedAs(engine::Md5Hex(device + hardware))},
+      {"the salt put last", signedAs(engine::Md5Hex(device + hardware + kSalt))},
+      {"the hardware hash as the signature", signedAs(hardware)},
+      {"the right signature beside a wrong one", rightAndWrong},
+  };
+  for (const auto& [name, headers] : cases) {
+    SCOPED_TRACE(name);
+    auto get = client_->Get("/v1/config", headers);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, 401);
+    EXPECT_EQ(get->body.find("config_version"), std::string::npos);
+    auto post = client_->Post("/v1/firebase", headers, httplib::Params{{"token", "t"}});
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 401);
+  }
+  EXPECT_TRUE(Rows().empty());
+  auto get = client_->Get("/v1/config", good);
+  ASSERT_TRUE(get);
+  EXPECT_EQ(get->status, 200);
+  EXPECT_EQ(PostToken("device-1", "t"), 200);
+  EXPECT_EQ(Rows().size(), 1u);
+}
+
 TEST_P(BackendServerTest, OneRowPerDeviceAndTokenAndRepeatsMoveLastSeen) {
   now_ = 1000;
   EXPECT_EQ(PostToken("dev-1", "tok-A"), 200);

@@ -57,7 +57,10 @@ TEST(ReturningPlayer, FromTheLobbyThroughTheMapToLevelSixAndThePausePopup) {
     EXPECT_TRUE(UserContainer::Instance().GetSound());
 
     next.Tap(popup->reloadButton->gameObject());
-    EXPECT_FALSE(next.Layer("CoreGameLayer")->activeSelf());
+    // The round starts again in the frame of the tap, under its countdown.
+    EXPECT_TRUE(next.Layer("CoreGameLayer")->activeSelf());
+    EXPECT_TRUE(round->countdownRunning());
+    EXPECT_TRUE(round->boardCovered());
     next.r.Advance(0.5);
     EXPECT_TRUE(next.Up("CoreGameLayer"));
     EXPECT_FALSE(popup->IsShown());

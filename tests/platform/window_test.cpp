@@ -6,11 +6,20 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +35,11 @@
 #include "platform/sdl/offscreen.h"
 #include "platform/sdl/sdl_renderer.h"
 #include "platform/sdl/viewport.h"
+
+namespace sdl {
+void PrintTo(const Viewport& v, std::ostream* os) { *os << v.w << "x" << v.h << " at " << v.x << "," << v.y; }
+void PrintTo(const WindowSize& s, std::ostream* os) { *os << s.w << "x" << s.h; }
+}  // namespace sdl
 
 namespace {
 
@@ -48,6 +62,136 @@ TEST(Fullscreen, OffAgainTheViewportFollowsTheWindowBackToItsSize) {
   fs.Toggle(w);
   EXPECT_FALSE(fs.on());
   EXPECT_EQ(sdl::CurrentMapping(w, r).viewport, small);
+  SDL_DestroyRenderer(r);
+  SDL_DestroyWindow(w);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// What reaches the screen when SDL and the window system disagree on the
+// window's size (full screen asked for where nothing resizes the window):
+// the frame is drawn at the size the window really has, into the part of the
+// renderer's output that shows, and the pointer lands where it is drawn.
+TEST(Fullscreen, TheFrameIsDrawnAtTheSizeTheWindowReallyHas) {
+  using sdl::ShownRows;
+  using sdl::Viewport;
+  using sdl::WindowSize;
+  struct Case {
+    const char* what;
+    int sdlW, sdlH, outputW, outputH;
+    std::optional<WindowSize> system;
+    ShownRows rows;
+    int drawableW, drawableH;
+    Viewport drawnAt;  // in the renderer's output
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"nothing to ask (other drivers)", 1080, 1920, 1080, 1920, std::nullopt, ShownRows::Top, 1080, 1920, {0, 0, 1080, 1920}},
+      {"the window system agrees", 1080, 1920, 1080, 1920, WindowSize{1080, 1920}, ShownRows::Bottom, 1080, 1920, {0, 0, 1080, 1920}},
+      {"no window manager, a window surface", 1080, 1920, 1080, 1920, WindowSize{450, 800}, ShownRows::Top, 450, 800, {0, 0, 450, 800}},
+      {"no window manager, an OpenGL drawable", 1080, 1920, 1080, 1920, WindowSize{450, 800}, ShownRows::Bottom, 450, 800, {0, 1120, 450, 800}},
+      {"a pixel narrower", 1080, 1920, 1080, 1920, WindowSize{1079, 1920}, ShownRows::Top, 1079, 1920, {0, 1, 1079, 1918}},
+      {"high-DPI output, twice the window units", 1080, 1920, 2160, 3840, WindowSize{450, 800}, ShownRows::Top, 900, 1600, {0, 0, 900, 1600}},
+      {"a wider window: bars left and right", 1080, 1920, 1080, 1920, WindowSize{600, 800}, ShownRows::Bottom, 600, 800, {75, 1120, 450, 800}},
+      {"larger than SDL says: no more than the output", 450, 800, 450, 800, WindowSize{500, 900}, ShownRows::Top, 450, 800, {0, 0, 450, 800}},
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    const sdl::ScreenMapping m = sdl::MappingFor(c.sdlW, c.sdlH, c.outputW, c.outputH, c.system, c.rows);
+    EXPECT_EQ(m.drawableW, c.drawableW) << c.what;
+    EXPECT_EQ(m.drawableH, c.drawableH) << c.what;
+    EXPECT_EQ(m.outputViewport(), c.drawnAt) << c.what;
+    EXPECT_EQ(m.screenSize(), (engine::Vec2{static_cast<float>(c.drawnAt.w), static_cast<float>(c.drawnAt.h)}))
+        << c.what;
+    // The window's centre, by mouse (window units of the real window) and by
+    // touch (normalised over the size SDL believes), is the screen's centre.
+    const WindowSize real = c.system.value_or(WindowSize{c.sdlW, c.sdlH});
+    const float cx = static_cast<float>(real.w) / 2, cy = static_cast<float>(real.h) / 2;
+    if (c.drawableW == c.outputW * real.w / c.sdlW && c.drawableH == c.outputH * real.h / c.sdlH) {
+      const engine::Vec2 centre{static_cast<float>(c.drawnAt.w) / 2, static_cast<float>(c.drawnAt.h) / 2};
+      const engine::Vec2 mouse = m.FromWindow(cx, cy);
+      const engine::Vec2 touch = m.FromNormalized(cx / static_cast<float>(c.sdlW), cy / static_cast<float>(c.sdlH));
+      EXPECT_NEAR(mouse.x, centre.x, 1) << c.what;
+      EXPECT_NEAR(mouse.y, centre.y, 1) << c.what;
+      EXPECT_NEAR(touch.x, centre.x, 1) << c.what;
+      EXPECT_NEAR(touch.y, centre.y, 1) << c.what;
+    }
+  }
+}
+
+// An X server with no window manager (Xvfb, on a display number it picks),
+// for as long as the object lives; none where Xvfb is not installed.
+class BareXServer {
+ public:
+  BareXServer() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    // Nothing but system calls between fork and exec.
+    const std::string fd = std::to_string(fds[1]);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1080x1920x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    // The server writes its display number once it takes connections.
+    pollfd p{fds[0], POLLIN, 0};
+    char buf[16] = {};
+    if (pid_ > 0 && poll(&p, 1, 10000) == 1 && read(fds[0], buf, sizeof buf - 1) > 0)
+      display_ = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    close(fds[0]);
+  }
+  ~BareXServer() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+  const std::string& display() const { return display_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+// F11 on an X server without a window manager: nothing makes the window full
+// screen, SDL reports the display's size all the same, and the game must go
+// on drawing at the window's own size, in the part of the output that shows.
+TEST(Fullscreen, WithNoWindowManagerTheGameKeepsDrawingAtTheWindowsOwnSize) {
+  BareXServer x;
+  if (x.display().empty()) GTEST_SKIP() << "no Xvfb";
+  setenv("DISPLAY", x.display().c_str(), 1);
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // as the window's software renderer
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* w = SDL_CreateWindow("t", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 450, 800, SDL_WINDOW_RESIZABLE);
+  ASSERT_TRUE(w);
+  SDL_Renderer* r = SDL_CreateRenderer(w, -1, SDL_RENDERER_SOFTWARE);
+  ASSERT_TRUE(r);
+  SDL_PumpEvents();
+  const sdl::ScreenMapping windowed = sdl::CurrentMapping(w, r);
+  EXPECT_EQ(windowed.outputViewport(), sdl::ComputeViewport(450, 800));
+  sdl::FullscreenSwitch fs;
+  fs.Toggle(w);
+  ASSERT_TRUE(fs.on());
+  SDL_PumpEvents();
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w, &ww, &wh);
+  ASSERT_EQ(ww, 1080) << "SDL takes the display's size for the window's";
+  EXPECT_EQ(sdl::SystemWindowSize(w), (sdl::WindowSize{450, 800}));
+  const sdl::ScreenMapping full = sdl::CurrentMapping(w, r);
+  EXPECT_EQ(full.outputViewport(), sdl::ComputeViewport(450, 800));
+  EXPECT_EQ(full.windowW, 450);
+  // Pressed at the window's lower-right corner, the mouse is at the screen's.
+  const engine::Vec2 corner = full.FromWindow(449, 799);
+  EXPECT_NEAR(corner.x, 449, 1);
+  EXPECT_NEAR(corner.y, 1, 1);
+  fs.Toggle(w);
+  SDL_PumpEvents();
+  EXPECT_EQ(sdl::CurrentMapping(w, r), windowed);
   SDL_DestroyRenderer(r);
   SDL_DestroyWindow(w);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -153,6 +297,126 @@ TEST(Redraw, ChangesFarApartAreRedrawnAsBoxesOfTheirOwn) {
   // The box was at pixels 75..125 across and is at 80..130 now.
   EXPECT_EQ(target.PixelAt(77, 640 - 100).r, 24) << "where the box was: background again";
   EXPECT_EQ(target.PixelAt(128, 640 - 100).r, 255) << "the box where it is now";
+}
+
+// A screen that stands still under a square turning every frame, as the
+// result screen's rays: a backdrop and a translucent fill over all of it,
+// drawn into the target's surface with or without keeping the bottom.
+struct TurningOverStill {
+  sdl::OffscreenTarget target{360, 640};
+  engine::HeadlessRunner runner{SmallTarget::Options()};
+  sdl::SdlRenderer renderer;
+  engine::GameObject& backdrop = Whole("Backdrop", {0.9f, 0.8f, 0.2f, 1});
+  engine::GameObject& fill = Whole("Fill", {0.1f, 0.2f, 0.6f, 0.45f});
+  engine::GameObject& square = test::Box(runner, "Square", {360, 700});
+  float turn = 0;
+
+  explicit TurningOverStill(bool keep) : renderer(target.renderer(), RendererOptions(target, keep)) {
+    renderer.SetViewport(sdl::ComputeViewport(360, 640));
+    square.transform().sizeDelta = {700, 700};
+    square.GetComponent<engine::Image>()->color = {1, 1, 1, 0.8f};
+  }
+  static sdl::SdlRenderer::Options RendererOptions(const sdl::OffscreenTarget& t, bool keep) {
+    sdl::SdlRenderer::Options o;
+    o.partialRedraw = true;
+    o.target = t.surface();
+    o.keepBottom = keep;
+    return o;
+  }
+  engine::GameObject& Whole(const char* name, engine::Color color) {
+    engine::GameObject& o = runner.scene().CreateObject(name);
+    o.transform().anchorMin = {0, 0};
+    o.transform().anchorMax = {1, 1};
+    o.transform().sizeDelta = {0, 0};
+    o.AddComponent<engine::Image>()->color = color;
+    return o;
+  }
+  // The square a little further round, and the frame drawn.
+  void Frame() {
+    turn += 3;
+    square.transform().localRotation = turn;
+    runner.scene().InvalidateDrawList();
+    renderer.Render(runner.scene());
+    target.Flush();
+  }
+  // Pixels that differ from the other's, every fourth pixel each way.
+  int Differing(const TurningOverStill& other) const {
+    int n = 0;
+    for (int y = 0; y < 640; y += 4)
+      for (int x = 0; x < 360; x += 4) {
+        const SDL_Color a = target.PixelAt(x, y), b = other.target.PixelAt(x, y);
+        n += a.r != b.r || a.g != b.g || a.b != b.b;
+      }
+    return n;
+  }
+};
+
+TEST(Redraw, TheBottomThatStaysTheSameIsKeptAndCopiedWithTheSamePixels) {
+  TurningOverStill kept(true), drawn(false);
+  const auto frame = [&] {
+    kept.Frame();
+    drawn.Frame();
+  };
+  frame();  // drawn whole
+  frame();  // the backdrop and the fill the same as the frame before: once
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  frame();  // twice: kept as this frame draws them
+  EXPECT_TRUE(kept.renderer.lastCost().keptBottomMade);
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 1u);
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    EXPECT_FALSE(kept.renderer.lastCost().keptBottomMade);
+    EXPECT_EQ(kept.renderer.lastCost().keptCommands, 2u) << "copied, not drawn";
+    EXPECT_FALSE(kept.renderer.redrewAll());
+    EXPECT_EQ(kept.Differing(drawn), 0) << "frame " << i;
+  }
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 1u);
+  EXPECT_EQ(drawn.renderer.stats().bottomsKept, 0u);
+}
+
+TEST(Redraw, AKeptBottomWhoseCommandsChangeIsDrawnAgainAndKeptAnew) {
+  TurningOverStill kept(true), drawn(false);
+  const auto frame = [&] {
+    kept.Frame();
+    drawn.Frame();
+  };
+  for (int i = 0; i < 4; ++i) frame();
+  ASSERT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  // The fill darker, as a fade going on: not what the kept pixels hold.
+  for (TurningOverStill* t : {&kept, &drawn}) t->fill.GetComponent<engine::Image>()->color = {0.1f, 0.2f, 0.6f, 0.7f};
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  EXPECT_TRUE(kept.renderer.redrewAll()) << "the fill covers the whole screen";
+  EXPECT_EQ(kept.Differing(drawn), 0);
+  frame();
+  frame();
+  EXPECT_TRUE(kept.renderer.lastCost().keptBottomMade);
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 2u);
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  EXPECT_EQ(kept.Differing(drawn), 0);
+  // The backdrop, under the kept fill, changes alone.
+  for (TurningOverStill* t : {&kept, &drawn}) t->backdrop.GetComponent<engine::Image>()->color = {0.3f, 0.8f, 0.2f, 1};
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  EXPECT_EQ(kept.Differing(drawn), 0);
+  // The viewport moved (the window resized): nothing kept is used.
+  for (int i = 0; i < 3; ++i) frame();
+  ASSERT_EQ(kept.renderer.lastCost().keptCommands, 2u);
+  for (TurningOverStill* t : {&kept, &drawn}) t->renderer.SetViewport(sdl::ComputeViewport(350, 640));
+  frame();
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
+  EXPECT_EQ(kept.Differing(drawn), 0);
+}
+
+TEST(Redraw, ABottomIsNotKeptByFramesThatRedrawLittleOfTheScreen) {
+  TurningOverStill kept(true);
+  kept.square.transform().sizeDelta = {100, 100};
+  for (int i = 0; i < 8; ++i) kept.Frame();
+  EXPECT_FALSE(kept.renderer.redrewAll());
+  EXPECT_EQ(kept.renderer.stats().bottomsKept, 0u);
+  EXPECT_EQ(kept.renderer.lastCost().keptCommands, 0u);
 }
 
 // A window's renderer (pictures made on workers) on an offscreen target of
@@ -279,6 +543,39 @@ TEST(Pictures, APopInDrawsFromOneRasterAndOnlyAPictureKeptMagnifiedIsMadeAnew) {
   w.renderer.Render(w.runner.scene());
   w.renderer.FinishPictures();
   EXPECT_EQ(w.renderer.stats().rasterisations, made + 1);
+}
+
+TEST(Pictures, ARopeIsDrawnFromOneStripPerLookWhateverItsLengthAndTurn) {
+  // A rope as a round lays it (22 high, as long as the cats are apart),
+  // stretched and turned every frame while a cat is dragged, for seconds.
+  WindowPictures w;
+  engine::GameObject& rope = w.Picture("Rope", "Sprites/Ropes/rope_plain", {360, 640}, {300, 22});
+  w.Frame();
+  w.renderer.FinishPictures();
+  const auto made = w.renderer.stats().rasterisations;
+  auto* image = rope.GetComponent<engine::Image>();
+  const auto drag = [&](float from) {
+    for (int i = 0; i < 150; ++i) {
+      w.now += 1.0 / 60;
+      rope.transform().sizeDelta = {from + static_cast<float>(i) * 3, 22};
+      rope.transform().localRotation = static_cast<float>(i + 1) * 1.7f;
+      w.Frame();
+      ASSERT_GT(w.renderer.lastCost().turnedPixels, 0) << i;
+    }
+    w.renderer.FinishPictures();
+  };
+  drag(120);
+  EXPECT_EQ(w.renderer.stats().rasterisations, made) << "no raster per length or turn";
+  // Its look changes (crossing another rope): that look's strip, made once, then kept.
+  image->sprite = engine::Resources::Load<engine::Sprite>("Sprites/Ropes/rope_crossing");
+  drag(200);
+  EXPECT_LE(w.renderer.stats().rasterisations, made + 1);
+  const auto looks = w.renderer.stats().rasterisations;
+  image->sprite = engine::Resources::Load<engine::Sprite>("Sprites/Ropes/rope_plain");
+  drag(100);
+  image->sprite = engine::Resources::Load<engine::Sprite>("Sprites/Ropes/rope_crossing");
+  drag(150);
+  EXPECT_EQ(w.renderer.stats().rasterisations, looks);
 }
 
 TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) {

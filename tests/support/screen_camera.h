@@ -27,10 +27,11 @@ struct ScreenCamera {
   }
   ScreenCamera() { renderer.SetViewport(sdl::ComputeViewport(720, 1280)); }
 
+  // An empty name draws the frame without writing it.
   void Shoot(engine::Scene& scene, const std::string& name) {
     renderer.Render(scene);
     target.Flush();
-    if (!dir.empty()) {
+    if (!dir.empty() && !name.empty()) {
       EXPECT_TRUE(target.SavePng(dir + "/" + name + ".png")) << name;
     }
   }

@@ -387,12 +387,10 @@ int App::RunWindow(const AppOptions& o, const Setup& setup) {
     ScreenMapping mapping;
     auto refreshMapping = [&](engine::Runtime* rt) {
       const ScreenMapping m = CurrentMapping(window, sdlRenderer);
-      if (rt && m.windowW == mapping.windowW && m.windowH == mapping.windowH && m.drawableW == mapping.drawableW &&
-          m.drawableH == mapping.drawableH)
-        return;
+      if (rt && m == mapping) return;
       mapping = m;
       translator.SetMapping(m);
-      drawer->SetViewport(m.viewport);
+      drawer->SetViewport(m.outputViewport());
       if (rt && m.viewport.w > 0 && m.viewport.h > 0) rt->SetScreenSize(m.screenSize());
     };
     refreshMapping(nullptr);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/anim/skeleton_animation.h"
@@ -83,11 +84,32 @@ struct SdlRenderer::Impl {
   std::vector<SDL_Rect> parts;  // the parts the last frame redrew, apart (viewport pixels)
   bool full = true;             // the whole target was redrawn
 
+  // The bottom of the screen kept drawn (the software renderer, drawing into
+  // a surface): the viewport's pixels once the background and the first
+  // `count` commands of `key` are drawn. While frames start with those same
+  // commands (a screen's backdrop and the translucent fill over it, under a
+  // picture that turns every frame), the redrawn parts copy these pixels
+  // instead of drawing those commands again.
+  struct Bottom {
+    SDL_Surface* pixels = nullptr;
+    engine::DrawFrame key;
+    std::size_t count = 0;
+    bool valid = false;
+    ~Bottom() { SDL_FreeSurface(pixels); }
+  } bottom;
+  std::size_t sharedBefore = 0;  // commands the last drawn frame began with as the one before it
+  std::size_t fromBottom = 0;    // this frame: its first commands, drawn by copying the kept bottom
+  bool makeBottom = false;       // this frame keeps its first `fromBottom` commands' pixels as it draws them
+  std::size_t bottomsKept = 0;
+
   void Render(engine::Scene& scene);
   engine::Tiling Tiles() const;
   void ReleaseHidden(engine::Scene& scene);
   std::vector<std::uint32_t> inUse;  // sprites of the shown objects (ReleaseHidden)
   void Dirty(bool pictures);
+  void PlanBottom(bool pictures);
+  void KeepBottom(std::size_t count, const DrawFrame& f);
+  bool CopyBottom();
   void Box(std::vector<SDL_Rect>& boxes, const DrawFrame& f, const DrawCommand& c) const;
   void Prepare(engine::Scene& scene);
   void Draw(const DrawFrame& f);
@@ -184,6 +206,9 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
     // The tiles near the screen (a frame equal to the last has the same).
     for (const engine::NearTile& t : frame.nearTiles) sprites.KeepNear(*t.sprite, t.pixelW, t.pixelH, t.tile);
     Dirty(pictures);
+    PlanBottom(pictures);
+    cost.keptCommands = fromBottom;
+    cost.keptBottomMade = makeBottom;
     timed.clear();
     for (const SDL_Rect& part : parts) {
       dirty = part;
@@ -242,6 +267,25 @@ namespace {
 
 long long Area(const SDL_Rect& r) { return static_cast<long long>(r.w) * r.h; }
 
+// Whether command x of frame a draws exactly what command y of frame b does:
+// the same picture or colour, corners, clip and text.
+bool SameCommand(const DrawFrame& a, const DrawCommand& x, const DrawFrame& b, const DrawCommand& y) {
+  if (!(x == y) || !std::equal(a.Vertices(x), a.Vertices(x) + x.vertexCount, b.Vertices(y))) return false;
+  if (x.kind == DrawCommand::Kind::Text) {
+    const engine::TextRun &p = a.runs[x.run], &q = b.runs[y.run];
+    if (p.pixelSize != q.pixelSize || p.bold != q.bold || a.RunText(p) != b.RunText(q)) return false;
+  }
+  return x.clip == 0 || a.clips[x.clip - 1u] == b.clips[y.clip - 1u];
+}
+
+// How many commands, at most `most`, frames a and b begin with alike.
+std::size_t SharedStart(const DrawFrame& a, const DrawFrame& b, std::size_t most) {
+  most = std::min({most, a.commands.size(), b.commands.size()});
+  std::size_t i = 0;
+  while (i < most && SameCommand(a, a.commands[i], b, b.commands[i])) ++i;
+  return i;
+}
+
 // Boxes kept apart where apart they are fewer pixels: two are joined when
 // the box around both is no bigger than the two together (they mostly
 // overlap, or touch along a side), so a dragged cat and its ropes make one
@@ -280,9 +324,7 @@ void SdlRenderer::Impl::Dirty(bool pictures) {
   for (std::size_t i = 0; i < frame.commands.size(); ++i) {
     const DrawCommand& a = frame.commands[i];
     const DrawCommand& b = drawn.commands[i];
-    bool same = a == b && std::equal(frame.Vertices(a), frame.Vertices(a) + a.vertexCount, drawn.Vertices(b));
-    if (same && a.kind == DrawCommand::Kind::Text) same = frame.RunText(frame.runs[a.run]) == drawn.RunText(drawn.runs[b.run]);
-    if (same) continue;
+    if (SameCommand(frame, a, drawn, b)) continue;
     Box(boxes, frame, a);
     Box(boxes, drawn, b);
   }
@@ -299,6 +341,75 @@ void SdlRenderer::Impl::Dirty(bool pictures) {
   parts = std::move(boxes);
 }
 
+void SdlRenderer::Impl::PlanBottom(bool pictures) {
+  // The bottom is kept once a frame's first commands have stayed the same for
+  // three drawn frames in a row (a screen that stands still under something
+  // moving), and used while frames keep beginning with them. Kept pixels go
+  // when a picture or the viewport changes, and while pictures are still
+  // being made (a blurred stand-in may be replaced at any frame).
+  constexpr std::size_t kLeast = 2;  // one command alone is no quicker copied than drawn
+  fromBottom = 0;
+  makeBottom = false;
+  const std::size_t shared = drawnValid ? SharedStart(frame, drawn, frame.commands.size()) : 0;
+  const std::size_t before = std::exchange(sharedBefore, shared);
+  SDL_Surface* t = TargetSurface();
+  if (!o.keepBottom || !t || SDL_MUSTLOCK(t) || t->format->BytesPerPixel != 4 || force || pictures || sprites.busy()) {
+    bottom.valid = false;
+    return;
+  }
+  if (bottom.valid && SharedStart(frame, bottom.key, bottom.count) == bottom.count) {
+    fromBottom = bottom.count;
+    return;
+  }
+  bottom.valid = false;
+  const std::size_t count = std::min(shared, before);
+  if (count < kLeast) return;
+  // Kept while the frame is drawn whole: a frame that redraws less than half
+  // the screen is not made whole for it (a drag's ropes and cat).
+  const SDL_Rect whole{0, 0, vp.w, vp.h};
+  if (!full) {
+    long long area = 0;
+    for (const SDL_Rect& p : parts) area += Area(p);
+    if (2 * area < Area(whole)) return;
+    full = true;
+    parts.assign(1, whole);
+  }
+  if (!bottom.pixels || bottom.pixels->w != vp.w || bottom.pixels->h != vp.h || bottom.pixels->format->format != t->format->format) {
+    SDL_FreeSurface(bottom.pixels);
+    bottom.pixels = SDL_CreateRGBSurfaceWithFormat(0, vp.w, vp.h, 32, t->format->format);
+    if (!bottom.pixels) return;
+    SDL_SetSurfaceBlendMode(bottom.pixels, SDL_BLENDMODE_NONE);
+  }
+  fromBottom = count;
+  makeBottom = true;
+}
+
+void SdlRenderer::Impl::KeepBottom(std::size_t count, const DrawFrame& f) {
+  // The viewport as drawn so far, straight from the target's pixels.
+  SDL_RenderFlush(r);
+  SDL_Surface* t = TargetSurface();
+  SDL_Rect from{vp.x, vp.y, vp.w, vp.h};
+  SDL_BlendMode mode;
+  SDL_GetSurfaceBlendMode(t, &mode);
+  SDL_SetSurfaceBlendMode(t, SDL_BLENDMODE_NONE);
+  const bool ok = SDL_BlitSurface(t, &from, bottom.pixels, nullptr) == 0;
+  SDL_SetSurfaceBlendMode(t, mode);
+  if (!ok) return;
+  bottom.key = f;
+  bottom.count = count;
+  bottom.valid = true;
+  ++bottomsKept;
+}
+
+bool SdlRenderer::Impl::CopyBottom() {
+  SDL_RenderFlush(r);
+  SDL_Surface* t = TargetSurface();
+  SDL_Rect from = dirty, to{dirty.x + vp.x, dirty.y + vp.y, dirty.w, dirty.h};
+  if (!t || SDL_BlitSurface(bottom.pixels, &from, t, &to) != 0) return false;
+  cost.copiedPixels += Area(dirty);
+  return true;
+}
+
 void SdlRenderer::Impl::Draw(const DrawFrame& f) {
   drawCalls = 0;
   SDL_RenderSetViewport(r, nullptr);
@@ -311,12 +422,19 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
     SDL_RenderClear(r);
   }
   SDL_RenderSetViewport(r, &area);
-  SDL_SetRenderDrawColor(r, o.background.r, o.background.g, o.background.b, o.background.a);
-  SDL_RenderFillRect(r, &dirty);
+  // The kept bottom copied in place of the background and the commands it holds.
+  std::size_t first = !makeBottom && fromBottom > 0 && CopyBottom() ? fromBottom : 0;
+  if (first == 0) {
+    SDL_SetRenderDrawColor(r, o.background.r, o.background.g, o.background.b, o.background.a);
+    SDL_RenderFillRect(r, &dirty);
+  }
   SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_BLEND);
   if (!full) SDL_RenderSetClipRect(r, &dirty);
   clipRect = dirty;
-  for (const DrawCommand& c : f.commands) {
+  for (std::size_t i = first;; ++i) {
+    if (makeBottom && i == fromBottom) KeepBottom(i, f);
+    if (i == f.commands.size()) break;
+    const DrawCommand& c = f.commands[i];
     const auto c0 = std::chrono::steady_clock::now();
     SetClip(f, c.clip);
     const DrawVertex* v = f.Vertices(c);
@@ -581,6 +699,7 @@ SdlRenderer::Stats SdlRenderer::stats() const {
   s.pictureDiskReads = ss.diskReads;
   s.textRenders = impl_->runs.renders();
   s.framesDrawn = impl_->framesDrawn;
+  s.bottomsKept = impl_->bottomsKept;
   return s;
 }
 

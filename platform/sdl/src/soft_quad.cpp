@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace sdl {
 
 namespace {
@@ -54,10 +58,68 @@ inline void Narrow(double v0, double dv, double lo, double hi, double& x0, doubl
   x1 = std::min(x1, b);
 }
 
+#if defined(__SSE2__)
+// The same arithmetic four channels at a time, in 16-bit lanes.
+struct Lanes {
+  // Pixels a and b widened: a in the lower four lanes, b in the upper four.
+  static __m128i Two(std::uint32_t a, std::uint32_t b) {
+    return _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)), _mm_cvtsi32_si128(static_cast<int>(b))),
+                             _mm_setzero_si128());
+  }
+  // a + (b - a)·f / 256 per lane, rounded down, as Lerp does; f2 holds 2f
+  // (0..510): ((b - a)·128)·(2f) / 65536 keeps every factor within 16 bits.
+  static __m128i Lerp(__m128i a, __m128i b, __m128i f2) {
+    return _mm_add_epi16(a, _mm_mulhi_epi16(_mm_slli_epi16(_mm_sub_epi16(b, a), 7), f2));
+  }
+  static __m128i Twice(std::uint32_t f) { return _mm_set1_epi16(static_cast<short>(f << 1)); }
+  // x·t / 255 per lane, rounded, as Div255 does (x·t < 65536 for bytes).
+  static __m128i Scale(__m128i x, __m128i t) {
+    const __m128i v = _mm_add_epi16(_mm_mullo_epi16(x, t), _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(v, _mm_srli_epi16(v, 8)), 8);
+  }
+};
+#endif
+
+// The filtered colour of four texels (t[0] t[1] above t[2] t[3]) at fu, fv,
+// tinted, blended over *out: the plain loop's arithmetic, and its vector
+// form where the machine has one (the same results to the bit).
+inline void BlendTexels(const std::uint32_t t[4], std::uint32_t fu, std::uint32_t fv, const SDL_Color& tint, bool coloured, bool faded,
+                        std::uint32_t* out, [[maybe_unused]] bool plain) {
+#if defined(__SSE2__)
+  if (!plain) {
+    const __m128i rows = Lanes::Lerp(Lanes::Two(t[0], t[2]), Lanes::Two(t[1], t[3]), Lanes::Twice(fu));
+    __m128i c = Lanes::Lerp(rows, _mm_unpackhi_epi64(rows, rows), Lanes::Twice(fv));
+    // Channels b, g, r, a in the lower lanes; a tint of 255 leaves a channel as it is.
+    if (coloured || faded)
+      c = Lanes::Scale(c, _mm_setr_epi16(static_cast<short>(coloured ? tint.b : 255), static_cast<short>(coloured ? tint.g : 255),
+                                         static_cast<short>(coloured ? tint.r : 255), static_cast<short>(faded ? tint.a : 255), 0, 0, 0, 0));
+    const auto sa = static_cast<std::uint32_t>(_mm_extract_epi16(c, 3));
+    if (sa == 0) return;
+    c = _mm_or_si128(c, _mm_setr_epi16(0, 0, 0, 255, 0, 0, 0, 0));  // opaque: the blend makes the alpha
+    if (sa < 255) c = Lanes::Lerp(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(*out)), _mm_setzero_si128()), c, Lanes::Twice(sa));
+    *out = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(c, c)));
+    return;
+  }
+#endif
+  std::uint32_t c = Lerp(Lerp(t[0], t[1], fu), Lerp(t[2], t[3], fu), fv);
+  std::uint32_t sa = c >> 24;
+  if (coloured)
+    c = (Div255(((c >> 16) & 0xFF) * tint.r) << 16) | (Div255(((c >> 8) & 0xFF) * tint.g) << 8) | Div255((c & 0xFF) * tint.b);
+  if (faded) sa = Div255(sa * tint.a);
+  if (sa == 0) return;
+  if (sa == 255) {
+    *out = c | 0xFF000000u;
+    return;
+  }
+  // c over the target at opacity sa: with c's alpha byte at 255 the result's
+  // alpha is sa + the target's alpha × (1 - sa).
+  *out = Lerp(*out, c | 0xFF000000u, sa);
+}
+
 }  // namespace
 
 bool DrawTexturedParallelogram(const PixelSpan& target, const SDL_Rect& clip, const PixelSpan& source,
-                               const SDL_FPoint corner[4], const SDL_FPoint texel[4], SDL_Color tint) {
+                               const SDL_FPoint corner[4], const SDL_FPoint texel[4], SDL_Color tint, bool plain) {
   const auto off = [](SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_FPoint d) {
     return std::max(std::fabs(a.x + c.x - b.x - d.x), std::fabs(a.y + c.y - b.y - d.y));
   };
@@ -119,19 +181,7 @@ bool DrawTexturedParallelogram(const PixelSpan& target, const SDL_Rect& clip, co
         t[2] = TexelOrClear(source, iu, iv + 1), t[3] = TexelOrClear(source, iu + 1, iv + 1);
       }
       if (((t[0] | t[1] | t[2] | t[3]) >> 24) == 0) continue;  // all clear
-      std::uint32_t c = Lerp(Lerp(t[0], t[1], fu), Lerp(t[2], t[3], fu), fv);
-      std::uint32_t sa = c >> 24;
-      if (coloured)
-        c = (Div255(((c >> 16) & 0xFF) * tint.r) << 16) | (Div255(((c >> 8) & 0xFF) * tint.g) << 8) | Div255((c & 0xFF) * tint.b);
-      if (faded) sa = Div255(sa * tint.a);
-      if (sa == 0) continue;
-      if (sa == 255) {
-        row[x] = c | 0xFF000000u;
-        continue;
-      }
-      // c over the target at opacity sa: with c's alpha byte at 255 the result's
-      // alpha is sa + the target's alpha × (1 - sa).
-      row[x] = Lerp(row[x], c | 0xFF000000u, sa);
+      BlendTexels(t, fu, fv, tint, coloured, faded, &row[x], plain);
     }
   }
   return true;

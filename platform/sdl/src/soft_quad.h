@@ -26,8 +26,11 @@ struct PixelSpan {
 // units of `source`, an ARGB8888 picture with straight alpha). `tint`
 // multiplies the colour and the opacity, as SDL's colour and alpha mods do.
 // False, with nothing drawn, when the corners do not form a parallelogram.
+// Each pixel is filtered and blended four channels at a time where the
+// machine has vector instructions (SSE2), else one channel pair at a time;
+// both give the same pixels, and `plain` asks for the second (tests).
 bool DrawTexturedParallelogram(const PixelSpan& target, const SDL_Rect& clip, const PixelSpan& source,
-                               const SDL_FPoint corner[4], const SDL_FPoint texel[4], SDL_Color tint);
+                               const SDL_FPoint corner[4], const SDL_FPoint texel[4], SDL_Color tint, bool plain = false);
 
 // Blends `source` pixel for pixel over `target` with the source rectangle
 // `from` landing at (x, y), within `clip`, tinted by `tint`. For the faded

@@ -25,6 +25,8 @@ ScreenMapping ScreenMapping::For(int windowW, int windowH, int drawableW, int dr
   m.windowH = windowH > 0 ? windowH : drawableH;
   m.drawableW = drawableW;
   m.drawableH = drawableH;
+  m.touchW = drawableW;
+  m.touchH = drawableH;
   m.viewport = ComputeViewport(drawableW, drawableH);
   return m;
 }
@@ -38,8 +40,8 @@ engine::Vec2 ScreenMapping::FromWindow(float x, float y) const {
 }
 
 engine::Vec2 ScreenMapping::FromNormalized(float nx, float ny) const {
-  const float px = nx * static_cast<float>(drawableW) - static_cast<float>(viewport.x);
-  const float py = ny * static_cast<float>(drawableH) - static_cast<float>(viewport.y);
+  const float px = nx * static_cast<float>(touchW) - static_cast<float>(viewport.x);
+  const float py = ny * static_cast<float>(touchH) - static_cast<float>(viewport.y);
   return {px, static_cast<float>(viewport.h) - py};
 }
 

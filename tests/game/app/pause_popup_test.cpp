@@ -78,21 +78,29 @@ TEST(PausePopup, PausedTwiceThenTheMapButtonSwitchesOnceAndCountsOnce) {
   EXPECT_EQ(test::Count("progress_pause_opened"), 2);
 }
 
-TEST(PausePopup, RestartHidesTheRoundAtOnceAndBringsItBackAQuarterSecondLaterWithoutThePopup) {
-  Round g;
-  g.Play(6, 6);
-  g.Pause();
-  g.TakeEvents();
-  g.Tap(g.popup->reloadButton);  // the tap is taken at the start of this frame
-  EXPECT_FALSE(g.Visible("CoreGameLayer"));
-  g.runner->Advance(PausePopupController::RELOAD_SHOW_DELAY - 1.5 / 60);
-  EXPECT_FALSE(g.Visible("CoreGameLayer"));
-  g.runner->Step();
-  EXPECT_TRUE(g.Visible("CoreGameLayer"));
-  EXPECT_FALSE(g.popup->gameObject().activeSelf());
-  EXPECT_TRUE(g.round->countdownRunning()) << "the round starts again from its beginning";
-  EXPECT_EQ(test::Count("progress_level_rerun_from_pause"), 1);
-  EXPECT_EQ(test::Count("progress_pause_opened"), 1) << "the popup was not shown again on the way";
+// The restart takes the old round away and starts the new one in the same
+// frame, its countdown covering the board: no frame without the round.
+TEST(PausePopup, RestartStartsTheRoundAgainInTheFrameOfTheTapUnderItsCountdownWithoutThePopup) {
+  for (int level : {6, 4}) {
+    Round g;
+    g.Play(level, level);
+    g.PassTimerTutorial(g.round);
+    g.Pause();
+    ASSERT_TRUE(g.popup->IsShown()) << level;
+    g.TakeEvents();
+    g.Tap(g.popup->reloadButton);  // the tap is taken at the start of this frame
+    const char* layer = level == 4 ? "TutorialTimerLayer" : "CoreGameLayer";
+    EXPECT_TRUE(g.Visible(layer)) << level;
+    EXPECT_FALSE(g.popup->gameObject().activeSelf()) << level;
+    EXPECT_TRUE(g.round->countdownRunning()) << level << ": the round starts again from its beginning";
+    EXPECT_TRUE(g.round->boardCovered()) << level;
+    for (int frame = 0; frame < 30; ++frame) {
+      g.runner->Step();
+      ASSERT_TRUE(g.Visible(layer)) << level << ", frame " << frame;
+    }
+    EXPECT_EQ(test::Count("progress_level_rerun_from_pause"), 1) << level;
+    EXPECT_EQ(test::Count("progress_pause_opened"), 1) << level << ": the popup was not shown again on the way";
+  }
 }
 
 TEST(PausePopup, TheSoundButtonChangesThePopupAndEveryShownSoundButtonTogether) {

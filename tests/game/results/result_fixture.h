@@ -46,6 +46,7 @@ struct Round {
   bool rerun = false;
   int stars = 3;            // what the round earned
   bool gotCat = false;      // the win put a cat into the shelter
+  int catKind = 1;          // the kind of the level's cat
   int openedCity = 1;
   int starTotal() const { return 3 * (maxLevel - 1); }
 };
@@ -72,6 +73,7 @@ struct ResultGame : Game {
     outcome.maxLevelAfter = r.maxLevel;
     outcome.catAdded = r.gotCat;
     outcome.catRecorded = r.gotCat;
+    outcome.catKind = r.catKind;
     outcome.screen = state;
     ScreenManagerEventManager::OnScreenLayerUpdate.Raise(Layer::Loading, ScreenManagerParamsModel(0, false));
     ScreenManagerParamsModel show(0, true);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/figure.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "game/common/CatFigure.h"
 #include "game/common/GameEventsManager.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
@@ -564,6 +566,42 @@ TEST(ResultRelays, TheFullShelterTurnsTheCatSad) {
   auto* notice = static_cast<VictoryScreen_3starsNoSpace&>(s).shelterCapacityNotice.get();
   EXPECT_TRUE(notice->activeInHierarchy());
   EXPECT_EQ(UserCatsContainer::Instance().GetCatsCount(), 6);
+}
+
+// The cat a result screen shows is the level's own: it wears the coat of the
+// kind the round's outcome carries (a kind without a coat of its own wears
+// the ginger one), and plays as it would in any coat.
+TEST(ResultCat, TheCatShownWearsTheCoatOfTheLevelsKind) {
+  struct Case {
+    ResultScreen screen;
+    int kind, coat;
+  };
+  const Case cases[] = {
+      {ResultScreen::ThreeStars, 1, 1},
+      {ResultScreen::ThreeStars, 2, 2},
+      {ResultScreen::ThreeStars, 5, 5},
+      {ResultScreen::ThreeStars, 6, 1},
+      {ResultScreen::ThreeStars, 0, 1},
+      {ResultScreen::ThreeStarsNoSpace, 3, 3},
+      {ResultScreen::ThreeStarsNoCatInHaven, 4, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("screen " + std::to_string(static_cast<int>(c.screen)) + ", kind " + std::to_string(c.kind));
+    ResultGame game;
+    Round r{12, 13, false, 3, c.screen == ResultScreen::ThreeStars};
+    r.catKind = c.kind;
+    VictoryScreen_Base& s = game.ShowResult(c.screen, r);
+    ASSERT_TRUE(s.cat);
+    auto* figure = s.cat->GetComponent<engine::SkeletonAnimation>();
+    ASSERT_TRUE(figure);
+    const auto coat = engine::FigureData::Load(CatFigure::CoatFigurePath(c.coat));
+    EXPECT_EQ(figure->figure, coat);
+    game.runner->RunUntil([&] { return ResultGame::Shown(s.cat); }, 10);
+    ASSERT_TRUE(ResultGame::Shown(s.cat));
+    game.runner->RunUntil([&] { return !figure->CurrentAnimationName().empty(); }, 1);
+    EXPECT_EQ(figure->figure, coat);
+    EXPECT_EQ(figure->CurrentAnimationName(), "CatWin");
+  }
 }
 
 TEST(ResultShelter, TheCapacityCountsTheNewCatIn) {

@@ -8,7 +8,7 @@
 
 #include "engine/anim/figure.h"
 #include "engine/anim/skeleton_animation.h"
-#include "game/core/CatFigure.h"
+#include "game/common/CatFigure.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game_fixture.h"
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "engine/anim/figure.h"
+#include "engine/anim/skeleton_animation.h"
 #include "engine/input/input.h"
+#include "game/common/CatFigure.h"
 #include "game/common/GameEventsManager.h"
 #include "game/data/ConfigLevelsContainer.h"
 #include "game/data/UserBoostersContainer.h"
 #include "game/data/ConfigCatsContainer.h"
 #include "game/data/UserCatsContainer.h"
+#include "game/results/VictoryScreen_Base.h"
 #include "game/results/VictoryScreen_SceneController.h"
 #include "game_fixture.h"
 
@@ -135,6 +139,12 @@ TEST(RoundResult, AThreeStarWinBringsACatOfTheLevelsKind) {
       if (!cat || c->cat_uniq_id > cat->cat_uniq_id) cat = c;
     ASSERT_TRUE(cat);
     EXPECT_EQ(cat->cat_id, kind);
+    // The result screen shows that cat, in its kind's coat.
+    const VictoryScreen_Base* screen = VictoryScreen_Base::Instance.get();
+    ASSERT_TRUE(screen && screen->cat);
+    auto* figure = screen->cat->GetComponent<engine::SkeletonAnimation>();
+    ASSERT_TRUE(figure);
+    EXPECT_EQ(figure->figure, engine::FigureData::Load(CatFigure::CoatFigurePath(kind)));
     const auto config = ConfigCatsContainer::Instance().GetCatConfigById(kind);
     ASSERT_TRUE(config);
     ASSERT_EQ(cat->user_cat_satisfied_requirements_models.size(), config->cat_requirements_models.size());

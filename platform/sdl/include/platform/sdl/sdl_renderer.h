@@ -50,6 +50,10 @@ class SdlRenderer final : public engine::Renderer {
     // pictures are then drawn straight into it, filtered, instead of
     // through SDL's triangles.
     SDL_Surface* target = nullptr;
+    // Drawing into such a surface: the pixels of a frame's first commands
+    // (a backdrop and the fills over it) are kept once they stayed the same
+    // for a few frames, and copied instead of drawn while frames begin with them.
+    bool keepBottom = true;
     // A picture drawn magnified this long is rasterised anew at that size
     // (with asyncPictures); `clock` (seconds) replaces the steady clock in tests.
     double remakeAfterSeconds = 1;
@@ -104,6 +108,7 @@ class SdlRenderer final : public engine::Renderer {
     std::size_t pictureDiskReads = 0;  // rasters read back from the picture cache folder since the start
     std::size_t textRenders = 0;    // text textures made since the start
     std::size_t framesDrawn = 0;
+    std::size_t bottomsKept = 0;  // times the bottom of the screen was kept (Options::keepBottom)
   };
   Stats stats() const;
 
@@ -119,6 +124,10 @@ class SdlRenderer final : public engine::Renderer {
     // size, copied resampled, and of the boxes of triangles SDL drew.
     long long copiedPixels = 0, resampledPixels = 0, trianglePixels = 0;
     long long turnedPixels = 0;  // boxes of turned pictures drawn by our own rasteriser
+    // Commands at the bottom of the frame drawn by copying their kept pixels
+    // (copiedPixels counts the copy), or kept as this frame drew them.
+    std::size_t keptCommands = 0;
+    bool keptBottomMade = false;
     // With SetProfiling(true): the commands that took longest to draw
     // ("Sprites/Victory/rays, triangles 6.1 ms"), costliest first.
     std::vector<std::string> costliest;

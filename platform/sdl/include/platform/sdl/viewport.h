@@ -22,11 +22,21 @@ Viewport ComputeViewport(int width, int height);
 // Maps SDL's event coordinates into the engine's screen: pixels of the
 // viewport, y up, origin at its lower-left corner.
 struct ScreenMapping {
-  int windowW = 720, windowH = 1280;      // window size in SDL's window units (points)
-  int drawableW = 720, drawableH = 1280;  // renderer output size in pixels (high-DPI aware)
-  Viewport viewport{0, 0, 720, 1280};
+  int windowW = 720, windowH = 1280;      // window size in window units (points), as the window has it
+  int drawableW = 720, drawableH = 1280;  // the pixels of the renderer's output that reach the window (high-DPI aware)
+  Viewport viewport{0, 0, 720, 1280};     // inside those pixels
+  // The pixels over which SDL normalises a touch (its own idea of the
+  // window's size): the drawable, unless the window is smaller than SDL thinks.
+  int touchW = 720, touchH = 1280;
+  // Rows of the renderer's output above the part that reaches the window
+  // (an OpenGL output larger than its window shows its bottom rows).
+  int rowsAbove = 0;
 
   static ScreenMapping For(int windowW, int windowH, int drawableW, int drawableH);
+  bool operator==(const ScreenMapping&) const = default;
+
+  // The viewport in the renderer's output, where the frame is drawn.
+  Viewport outputViewport() const { return {viewport.x, viewport.y + rowsAbove, viewport.w, viewport.h}; }
 
   // A mouse position in window units.
   engine::Vec2 FromWindow(float x, float y) const;

@@ -1,6 +1,7 @@
 #pragma once
-// The board's use of a cat's skeletal figure: dress it in a coat, play an
-// animation on track 0, ask whether the figure has one, and hear when one completes.
+// A cat's skeletal figure as the board and the result screens use it: dress
+// it in a coat, play an animation on track 0, ask whether the figure has one,
+// and hear when one completes.
 #include <functional>
 #include <string>
 
@@ -18,6 +19,10 @@ inline constexpr int kCoats = 5;
 // replay looks the same: each level deals the coats out in an order of its own,
 // so the first kCoats cats of a board all differ.
 int CoatOf(int levelId, int catIndex);
+
+// The coat of a cat of kind `catKind`: its own, or the ginger coat for a kind
+// that has none.
+int CoatOfKind(int catKind);
 
 // The figure asset of a coat: "figures/cat" for coat 1, "figures/cat-N" for the others.
 std::string CoatFigurePath(int coat);

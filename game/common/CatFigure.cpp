@@ -1,4 +1,4 @@
-#include "game/core/CatFigure.h"
+#include "game/common/CatFigure.h"
 
 #include <memory>
 #include <numeric>
@@ -30,6 +30,8 @@ int CoatOf(int levelId, int catIndex) {
   random.Shuffle(order);
   return order[static_cast<std::size_t>(((catIndex % kCoats) + kCoats) % kCoats)];
 }
+
+int CoatOfKind(int catKind) { return catKind >= 1 && catKind <= kCoats ? catKind : 1; }
 
 std::string CoatFigurePath(int coat) { return coat <= 1 ? "figures/cat" : "figures/cat-" + std::to_string(coat); }
 
