@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <zstd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -165,6 +166,59 @@ TEST_F(PictureCache, AChangedPictureOrSizeIsAMiss) {
   EXPECT_EQ(bigger.stats.pictureDiskReads, 0u);
   EXPECT_TRUE(fs::exists(Entry(150, 75)));
   EXPECT_EQ(Launch(kSize).stats.pictureDiskReads, 1u) << "the first size's entry stays";
+}
+
+TEST_F(PictureCache, ALaunchThatGotItsPicturesInSweepsTheFolderOfEntriesNoLongerDrawn) {
+  // Entries of two sizes; then a launch that draws only the first.
+  Launch({300, 150});
+  Launch(kSize);
+  const std::string old = Entry(150, 75), kept = Entry(100, 50);
+  ASSERT_TRUE(fs::exists(old));
+  // Leftovers of a writer stopped half-way (one long ago, one at work now)
+  // and a file that is not the cache's own.
+  const std::string stale = kept + ".tmp00000000deadbeef", busy = old + ".tmp0000000012345678";
+  const std::string foreign = cache_ + "/notes.txt", lookalike = cache_ + "/0123456789abcdef-1x1.rasterx";
+  for (const std::string& f : {stale, busy, foreign, lookalike}) std::ofstream(f) << "x";
+  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+  fs::last_write_time(busy, fs::file_time_type::clock::now() - std::chrono::seconds(50));
+
+  // An offscreen launch (no workers, nothing prepared) knows too little of
+  // what is drawn: it sweeps nothing.
+  Launch(kSize);
+  EXPECT_TRUE(fs::exists(old));
+  const Run swept = Launch(kSize, true);
+  EXPECT_EQ(swept.stats.rasterisations, 0u);
+  EXPECT_TRUE(fs::exists(kept)) << "in use";
+  EXPECT_FALSE(fs::exists(old)) << "a size no longer drawn";
+  EXPECT_FALSE(fs::exists(stale));
+  EXPECT_TRUE(fs::exists(busy)) << "a writer may still be at work on it";
+  EXPECT_TRUE(fs::exists(foreign));
+  EXPECT_TRUE(fs::exists(lookalike));
+  EXPECT_EQ(Launch(kSize).stats.pictureDiskReads, 1u) << "the entry in use still reads back";
+  // The size swept away is made again when it is drawn again.
+  EXPECT_EQ(Launch({300, 150}).stats.rasterisations, 1u);
+}
+
+TEST_F(PictureCache, APictureDrawnInTilesKeepsEachTileAndReadsThemBack) {
+  // 1600 × 640 design units are 800 × 320 pixels here, centred on the
+  // 360-pixel screen: four columns of 256, of which the first three show.
+  constexpr engine::Vec2 kWide{1600, 640};
+  const Run first = Launch(kWide);
+  EXPECT_EQ(first.stats.tileTextures, 3u);
+  EXPECT_EQ(first.stats.rasterisations, 3u) << "offscreen runs make only the tiles they draw";
+  const Run second = Launch(kWide);
+  EXPECT_EQ(second.stats.rasterisations, 0u);
+  EXPECT_EQ(second.stats.pictureDiskReads, 3u);
+  EXPECT_EQ(second.pixels, first.pixels);
+  // A damaged tile is made again, never trusted; the others read back.
+  std::vector<fs::path> tiles;
+  for (const auto& f : fs::directory_iterator(cache_)) tiles.push_back(f.path());
+  ASSERT_EQ(tiles.size(), 3u);
+  std::ofstream(tiles[1], std::ios::binary | std::ios::trunc) << "KPRAST01 not a raster";
+  const Run third = Launch(kWide);
+  EXPECT_EQ(third.stats.rasterisations, 1u);
+  EXPECT_EQ(third.stats.pictureDiskReads, 2u);
+  EXPECT_EQ(third.pixels, first.pixels);
 }
 
 TEST(RasterDiskCache, AnEntryOfAnotherRasteriserOrAnotherContentIsAMiss) {

@@ -465,3 +465,28 @@ TEST(Viewport, WindowPointsMapIntoTheViewportYUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Fonts, OneFontPerWeightServesEverySizeWithTheMetricsOfThatSize) {
+  // The metrics and widths of a font set to a size are those of the font
+  // opened at that size, whatever sizes it was set to before.
+  sdl::FontSet shared;
+  sdl::TtfFontMetrics metrics(shared);
+  const std::string text = "Уровень 12: the quick brown fox";
+  for (const bool bold : {false, true})
+    for (const int size : {12, 40, 13, 12, 96, 1}) {
+      TTF_Font* alone = TTF_OpenFont(bold ? sdl::kBoldFont : sdl::kRegularFont, size);
+      ASSERT_TRUE(alone);
+      int w = 0, h = 0;
+      TTF_SizeUTF8(alone, text.c_str(), &w, &h);
+      const engine::FontMetrics::Face face = metrics.Metrics(size, bold);
+      EXPECT_EQ(face.ascent, TTF_FontAscent(alone)) << size;
+      EXPECT_EQ(face.lineSkip, TTF_FontLineSkip(alone)) << size;
+      EXPECT_EQ(metrics.Width(text, size, bold), w) << size << (bold ? " bold" : "");
+      TTF_CloseFont(alone);
+    }
+  EXPECT_EQ(shared.open(), 2u);
+}
+
+}  // namespace

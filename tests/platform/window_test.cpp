@@ -606,6 +606,145 @@ TEST(Pictures, APictureDroppedForMemoryComesBackFromItsCompressedCopyUnchanged) 
   EXPECT_EQ((std::array<int, 3>{before.r, before.g, before.b}), (std::array<int, 3>{after.r, after.g, after.b}));
 }
 
+// The map's background (2300 × 1280 design units, 2760 × 1536 pixels here)
+// at a scroll that puts no tile edge on a screen edge.
+engine::GameObject& MapBackground(engine::HeadlessRunner& runner, float left) {
+  engine::GameObject& o = runner.scene().CreateObject("MapBg");
+  o.transform().anchorMin = o.transform().anchorMax = {0, 0};
+  o.transform().pivot = {0, 0};
+  o.transform().anchoredPosition = {left, 0};
+  o.transform().sizeDelta = {2300, 1280};
+  o.AddComponent<engine::Image>()->sprite = engine::Resources::Load<engine::Sprite>("Cities/map_bg_1");
+  return o;
+}
+
+std::vector<std::uint8_t> Pixels(sdl::OffscreenTarget& target) {
+  target.Flush();
+  SDL_Surface* s = target.surface();
+  const auto* px = static_cast<const std::uint8_t*>(s->pixels);
+  return {px, px + static_cast<std::size_t>(s->pitch) * static_cast<std::size_t>(s->h)};
+}
+
+// Two drawings of a picture, in tiles and whole. A tile is its part of the
+// picture made at the picture's size; its scale differs from the whole
+// picture's in the last bits of a float, which may flip one of the
+// rasteriser's five rows of samples on an edge that lies on one.
+void ExpectAlike(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, const std::string& what) {
+  ASSERT_EQ(a.size(), b.size());
+  int worst = 0;
+  std::size_t apart = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    worst = std::max(worst, std::abs(a[i] - b[i]));
+    if (std::abs(a[i] - b[i]) > 2) ++apart;
+  }
+  EXPECT_LE(worst, 255 / 5 + 1) << what;
+  EXPECT_LE(apart, a.size() / 10000) << what;
+}
+
+TEST(Pictures, APictureDrawnInTilesIsThePictureDrawnWhole) {
+  constexpr int kW = WindowPictures::kW, kH = WindowPictures::kH;
+  engine::Runtime::Options ro;
+  ro.screen = {kW, kH};
+  const auto draw = [&](bool tiles, float left) {
+    sdl::OffscreenTarget target(kW, kH);
+    engine::HeadlessRunner runner(ro);
+    sdl::SdlRenderer::Options o;
+    o.target = target.surface();
+    o.tileBigPictures = tiles;
+    sdl::SdlRenderer renderer(target.renderer(), o);
+    renderer.SetViewport(sdl::ComputeViewport(kW, kH));
+    MapBackground(runner, left);
+    renderer.Render(runner.scene());
+    EXPECT_EQ(renderer.stats().tileTextures > 0, tiles);
+    return Pixels(target);
+  };
+  // No seam where tiles meet, at whole and fractional scrolls.
+  for (const float left : {-300.4f, 0.0f, -1580.0f}) {
+    ExpectAlike(draw(true, left), draw(false, left), std::to_string(left));
+  }
+}
+
+TEST(Pictures, OnlyTheTilesOnAndNearTheScreenHoldTextures) {
+  WindowPictures w;
+  engine::GameObject& map = MapBackground(w.runner, 0);
+  w.Frame();
+  w.renderer.FinishPictures();
+  // Columns of 256 pixels in two rows (1024 and 512): those on the 864
+  // pixels of the screen or within its margin of 123, at each scroll.
+  for (const float left : {0.0f, -300.4f, -1580.0f, -1580.0f, 0.0f}) {
+    map.transform().anchoredPosition = {left, 0};
+    w.Frame();
+    w.Frame();  // the tiles that left the margin have gone
+    const float x0 = std::round(left * 1.2f);
+    std::size_t columns = 0;
+    for (int x = 0; x < 2760; x += 256)
+      if (x0 + static_cast<float>(x + 256) > -123 && x0 + static_cast<float>(x) < 864 + 123) ++columns;
+    EXPECT_EQ(w.renderer.stats().tileTextures, columns * 2) << left;
+    EXPECT_EQ(w.renderer.stats().spriteTextures, columns * 2) << left;
+  }
+  EXPECT_EQ(w.renderer.lastCost().resampledPixels, 0);
+
+  // The window makes a few tiles of a row from one rasterisation of the
+  // columns they span: the picture drawn whole, within the same bound.
+  map.transform().anchoredPosition = {-300.4f, 0};
+  w.Frame();
+  const std::vector<std::uint8_t> tiled = Pixels(w.target);
+  sdl::OffscreenTarget target(WindowPictures::kW, WindowPictures::kH);
+  engine::HeadlessRunner runner(WindowPictures::Options());
+  sdl::SdlRenderer::Options o;
+  o.target = target.surface();
+  o.tileBigPictures = false;
+  sdl::SdlRenderer whole(target.renderer(), o);
+  whole.SetViewport(sdl::ComputeViewport(WindowPictures::kW, WindowPictures::kH));
+  MapBackground(runner, -300.4f);
+  whole.Render(runner.scene());
+  const std::vector<std::uint8_t> once = Pixels(target);
+  ASSERT_EQ(tiled.size(), once.size());
+  ExpectAlike(tiled, once, "the window's tiles");
+}
+
+TEST(Pictures, TexturesOfAHiddenScreenGoAndComeBackUnchangedWhenItReturns) {
+  WindowPictures w;
+  engine::GameObject& first = w.runner.scene().CreateObject("First");
+  engine::GameObject& second = w.runner.scene().CreateObject("Second");
+  engine::GameObject& a = test::Box(w.runner, "A", {300, 600}, &first);
+  a.transform().sizeDelta = {300, 300};
+  a.GetComponent<engine::Image>()->sprite = engine::Resources::Load<engine::Sprite>("Sprites/UI/star_big");
+  engine::GameObject& b = test::Box(w.runner, "B", {300, 600}, &second);
+  b.transform().sizeDelta = {720, 1280};
+  b.GetComponent<engine::Image>()->sprite = engine::Resources::Load<engine::Sprite>("Sprites/UI/policy_bg");
+  second.SetActive(false);
+  w.Frame();
+  w.renderer.FinishPictures();
+  w.Frame();
+  const std::vector<std::uint8_t> shown = Pixels(w.target);
+  const auto made = w.renderer.stats().rasterisations;
+  ASSERT_EQ(w.renderer.stats().spriteTextures, 1u);
+
+  // The first screen hidden, the second shown: the star is drawn no more
+  // and no shown object holds it, so its texture goes on the thirtieth
+  // frame without it, although the budget has room for it.
+  first.SetActive(false);
+  second.SetActive(true);
+  const auto inflated = w.renderer.stats().inflations;
+  for (int i = 0; i < 29; ++i) {
+    w.renderer.Invalidate();
+    w.Frame();
+    EXPECT_EQ(w.renderer.stats().spriteTextures, 2u) << "frame " << i;
+  }
+  w.renderer.Invalidate();
+  w.Frame();
+  EXPECT_EQ(w.renderer.stats().spriteTextures, 1u);
+
+  // Back: unpacked again from its packed copy, not made again, the same pixels.
+  second.SetActive(false);
+  first.SetActive(true);
+  w.Frame();
+  EXPECT_EQ(w.renderer.stats().inflations, inflated + 2);  // the background, then the star
+  EXPECT_EQ(w.renderer.stats().rasterisations, made);
+  EXPECT_EQ(Pixels(w.target), shown);
+}
+
 TEST(FrameReport, MedianNinetyNinthPercentileAndTheCostliestFrames) {
   struct Case {
     int frames;

@@ -32,10 +32,20 @@ Rect LinearFill(const Rect& full, Image::FillMethod method, int origin, float f)
   return r;
 }
 
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+  return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 class Builder {
  public:
-  Builder(FontMetrics* metrics, TextLayoutCache* layouts, DrawFrame& out)
-      : metrics_(metrics), layouts_(layouts), out_(out) {}
+  Builder(FontMetrics* metrics, TextLayoutCache* layouts, DrawFrame& out, const Tiling& tiling)
+      : metrics_(metrics), layouts_(layouts), out_(out), tiling_(tiling) {}
 
   void Item(const DrawItem& item) {
     if (item.alpha <= 0) return;
@@ -157,6 +167,11 @@ class Builder {
       ph = px.y;
     }
     if (full.width <= 0 || full.height <= 0) return;
+    if (sprite && sprite->isVector() && img.imageType == Image::Type::Simple && Upright(m) &&
+        DrawnInTiles({pw, ph}, tiling_)) {
+      DrawTiles(sprite, full, m, color, pw, ph);
+      return;
+    }
     Rect part = full;
     const bool radial = img.imageType == Image::Type::Filled && img.fillMethod == Image::FillMethod::Radial360;
     if (img.imageType == Image::Type::Filled) {
@@ -173,6 +188,47 @@ class Builder {
       RadialFill(c, full, m, img.fillAmount(), img.fillOrigin, img.fillClockwise);
     else
       Quad(c, part, full, m);
+  }
+
+  // A big upright picture in tiles of the picture's pixels at its drawn
+  // size: those on the screen (inside the item's clip) are drawn, each a
+  // quad whose texture coordinates span its tile; those within the margin
+  // are only noted, to be kept ready. A picture drawn within a pixel of its
+  // size sits on whole pixels, so that its tiles meet without a seam.
+  void DrawTiles(const Sprite* sprite, const Rect& full, const Affine& m, Rgba8 color, float pw, float ph) {
+    const int w = std::max(1, static_cast<int>(std::lround(pw))), h = std::max(1, static_cast<int>(std::lround(ph)));
+    const Vec2 lo = m.Apply({full.x, full.y}), hi = m.Apply({full.x + full.width, full.y + full.height});
+    float left = lo.x, top = hi.y;
+    float sx = (hi.x - lo.x) / static_cast<float>(w), sy = (hi.y - lo.y) / static_cast<float>(h);
+    if (std::fabs(hi.x - lo.x - static_cast<float>(w)) <= 1) sx = 1, left = std::round(left);
+    if (std::fabs(hi.y - lo.y - static_cast<float>(h)) <= 1) sy = 1, top = std::round(top);
+    Rect view{0, 0, tiling_.screen.x, tiling_.screen.y};
+    if (clip_ > 0) view = Intersect(view, out_.clips[clip_ - 1]);
+    const float margin = static_cast<float>(tiling_.margin);
+    const Rect near{-margin, -margin, tiling_.screen.x + 2 * margin, tiling_.screen.y + 2 * margin};
+    const int tw = std::max(1, tiling_.tileW), th = std::max(1, tiling_.tileH);
+    for (int y = 0; y < h; y += th)
+      for (int x = 0; x < w; x += tw) {
+        const PictureTile t{x, y, std::min(tw, w - x), std::min(th, h - y)};
+        const float x0 = left + static_cast<float>(t.x) * sx, x1 = left + static_cast<float>(t.x + t.w) * sx;
+        const float y1 = top - static_cast<float>(t.y) * sy, y0 = top - static_cast<float>(t.y + t.h) * sy;
+        const Rect box{x0, y0, x1 - x0, y1 - y0};
+        if (view.width > 0 && view.height > 0 && Overlap(box, view)) {
+          DrawCommand& c = Begin(DrawCommand::Kind::Sprite, color);
+          c.sprite = sprite;
+          c.pixelW = static_cast<float>(w);
+          c.pixelH = static_cast<float>(h);
+          c.tile = t;
+          c.upright = true;
+          out_.vertices.push_back({{x0, y0}, {0, 1}});
+          out_.vertices.push_back({{x0, y1}, {0, 0}});
+          out_.vertices.push_back({{x1, y1}, {1, 0}});
+          out_.vertices.push_back({{x1, y0}, {1, 1}});
+          c.vertexCount = 4;
+        } else if (Overlap(box, near)) {
+          out_.nearTiles.push_back({sprite, static_cast<float>(w), static_cast<float>(h), t});
+        }
+      }
   }
 
   void DrawText(const Text& text, float alpha) {
@@ -274,6 +330,7 @@ class Builder {
   FontMetrics* metrics_;
   TextLayoutCache* layouts_;
   DrawFrame& out_;
+  const Tiling& tiling_;
   std::uint16_t clip_ = 0;
 };
 
@@ -281,8 +338,24 @@ class Builder {
 
 Rgba8 Rgba8::From(const Color& c, float alpha) { return {ToChannel(c.r), ToChannel(c.g), ToChannel(c.b), ToChannel(c.a * alpha)}; }
 
+bool DrawnInTiles(Vec2 pixels, const Tiling& tiling) {
+  if (!(tiling.screen.x > 0) || !(tiling.screen.y > 0) || tiling.tileW <= 0 || tiling.tileH <= 0) return false;
+  return pixels.x > tiling.screen.x + static_cast<float>(tiling.tileW) ||
+         pixels.y > tiling.screen.y + static_cast<float>(tiling.tileH);
+}
+
+std::vector<PictureTile> TilesOf(int w, int h, const Tiling& tiling) {
+  std::vector<PictureTile> out;
+  const int tw = tiling.tileW, th = tiling.tileH;
+  if (w <= 0 || h <= 0 || tw <= 0 || th <= 0) return out;
+  for (int y = 0; y < h; y += th)
+    for (int x = 0; x < w; x += tw) out.push_back({x, y, std::min(tw, w - x), std::min(th, h - y)});
+  return out;
+}
+
 void DrawFrame::Clear() {
   commands.clear();
+  nearTiles.clear();
   vertices.clear();
   clips.clear();
   runs.clear();
@@ -290,9 +363,9 @@ void DrawFrame::Clear() {
 }
 
 void BuildDrawCommands(const std::vector<DrawItem>& items, FontMetrics* metrics, TextLayoutCache* layouts,
-                       DrawFrame& out) {
+                       DrawFrame& out, const Tiling& tiling) {
   out.Clear();
-  Builder b(metrics, layouts, out);
+  Builder b(metrics, layouts, out, tiling);
   for (const DrawItem& item : items) b.Item(item);
 }
 

@@ -2,6 +2,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -124,6 +125,63 @@ std::optional<RasterDiskCache::Raster> RasterDiskCache::Read(std::string_view pa
   r.clear = (h.flags & 2) != 0;
   r.packed = std::move(packed);
   return r;
+}
+
+namespace {
+
+bool AllHex(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+bool AllDigits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// An entry's name: 16 hex digits, '-', W 'x' H, ".raster"; a temporary one
+// has ".tmp" and hex digits after it.
+enum class Kind { Other, Entry, Temporary };
+Kind KindOf(std::string_view name) {
+  constexpr std::string_view kExt = ".raster";
+  Kind kind = Kind::Entry;
+  if (const std::size_t tmp = name.rfind(".tmp"); tmp != std::string_view::npos) {
+    if (!AllHex(name.substr(tmp + 4))) return Kind::Other;
+    name = name.substr(0, tmp);
+    kind = Kind::Temporary;
+  }
+  if (name.size() < 17 + kExt.size() || name.substr(name.size() - kExt.size()) != kExt || name[16] != '-' ||
+      !AllHex(name.substr(0, 16)))
+    return Kind::Other;
+  const std::string_view size = name.substr(17, name.size() - 17 - kExt.size());
+  const std::size_t x = size.find('x');
+  if (x == std::string_view::npos || !AllDigits(size.substr(0, x)) || !AllDigits(size.substr(x + 1))) return Kind::Other;
+  return kind;
+}
+
+}  // namespace
+
+std::size_t RasterDiskCache::Sweep(const std::vector<std::string>& keep) const {
+  if (!enabled()) return 0;
+  std::vector<std::string> kept;
+  kept.reserve(keep.size());
+  for (const std::string& k : keep)
+    if (k.rfind(folder_, 0) == 0) kept.push_back(k.substr(folder_.size()));
+  std::sort(kept.begin(), kept.end());
+  std::size_t removed = 0;
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (std::filesystem::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const Kind kind = KindOf(name);
+    if (kind == Kind::Other) continue;
+    std::error_code fe;
+    if (!it->is_regular_file(fe) || fe) continue;
+    if (kind == Kind::Entry && std::binary_search(kept.begin(), kept.end(), name)) continue;
+    if (kind == Kind::Temporary) {
+      const auto written = it->last_write_time(fe);
+      if (fe || now - written < std::chrono::minutes(1)) continue;
+    }
+    if (std::filesystem::remove(it->path(), fe) && !fe) ++removed;
+  }
+  return removed;
 }
 
 bool RasterDiskCache::Write(std::string_view path, std::string_view content, int askedW, int askedH, const Raster& raster) const {

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/anim/skeleton_animation.h"
 #include "engine/object/scene.h"
+#include "engine/ui/image.h"
 #include "engine/render/sprite_uses.h"
 #include "engine/res/resources.h"
 #include "platform/sdl/font_metrics.h"
@@ -101,6 +103,9 @@ struct SdlRenderer::Impl {
   std::size_t bottomsKept = 0;
 
   void Render(engine::Scene& scene);
+  engine::Tiling Tiles() const;
+  void ReleaseHidden(engine::Scene& scene);
+  std::vector<std::uint32_t> inUse;  // sprites of the shown objects (ReleaseHidden)
   void Dirty(bool pictures);
   void PlanBottom(bool pictures);
   void KeepBottom(std::size_t count, const DrawFrame& f);
@@ -127,17 +132,57 @@ void SdlRenderer::Impl::Prepare(engine::Scene& scene) {
   // code loads by path get their natural size.
   prepared = true;
   const float scale = scene.canvasScale();
+  const engine::Tiling tiling = Tiles();
+  // A picture drawn in tiles is made tile by tile (never whole).
+  const auto prepare = [&](const engine::Sprite& sprite, engine::Vec2 px, bool soon) {
+    if (!sprite.isVector() || !engine::DrawnInTiles(px, tiling)) {
+      sprites.Prepare(sprite, px.x, px.y, soon);
+      return;
+    }
+    const int w = static_cast<int>(std::lround(px.x)), h = static_cast<int>(std::lround(px.y));
+    sprites.PrepareTiles(sprite, static_cast<float>(w), static_cast<float>(h), engine::TilesOf(w, h, tiling), soon);
+  };
   std::vector<const engine::Sprite*> seen;
   for (const engine::SpriteUse& u : engine::CollectSpriteUses(scene)) {
-    for (const engine::Vec2 px : u.sizes) sprites.Prepare(*u.sprite, px.x, px.y, u.shown);
-    const engine::Vec2 natural = u.sprite->size() * scale;
-    sprites.Prepare(*u.sprite, natural.x, natural.y, false);
+    for (const engine::Vec2 px : u.sizes) prepare(*u.sprite, px, u.shown);
+    prepare(*u.sprite, u.sprite->size() * scale, false);
     seen.push_back(u.sprite);
   }
   std::sort(seen.begin(), seen.end());
   for (const std::string& path : engine::Resources::List("", {".svg", ".png"}))
     if (auto s = engine::Resources::Load<engine::Sprite>(path); s && !std::binary_search(seen.begin(), seen.end(), s.get()))
-      sprites.Prepare(*s, s->size().x * scale, s->size().y * scale, false);
+      prepare(*s, s->size() * scale, false);
+}
+
+engine::Tiling SdlRenderer::Impl::Tiles() const {
+  engine::Tiling t;
+  if (!o.tileBigPictures) return t;
+  t.screen = {static_cast<float>(vp.w), static_cast<float>(vp.h)};
+  t.margin = std::max(1, vp.w / 7);
+  return t;
+}
+
+void SdlRenderer::Impl::ReleaseHidden(engine::Scene& scene) {
+  // The sprites every shown object holds (the draw list has only those):
+  // pictures of screens that were hidden are not due back soon, and their
+  // textures go once they have not been drawn for a moment (a sprite an
+  // image swaps back and forth keeps its own meanwhile).
+  constexpr std::uint64_t kNotDrawnFor = 30;
+  inUse.clear();
+  for (const engine::DrawItem& item : scene.drawList()) {
+    item.object->ForEachComponent<engine::Image>([&](engine::Image* img, engine::Component&) {
+      if (img->sprite) inUse.push_back(img->sprite->id());
+    });
+    item.object->ForEachComponent<engine::SkeletonAnimation>([&](engine::SkeletonAnimation* fig, engine::Component&) {
+      if (!fig->figure) return;
+      if (auto s = fig->figure->sprite()) inUse.push_back(s->id());
+      for (const auto& [name, anim] : fig->figure->animations())
+        if (anim.sprite) inUse.push_back(anim.sprite->id());
+    });
+  }
+  std::sort(inUse.begin(), inUse.end());
+  inUse.erase(std::unique(inUse.begin(), inUse.end()), inUse.end());
+  sprites.ReleaseUnused(inUse, kNotDrawnFor);
 }
 
 void SdlRenderer::Impl::Render(engine::Scene& scene) {
@@ -148,7 +193,7 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
   const auto t0 = Clock::now();
   if (o.asyncPictures && !prepared) Prepare(scene);
   fonts.Trim();  // before the layout, which asks for fonts by size
-  engine::BuildDrawCommands(scene.drawList(), &metrics, &layouts, frame);
+  engine::BuildDrawCommands(scene.drawList(), &metrics, &layouts, frame, Tiles());
   const auto t1 = Clock::now();
   const bool pictures = sprites.Pump(o.uploadBudgetMs / 1000.0);
   const auto t2 = Clock::now();
@@ -158,6 +203,8 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
   cost.uploadMs = ms(t1, t2);
   cost.commands = frame.commands.size();
   if (changed) {
+    // The tiles near the screen (a frame equal to the last has the same).
+    for (const engine::NearTile& t : frame.nearTiles) sprites.KeepNear(*t.sprite, t.pixelW, t.pixelH, t.tile);
     Dirty(pictures);
     PlanBottom(pictures);
     cost.keptCommands = fromBottom;
@@ -194,6 +241,7 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
   force = false;
   ++framesDrawn;
   sprites.EndFrame();
+  ReleaseHidden(scene);
 }
 
 void SdlRenderer::Impl::Box(std::vector<SDL_Rect>& boxes, const DrawFrame& f, const DrawCommand& c) const {
@@ -403,7 +451,8 @@ void SdlRenderer::Impl::Draw(const DrawFrame& f) {
         }
         break;
       case DrawCommand::Kind::Sprite: {
-        const SpriteCache::Picture pic = sprites.Get(*c.sprite, c.pixelW, c.pixelH);
+        const SpriteCache::Picture pic = c.tile.whole() ? sprites.Get(*c.sprite, c.pixelW, c.pixelH)
+                                                        : sprites.GetTile(*c.sprite, c.pixelW, c.pixelH, c.tile);
         if (!pic.texture) break;  // not made yet, cannot be loaded, or clear: nothing shows
         if (c.upright && !c.fan)
           Copy(pic, c, v);
@@ -644,6 +693,7 @@ SdlRenderer::Stats SdlRenderer::stats() const {
   Stats s;
   s.drawCalls = impl_->drawCalls;
   s.spriteTextures = ss.textures;
+  s.tileTextures = ss.tileTextures;
   s.rasterisations = ss.rasterisations;
   s.inflations = ss.inflations;
   s.pictureDiskReads = ss.diskReads;

@@ -2,6 +2,9 @@
 
 #include <SDL_image.h>
 #include <zstd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -68,7 +71,8 @@ struct SpriteCache::Source {
 };
 
 struct SpriteCache::Raster {
-  Size asked;  // the size it was made for ({0, 0}: a bitmap's own size)
+  Size asked;  // the size it was made for ({0, 0}: a bitmap's own size); a tile's: the whole picture's
+  engine::PictureTile tile;  // a tile of the picture at `asked`; whole: the picture
   Size size;   // its pixels
   std::shared_ptr<const Bytes> packed;  // the raster, compressed
   SDL_Texture* texture = nullptr;
@@ -87,6 +91,7 @@ struct SpriteCache::Entry {
   bool failed = false;
   std::vector<std::unique_ptr<Raster>> rasters;  // widest first
   std::unique_ptr<Raster> preview;                // the quick stand-in while warming
+  std::vector<std::unique_ptr<Raster>> tiles;     // tiles of the picture drawn in tiles, any size
   Size lastAsked;                                 // the size the last draw asked for
   std::uint64_t lastDrawn = 0;
   bool drawn = false;
@@ -106,6 +111,8 @@ struct SpriteCache::Job {
   std::uint32_t id = 0;
   std::string path;
   Size asked;
+  engine::PictureTile tile;
+  std::vector<engine::PictureTile> row;  // not empty: these tiles of one row, made together
   std::shared_ptr<Source> source;
   bool vector = false;
   bool soon = false;  // drawn now: uploaded as soon as it is made
@@ -114,6 +121,7 @@ struct SpriteCache::Job {
 struct SpriteCache::Result {
   std::uint32_t id = 0;
   Size asked, size;
+  engine::PictureTile tile;
   bool soon = false;
   std::shared_ptr<const Bytes> packed;
   bool opaque = false, clear = false;
@@ -132,14 +140,15 @@ std::shared_ptr<const std::string> ReadFile(const std::string& file) {
   return std::make_shared<const std::string>(s.str());
 }
 
-// The SVG text with its root element sized to rows [top, top + rows) of
-// the picture at size.w × size.h pixels, stretched to fill them (its
-// viewBox narrowed to those rows; one is made from its width and height when
-// it has none); empty when the root element cannot be read. SDL_image scales
+// The SVG text with its root element sized to columns [left, left + cols)
+// and rows [top, top + rows) of the picture at size.w × size.h pixels,
+// stretched to fill them (its viewBox narrowed to those; one is made from
+// its width and height when it has none); empty when the root element
+// cannot be read. SDL_image scales
 // a picture by a single factor and rounds its size up, so a picture of 720
 // drawn at 864 would come out 865 wide: sized here, it comes out exactly as
 // asked. Bands let a big picture be made a few rows at a time.
-std::string SizedSvg(const std::string& svg, SpriteCache::Size size, int top, int rows) {
+std::string SizedSvg(const std::string& svg, SpriteCache::Size size, int left, int top, int cols, int rows) {
   std::size_t at = 0;
   for (;;) {
     at = svg.find("<svg", at);
@@ -194,11 +203,15 @@ std::string SizedSvg(const std::string& svg, SpriteCache::Size size, int top, in
     std::istringstream in(list);
     if (!(in >> box[0] >> box[1] >> box[2] >> box[3]) || box[2] <= 0 || box[3] <= 0) return {};
   }
-  const double perRow = box[3] / size.h;
+  const double perRow = box[3] / size.h, perCol = box[2] / size.w;
+  // All columns: the box's own width, to the last bit (rasters kept from
+  // earlier launches were made so).
+  const bool allColumns = left == 0 && cols == size.w;
   std::ostringstream out;
   out.precision(17);
-  out << svg.substr(0, at) << "<svg width=\"" << size.w << "\" height=\"" << rows << "\" viewBox=\"" << box[0] << " "
-      << box[1] + top * perRow << " " << box[2] << " " << rows * perRow << "\" preserveAspectRatio=\"none\"" << kept
+  out << svg.substr(0, at) << "<svg width=\"" << cols << "\" height=\"" << rows << "\" viewBox=\""
+      << (allColumns ? box[0] : box[0] + left * perCol) << " " << box[1] + top * perRow << " "
+      << (allColumns ? box[2] : cols * perCol) << " " << rows * perRow << "\" preserveAspectRatio=\"none\"" << kept
       << svg.substr(i);
   return out.str();
 }
@@ -240,10 +253,11 @@ Argb Decode(const std::string& text, bool vector, int w, int h, std::string& err
 // Whether every pixel is fully opaque, and whether every one is fully clear.
 struct Alpha {
   bool opaque = true, clear = true;
-  void Add(const Argb& p) {
-    for (int y = 0; y < p.h() && (opaque || clear); ++y) {
-      const auto* row = reinterpret_cast<const std::uint32_t*>(p.data() + y * p.pitch());
-      for (int x = 0; x < p.w(); ++x) {
+  void Add(const Argb& p) { Add(p.data(), p.w(), p.h(), p.pitch()); }
+  void Add(const std::uint8_t* data, int w, int h, int pitch) {
+    for (int y = 0; y < h && (opaque || clear); ++y) {
+      const auto* row = reinterpret_cast<const std::uint32_t*>(data + y * pitch);
+      for (int x = 0; x < w; ++x) {
         const std::uint32_t a = row[x] >> 24;
         opaque = opaque && a == 0xFF;
         clear = clear && a == 0;
@@ -265,11 +279,13 @@ class Packer {
   Packer(const Packer&) = delete;
   Packer& operator=(const Packer&) = delete;
 
-  void Add(const Argb& rows, bool last) {
-    const std::size_t rowBytes = static_cast<std::size_t>(rows.w()) * 4;
-    for (int y = 0; y < rows.h() && ok_; ++y) {
-      ZSTD_inBuffer in{rows.data() + y * rows.pitch(), rowBytes, 0};
-      const ZSTD_EndDirective mode = last && y + 1 == rows.h() ? ZSTD_e_end : ZSTD_e_continue;
+  void Add(const Argb& rows, bool last) { Add(rows.data(), rows.w(), rows.h(), rows.pitch(), last); }
+  // Rows of w pixels, `pitch` bytes apart (a part of a wider band).
+  void Add(const std::uint8_t* data, int w, int h, int pitch, bool last) {
+    const std::size_t rowBytes = static_cast<std::size_t>(w) * 4;
+    for (int y = 0; y < h && ok_; ++y) {
+      ZSTD_inBuffer in{data + y * pitch, rowBytes, 0};
+      const ZSTD_EndDirective mode = last && y + 1 == h ? ZSTD_e_end : ZSTD_e_continue;
       for (bool finished = false; !finished && ok_;) {
         ZSTD_outBuffer o{chunk_.data(), chunk_.size(), 0};
         const std::size_t left = ZSTD_compressStream2(z_, &o, &in, mode);
@@ -301,7 +317,8 @@ struct Made {
   std::shared_ptr<const Bytes> packed;
 };
 
-Made Make(const std::string& source, bool vector, SpriteCache::Size asked, std::string& error) {
+// A tile is rasterised alone: its part of the picture at `asked`.
+Made Make(const std::string& source, bool vector, SpriteCache::Size asked, engine::PictureTile tile, std::string& error) {
   Made m;
   const auto keep = [&](const Argb& p) {
     m.size = {p.w(), p.h()};
@@ -310,29 +327,94 @@ Made Make(const std::string& source, bool vector, SpriteCache::Size asked, std::
     packer.Add(p, true);
     m.packed = packer.Finish();
   };
-  if (!vector || SizedSvg(source, asked, 0, 1).empty()) {
+  const bool whole = tile.whole();
+  if (!whole && (!vector || tile.x < 0 || tile.y < 0 || tile.w <= 0 || tile.h <= 0 || tile.x + tile.w > asked.w ||
+                 tile.y + tile.h > asked.h)) {
+    error = "no such tile of the picture";
+    return {};
+  }
+  if (!vector || SizedSvg(source, asked, 0, 0, asked.w, 1).empty()) {
     // A bitmap, or SVG text whose root cannot be sized: whole, at SDL_image's size for it.
+    if (!whole) {
+      error = "the picture cannot be made in tiles";
+      return {};
+    }
     if (Argb p = Decode(source, vector, asked.w, asked.h, error)) keep(p);
   } else {
+    const int left = whole ? 0 : tile.x, top0 = whole ? 0 : tile.y;
+    const int cols = whole ? asked.w : tile.w, height = whole ? asked.h : tile.h;
     constexpr std::size_t kBandBytes = std::size_t{2} << 20;
-    const int rows = std::max(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(asked.w) * 4)));
-    m.size = asked;
-    Packer packer(static_cast<std::size_t>(asked.w) * static_cast<std::size_t>(asked.h) * 4);
-    for (int top = 0; top < asked.h; top += rows) {
-      const int n = std::min(rows, asked.h - top);
-      const Argb band = Decode(SizedSvg(source, asked, top, n), true, asked.w, n, error);
+    const int rows = std::max(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(cols) * 4)));
+    m.size = {cols, height};
+    Packer packer(static_cast<std::size_t>(cols) * static_cast<std::size_t>(height) * 4);
+    for (int top = 0; top < height; top += rows) {
+      const int n = std::min(rows, height - top);
+      const Argb band = Decode(SizedSvg(source, asked, left, top0 + top, cols, n), true, cols, n, error);
       if (!band) return {};
-      if (band.w() != asked.w || band.h() != n) {
+      if (band.w() != cols || band.h() != n) {
         error = "a band of the picture came out " + std::to_string(band.w()) + "x" + std::to_string(band.h());
         return {};
       }
       m.alpha.Add(band);
-      packer.Add(band, top + n >= asked.h);
+      packer.Add(band, top + n >= height);
     }
     m.packed = packer.Finish();
   }
   if (!m.packed && error.empty()) error = "the picture cannot be packed";
   return m;
+}
+
+// The tiles of one row of tiles (the same rows of the picture at `asked`),
+// made from one rasterisation of the columns they span, in bands of about
+// two megabytes, each tile packed as its part of a band comes: as costly as
+// making those rows whole, where each tile alone would read and rasterise the
+// picture once per tile.
+std::vector<Made> MakeRow(const std::string& source, SpriteCache::Size asked, const std::vector<engine::PictureTile>& tiles,
+                          std::string& error) {
+  std::vector<Made> made(tiles.size());
+  if (tiles.empty()) return made;
+  int x0 = asked.w, x1 = 0;
+  const int top0 = tiles.front().y, height = tiles.front().h;
+  for (const engine::PictureTile& t : tiles) {
+    if (t.y != top0 || t.h != height || t.x < 0 || t.w <= 0 || t.x + t.w > asked.w || t.y < 0 || t.y + t.h > asked.h) {
+      error = "no such row of tiles of the picture";
+      return {};
+    }
+    x0 = std::min(x0, t.x);
+    x1 = std::max(x1, t.x + t.w);
+  }
+  if (SizedSvg(source, asked, 0, 0, asked.w, 1).empty()) {
+    error = "the picture cannot be made in tiles";
+    return {};
+  }
+  const int span = x1 - x0;
+  constexpr std::size_t kBandBytes = std::size_t{2} << 20;
+  const int rows = std::max(1, static_cast<int>(kBandBytes / (static_cast<std::size_t>(span) * 4)));
+  std::vector<std::unique_ptr<Packer>> packers;
+  for (std::size_t i = 0; i < tiles.size(); ++i) {
+    made[i].size = {tiles[i].w, tiles[i].h};
+    packers.push_back(std::make_unique<Packer>(static_cast<std::size_t>(tiles[i].w) * static_cast<std::size_t>(height) * 4));
+  }
+  for (int top = 0; top < height; top += rows) {
+    const int n = std::min(rows, height - top);
+    const Argb band = Decode(SizedSvg(source, asked, x0, top0 + top, span, n), true, span, n, error);
+    if (!band) return {};
+    if (band.w() != span || band.h() != n) {
+      error = "a band of the picture came out " + std::to_string(band.w()) + "x" + std::to_string(band.h());
+      return {};
+    }
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+      const std::uint8_t* part = band.data() + static_cast<std::size_t>(tiles[i].x - x0) * 4;
+      made[i].alpha.Add(part, tiles[i].w, n, band.pitch());
+      packers[i]->Add(part, tiles[i].w, n, band.pitch(), top + n >= height);
+    }
+  }
+  for (std::size_t i = 0; i < tiles.size(); ++i)
+    if (!(made[i].packed = packers[i]->Finish())) {
+      error = "the picture cannot be packed";
+      return {};
+    }
+  return made;
 }
 
 // Unpacks into rows `pitch` bytes apart.
@@ -349,7 +431,25 @@ bool Unpack(const Bytes& packed, SpriteCache::Size size, std::uint8_t* dst, int 
   return true;
 }
 
+// Hands the pages of freed memory back to the system: the workers' heaps
+// keep what rasterising and packing freed (many pieces under a megabyte,
+// the parsed pictures among them), and the main heap what textures of
+// hidden screens held. Cheap next to a screen's switch; done after one.
+void ReturnFreedMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);
+#endif
+}
+
 std::string SizeText(SpriteCache::Size s) { return std::to_string(s.w) + "x" + std::to_string(s.h); }
+
+// The name a raster is kept under on disk: the picture's path, and for a
+// tile the tile's place in the picture (the entry's size is the picture's).
+std::string DiskKey(const std::string& path, engine::PictureTile tile) {
+  if (tile.whole()) return path;
+  return path + "#tile " + std::to_string(tile.x) + "," + std::to_string(tile.y) + " " + std::to_string(tile.w) + "x" +
+         std::to_string(tile.h);
+}
 
 // What makes a raster's pixels: the SVG rasteriser inside SDL_image and the
 // way this file sizes pictures and packs them. A kept raster made by any
@@ -371,11 +471,15 @@ struct SpriteCache::Obtained {
 // A vector raster comes from the disk cache when it holds one made from the
 // same file content at the same size, else it is made (and kept there).
 SpriteCache::Obtained SpriteCache::Obtain(const std::string& path, const std::string& bytes, bool vector, Size asked,
-                                          std::string& error) {
+                                          engine::PictureTile tile, std::string& error) {
   Obtained o;
   const bool kept = disk_ && disk_->enabled() && vector;
+  const std::string key = DiskKey(path, tile);
   if (kept) {
-    if (auto d = disk_->Read(path, bytes, asked.w, asked.h)) {
+    // A tile's entry must hold exactly the tile.
+    auto d = disk_->Read(key, bytes, asked.w, asked.h);
+    if (d && !tile.whole() && (d->w != tile.w || d->h != tile.h)) d.reset();
+    if (d) {
       o.made.size = {d->w, d->h};
       o.made.alpha.opaque = d->opaque;
       o.made.alpha.clear = d->clear;
@@ -384,9 +488,9 @@ SpriteCache::Obtained SpriteCache::Obtain(const std::string& path, const std::st
       return o;
     }
   }
-  o.made = Make(bytes, vector, asked, error);
+  o.made = Make(bytes, vector, asked, tile, error);
   if (kept && o.made.packed)
-    disk_->Write(path, bytes, asked.w, asked.h, {o.made.size.w, o.made.size.h, o.made.alpha.opaque, o.made.alpha.clear, o.made.packed});
+    disk_->Write(key, bytes, asked.w, asked.h, {o.made.size.w, o.made.size.h, o.made.alpha.opaque, o.made.alpha.clear, o.made.packed});
   return o;
 }
 
@@ -405,12 +509,14 @@ SpriteCache::~SpriteCache() {
   wake_.notify_all();
   for (auto& t : workers_) t.join();
   results_.clear();
+  Sweep();
   Clear();
 }
 
 void SpriteCache::Clear() {
   for (auto& [id, e] : entries_) {
     for (auto& r : e->rasters) DropTexture(*r);
+    for (auto& r : e->tiles) DropTexture(*r);
     if (e->preview) DropTexture(*e->preview);
   }
   entries_.clear();
@@ -467,7 +573,7 @@ SpriteCache::Raster& SpriteCache::AddRaster(Entry& e, Size size) {
 
 void SpriteCache::Queue(Entry& e, Raster& r, bool soon) {
   r.pending = true;
-  Job job{e.id, e.path, r.asked, e.source, e.vector, soon};
+  Job job{e.id, e.path, r.asked, r.tile, {}, e.source, e.vector, soon};
   {
     std::lock_guard lock(mutex_);
     if (soon)
@@ -495,10 +601,10 @@ void SpriteCache::Prepare(const engine::Sprite& sprite, float pixelW, float pixe
 void SpriteCache::MakeNow(Entry& e, Raster& r) {
   std::string error = "cannot read the file";
   const std::string* bytes = e.source->Get();
-  const Obtained o = bytes ? Obtain(e.path, *bytes, e.vector, r.asked, error) : Obtained();
+  const Obtained o = bytes ? Obtain(e.path, *bytes, e.vector, r.asked, r.tile, error) : Obtained();
   const Made& m = o.made;
   if (!m.packed) {
-    e.failed = true;
+    if (r.tile.whole()) e.failed = true;
     engine::Log::Warning("Sprite " + e.path + " (" + e.source->file + ") cannot be loaded: " + error);
     return;
   }
@@ -592,7 +698,7 @@ SpriteCache::Picture SpriteCache::Get(const engine::Sprite& sprite, float pixelW
     std::string error;
     const Size quick{std::max(1, want.w / 4), std::max(1, want.h / 4)};
     const std::string* bytes = e.source->Get();
-    const std::string sized = bytes ? SizedSvg(*bytes, quick, 0, quick.h) : std::string();
+    const std::string sized = bytes ? SizedSvg(*bytes, quick, 0, 0, quick.w, quick.h) : std::string();
     if (Argb p = bytes ? Decode(sized.empty() ? *bytes : sized, true, quick.w, quick.h, error) : Argb()) {
       {
         std::lock_guard lock(mutex_);  // the workers count rasterisations too
@@ -652,9 +758,10 @@ void SpriteCache::MakeRoom(std::size_t incoming) {
   while (textureBytes_ + incoming > options_.textureBytes) {
     Raster* oldest = nullptr;
     for (auto& [id, e] : entries_) {
-      for (auto& r : e->rasters)
-        if (r->texture && r->packed && r->lastDrawn + 1 < frame_ && (!oldest || r->lastDrawn < oldest->lastDrawn))
-          oldest = r.get();
+      for (auto* list : {&e->rasters, &e->tiles})
+        for (auto& r : *list)
+          if (r->texture && r->packed && r->lastDrawn + 1 < frame_ && (!oldest || r->lastDrawn < oldest->lastDrawn))
+            oldest = r.get();
       if (e->preview && e->preview->texture && e->preview->lastDrawn + 1 < frame_) oldest = e->preview.get();
     }
     if (!oldest) return;
@@ -687,6 +794,146 @@ void SpriteCache::Inflate(Entry& e, Raster& r) {
   ++counts_.inflations;
 }
 
+SpriteCache::Raster& SpriteCache::TileRaster(Entry& e, Size full, engine::PictureTile tile, bool& fresh) {
+  for (auto& r : e.tiles)
+    if (r->asked == full && r->tile == tile) {
+      fresh = false;
+      return *r;
+    }
+  fresh = true;
+  auto r = std::make_unique<Raster>();
+  r->asked = full;
+  r->size = {tile.w, tile.h};
+  r->tile = tile;
+  e.tiles.push_back(std::move(r));
+  return *e.tiles.back();
+}
+
+namespace {
+SpriteCache::Size Whole(float pixelW, float pixelH) {
+  return {std::clamp(static_cast<int>(std::lround(pixelW)), 1, SpriteCache::kMaxSide * 4),
+          std::clamp(static_cast<int>(std::lround(pixelH)), 1, SpriteCache::kMaxSide * 4)};
+}
+}  // namespace
+
+void SpriteCache::PrepareTiles(const engine::Sprite& sprite, float pixelW, float pixelH,
+                               const std::vector<engine::PictureTile>& tiles, bool soon) {
+  Entry& e = EntryFor(sprite);
+  if (e.failed || workers_.empty() || !e.vector) return;
+  const Size full = Whole(pixelW, pixelH);
+  // One job per row of tiles not asked for yet, at most four tiles each: a
+  // tile packed as it is made holds a packer of about a megabyte meanwhile.
+  constexpr std::size_t kTilesPerJob = 4;
+  std::vector<Job> rows;
+  for (const engine::PictureTile& t : tiles) {
+    if (t.whole()) continue;
+    bool fresh = false;
+    Raster& r = TileRaster(e, full, t, fresh);
+    if (!fresh) continue;
+    r.pending = true;
+    auto row = std::find_if(rows.begin(), rows.end(), [&](const Job& j) {
+      return j.row.front().y == t.y && j.row.front().h == t.h && j.row.size() < kTilesPerJob;
+    });
+    if (row == rows.end()) {
+      rows.push_back(Job{e.id, e.path, full, {}, {}, e.source, e.vector, soon});
+      row = rows.end() - 1;
+    }
+    row->row.push_back(t);
+  }
+  if (rows.empty()) return;
+  {
+    std::lock_guard lock(mutex_);
+    for (Job& j : rows) {
+      if (soon)
+        jobs_.push_front(std::move(j));
+      else
+        jobs_.push_back(std::move(j));
+    }
+  }
+  wake_.notify_all();
+}
+
+void SpriteCache::KeepNear(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile) {
+  Entry& e = EntryFor(sprite);
+  if (e.failed || !e.vector || tile.whole()) return;
+  bool fresh = false;
+  Raster& r = TileRaster(e, Whole(pixelW, pixelH), tile, fresh);
+  r.lastDrawn = frame_;
+  if (fresh && !workers_.empty()) Queue(e, r, false);
+  // Made already: its texture comes ahead of the scroll that shows it.
+  if (r.packed && !r.pending && !r.clear && !r.texture) Inflate(e, r);
+}
+
+SpriteCache::Picture SpriteCache::GetTile(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile) {
+  if (tile.whole()) return Get(sprite, pixelW, pixelH);
+  Entry& e = EntryFor(sprite);
+  if (e.failed || !e.vector) return {};
+  bool fresh = false;
+  Raster& r = TileRaster(e, Whole(pixelW, pixelH), tile, fresh);
+  r.lastDrawn = frame_;
+  e.lastDrawn = frame_;
+  if (fresh) {
+    if (workers_.empty()) {
+      MakeNow(e, r);  // offscreen runs
+    } else {
+      if (!warming_) engine::Log::Info("Sprite " + e.path + ": a tile was not prepared ahead: made when first drawn");
+      Queue(e, r, true);
+    }
+  }
+  if (!r.ready()) return {};
+  if (r.clear) return {nullptr, false, r.size.w, r.size.h};
+  if (!r.texture) Inflate(e, r);
+  if (r.texture) return {r.texture, r.opaque, r.size.w, r.size.h};
+  return {};
+}
+
+std::size_t SpriteCache::ReleaseUnused(const std::vector<std::uint32_t>& inUse, std::uint64_t notDrawnFor) {
+  std::size_t released = 0;
+  const auto release = [&](Raster& r) {
+    released += r.bytes;
+    DropTexture(r);
+  };
+  const std::size_t dropped = droppedSinceTrim_;
+  std::size_t ofScreens = 0;
+  for (auto& [id, e] : entries_) {
+    // A tile neither drawn nor near the screen in this frame or the last is
+    // far from it: it comes back through the margin, ahead of a scroll.
+    for (auto& r : e->tiles)
+      if (r->texture && r->packed && r->lastDrawn + 1 < frame_) release(*r);
+    if (std::binary_search(inUse.begin(), inUse.end(), id)) continue;
+    for (auto& r : e->rasters)
+      if (r->texture && r->packed && r->lastDrawn + notDrawnFor < frame_) {
+        ofScreens += r->bytes;
+        release(*r);
+      }
+  }
+  // After a switch the textures of the screen left go over a few frames:
+  // once they have, what they and the switch freed goes back too. (Tiles
+  // are a megabyte each, mappings of their own that go back as they go.)
+  droppedSinceTrim_ = dropped + ofScreens;
+  if (ofScreens == 0 && droppedSinceTrim_ >= kTrimAfterBytes && !busy()) {
+    ReturnFreedMemory();
+    droppedSinceTrim_ = 0;
+  }
+  return released;
+}
+
+void SpriteCache::Sweep() {
+  // Only after a launch that got every prepared picture in: a launch cut
+  // short knows too little of what is drawn.
+  if (!disk_ || !disk_->enabled() || workers_.empty() || warming_) return;
+  // Every raster this launch prepared, made or read is kept (the names of
+  // their entries, those made during play among them); the rest go.
+  std::vector<std::string> keep;
+  for (auto& [id, e] : entries_) {
+    if (!e->vector) continue;
+    for (auto* list : {&e->rasters, &e->tiles})
+      for (auto& r : *list) keep.push_back(disk_->FileFor(DiskKey(e->path, r->tile), r->asked.w, r->asked.h));
+  }
+  const std::size_t n = disk_->Sweep(keep);
+  if (n > 0) engine::Log::Info("Picture cache: " + std::to_string(n) + " entries no longer drawn removed");
+}
+
 bool SpriteCache::Pump(double budgetSeconds) {
   std::vector<Result> ready;
   bool idle = false;
@@ -702,21 +949,24 @@ bool SpriteCache::Pump(double budgetSeconds) {
     auto it = entries_.find(res.id);
     if (it == entries_.end()) continue;
     Entry& e = *it->second;
-    auto ri = std::find_if(e.rasters.begin(), e.rasters.end(), [&](const auto& r) { return r->pending && r->asked == res.asked; });
-    if (ri == e.rasters.end()) continue;
+    auto& list = res.tile.whole() ? e.rasters : e.tiles;
+    auto ri = std::find_if(list.begin(), list.end(),
+                           [&](const auto& r) { return r->pending && r->asked == res.asked && r->tile == res.tile; });
+    if (ri == list.end()) continue;
     Raster& r = **ri;
     if (!res.packed) {
       engine::Log::Warning("Sprite " + e.path + " (" + e.source->file + ") cannot be loaded: " +
                            (res.error.empty() ? std::string("cannot keep its picture") : res.error));
-      e.rasters.erase(ri);
-      if (e.rasters.empty()) e.failed = true;
+      list.erase(ri);
+      if (res.tile.whole() && e.rasters.empty()) e.failed = true;
       continue;
     }
     // Wanted on screen now (asked for as shown, or drawn lately and the
-    // raster that size asks for): uploaded, within the frame's budget; else
-    // only the compressed copy is kept.
+    // raster that size asks for, or a tile drawn or kept near lately):
+    // uploaded, within the frame's budget; else only the compressed copy is kept.
     r.size = res.size;
-    const bool wanted = res.soon || (e.drawn && e.lastDrawn + 2 >= frame_ && e.Choose(e.lastAsked) == &r);
+    const bool wanted = res.soon || (res.tile.whole() ? e.drawn && e.lastDrawn + 2 >= frame_ && e.Choose(e.lastAsked) == &r
+                                                      : r.lastDrawn + 2 >= frame_ && r.lastDrawn > 0);
     if (wanted && std::chrono::duration<double>(Clock::now() - start).count() > budgetSeconds) {
       later.push_back(std::move(res));
       continue;
@@ -748,6 +998,7 @@ bool SpriteCache::Pump(double budgetSeconds) {
         e->preview.reset();
       }
     warming_ = false;
+    ReturnFreedMemory();
     if (!workers_.empty()) {
       const Stats st = stats();
       engine::Log::Info("Pictures prepared: " + std::to_string(st.rasterisations - st.previews) + " rasters, " +
@@ -787,10 +1038,75 @@ SpriteCache::Stats SpriteCache::stats() const {
   static_cast<Counts&>(s) = counts();
   s.textures = resident_;
   s.textureBytes = textureBytes_;
-  for (auto& [id, e] : entries_)
+  for (auto& [id, e] : entries_) {
     for (auto& r : e->rasters)
       if (r->packed) s.compressedBytes += r->packed->size();
+    for (auto& r : e->tiles) {
+      if (r->packed) s.compressedBytes += r->packed->size();
+      if (r->texture) ++s.tileTextures;
+    }
+  }
   return s;
+}
+
+// A worker's tiles of one row: those kept on disk are read, the others made
+// together (and kept).
+void SpriteCache::MakeTiles(const Job& job) {
+  std::vector<Result> out(job.row.size());
+  std::vector<engine::PictureTile> missing;
+  std::vector<std::size_t> at;
+  const std::string* bytes = job.source->Get();
+  std::size_t reads = 0, made = 0;
+  for (std::size_t i = 0; i < job.row.size(); ++i) {
+    Result& r = out[i];
+    r.id = job.id;
+    r.asked = job.asked;
+    r.tile = job.row[i];
+    r.soon = job.soon;
+    if (!bytes) {
+      r.error = "cannot read the file";
+      continue;
+    }
+    if (disk_ && disk_->enabled()) {
+      auto d = disk_->Read(DiskKey(job.path, r.tile), *bytes, job.asked.w, job.asked.h);
+      if (d && d->w == r.tile.w && d->h == r.tile.h) {
+        r.size = {d->w, d->h};
+        r.opaque = d->opaque;
+        r.clear = d->clear;
+        r.packed = std::move(d->packed);
+        ++reads;
+        continue;
+      }
+    }
+    missing.push_back(r.tile);
+    at.push_back(i);
+  }
+  if (bytes && !missing.empty()) {
+    std::string error;
+    const std::vector<Made> m = MakeRow(*bytes, job.asked, missing, error);
+    for (std::size_t k = 0; k < missing.size(); ++k) {
+      Result& r = out[at[k]];
+      if (m.empty()) {
+        r.error = error;
+        continue;
+      }
+      r.size = m[k].size;
+      r.opaque = m[k].alpha.opaque;
+      r.clear = m[k].alpha.clear;
+      r.packed = m[k].packed;
+      if (disk_ && disk_->enabled())
+        disk_->Write(DiskKey(job.path, r.tile), *bytes, job.asked.w, job.asked.h, {r.size.w, r.size.h, r.opaque, r.clear, r.packed});
+    }
+    if (!m.empty()) made = 1;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    counts_.rasterisations += made;  // one rasterisation of the row's columns
+    counts_.diskReads += reads;
+    --inFlight_;
+    for (Result& r : out) results_.push_back(std::move(r));
+  }
+  done_.notify_all();
 }
 
 void SpriteCache::WorkerLoop() {
@@ -804,16 +1120,21 @@ void SpriteCache::WorkerLoop() {
       jobs_.pop_front();
       ++inFlight_;
     }
+    if (!job.row.empty()) {
+      MakeTiles(job);
+      continue;
+    }
     Result r;
     r.id = job.id;
     r.asked = job.asked;
+    r.tile = job.tile;
     r.soon = job.soon;
     const std::string* bytes = job.source->Get();
     bool rasterised = false, fromDisk = false;
     if (!bytes) {
       r.error = "cannot read the file";
     } else {
-      const Obtained o = Obtain(job.path, *bytes, job.vector, job.asked, r.error);
+      const Obtained o = Obtain(job.path, *bytes, job.vector, job.asked, job.tile, r.error);
       const Made& m = o.made;
       fromDisk = o.fromDisk;
       rasterised = m.packed && job.vector && !fromDisk;

@@ -35,6 +35,17 @@
 // With a disk folder, every vector raster made is also kept there
 // (RasterDiskCache) and read back instead of made at later launches; the
 // first frame then reads the pictures it shows from there at once, sharp.
+// At the end of a launch that got every prepared picture in, the folder is
+// swept: the entries this launch neither made nor read (sizes no longer
+// drawn, pictures changed or gone) are removed.
+//
+// A picture far bigger than the screen is drawn in tiles (the engine decides
+// which, engine::Tiling): each tile is a raster of its own, made, kept and
+// uploaded like a picture, so only the tiles on and near the screen hold
+// textures.
+//
+// Textures of pictures that no shown object uses any more (their screen was
+// hidden) go at once, whatever the budget: ReleaseUnused.
 #include <SDL.h>
 
 #include <chrono>
@@ -49,6 +60,8 @@
 #include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include "engine/render/draw_commands.h"
 
 namespace engine {
 class Sprite;
@@ -81,6 +94,14 @@ class SpriteCache {
   // Asks for a raster of `sprite` to draw it at pixelW × pixelH, ahead of
   // drawing it. `soon`: it is drawn now, so it goes before the others.
   void Prepare(const engine::Sprite& sprite, float pixelW, float pixelH, bool soon);
+  // The same for tiles of the picture drawn at pixelW × pixelH; a few tiles
+  // of a row at a time are made together, from one rasterisation of the
+  // columns they span.
+  void PrepareTiles(const engine::Sprite& sprite, float pixelW, float pixelH, const std::vector<engine::PictureTile>& tiles,
+                    bool soon);
+  // A tile near the screen: made and uploaded ahead (within the upload
+  // budget) and kept as though drawn, so a scroll finds it in.
+  void KeepNear(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile);
 
   struct Picture {
     SDL_Texture* texture = nullptr;  // null: not ready yet, or the file cannot be loaded
@@ -89,12 +110,21 @@ class SpriteCache {
   };
   // The picture to draw `sprite` at about pixelW × pixelH this frame.
   Picture Get(const engine::Sprite& sprite, float pixelW, float pixelH);
+  // One tile of the picture drawn at pixelW × pixelH (its raster is the tile's size).
+  Picture GetTile(const engine::Sprite& sprite, float pixelW, float pixelH, engine::PictureTile tile);
 
   // Uploads finished rasters, spending at most `budgetSeconds`; true when a
   // picture that was missing or blurred is now in (the frame must be drawn again).
   bool Pump(double budgetSeconds);
   // The frame is over: textures not drawn lately may go when over budget.
   void EndFrame();
+  // Drops the textures of every picture not drawn in the last `notDrawnFor`
+  // frames whose sprite is not in `inUse` (sorted ids of the sprites shown
+  // objects hold: a picture of a hidden screen is not due back soon), within
+  // the budget or not; their packed copies stay, so a screen that comes back
+  // unpacks them again. Tiles neither drawn nor kept near in this frame or
+  // the last go too. Returns the texture bytes released.
+  std::size_t ReleaseUnused(const std::vector<std::uint32_t>& inUse, std::uint64_t notDrawnFor);
 
   // Whether rasters are still being made.
   bool busy() const;
@@ -126,6 +156,7 @@ class SpriteCache {
   Counts counts() const;
   struct Stats : Counts {
     std::size_t textures = 0, textureBytes = 0, compressedBytes = 0;
+    std::size_t tileTextures = 0;  // of `textures`, tiles of pictures drawn in tiles
   };
   Stats stats() const;
   void Clear();
@@ -138,6 +169,9 @@ class SpriteCache {
   struct Result;
   Entry& EntryFor(const engine::Sprite& sprite);
   Raster& AddRaster(Entry& e, Size size);
+  Raster& TileRaster(Entry& e, Size full, engine::PictureTile tile, bool& fresh);
+  template <class F>
+  void ForEachRaster(F&& f);
   void Queue(Entry& e, Raster& r, bool soon);
   void MakeNow(Entry& e, Raster& r);
   bool Upload(Entry& e, Raster& r, const void* pixels, int pitch);
@@ -148,7 +182,10 @@ class SpriteCache {
   double Now() const;
   void WorkerLoop();
   struct Obtained;
-  Obtained Obtain(const std::string& path, const std::string& bytes, bool vector, Size asked, std::string& error);
+  Obtained Obtain(const std::string& path, const std::string& bytes, bool vector, Size asked, engine::PictureTile tile,
+                  std::string& error);
+  void Sweep();
+  void MakeTiles(const Job& job);
 
   SDL_Renderer* renderer_;
   Options options_;
@@ -164,6 +201,9 @@ class SpriteCache {
   std::vector<Result> results_;
   int inFlight_ = 0;
   bool stop_ = false;
+  static constexpr std::size_t kTrimAfterBytes = std::size_t{2} << 20;
+  std::size_t droppedSinceTrim_ = 0;  // texture bytes released since freed memory last went back
+
   std::vector<std::thread> workers_;
   Counts counts_;
   std::unique_ptr<RasterDiskCache> disk_;

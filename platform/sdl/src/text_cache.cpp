@@ -16,30 +16,30 @@ FontSet::FontSet(std::string regularPath, std::string boldPath)
 }
 
 FontSet::~FontSet() {
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
+  for (Open& f : fonts_) TTF_CloseFont(f.font);
   if (ttf_) TTF_Quit();
 }
 
 TTF_Font* FontSet::Get(int pixelSize, bool bold) {
   pixelSize = std::clamp(pixelSize, 1, 512);
-  if (auto it = fonts_.find({pixelSize, bold}); it != fonts_.end()) return it->second;
   if (failed_[bold]) return bold && !failed_[0] ? Get(pixelSize, false) : nullptr;
+  Open& f = fonts_[bold ? 1 : 0];
+  if (f.font && f.size == pixelSize) return f.font;
+  if (f.font && TTF_SetFontSize(f.font, pixelSize) == 0) {
+    f.size = pixelSize;
+    return f.font;
+  }
+  // Not open yet (or it would not change size: opened afresh at that size).
   const std::string& path = bold ? bold_ : regular_;
-  TTF_Font* f = TTF_OpenFont(path.c_str(), pixelSize);
-  if (!f) {
+  TTF_Font* opened = TTF_OpenFont(path.c_str(), pixelSize);
+  if (!opened) {
     engine::Log::Error("Font " + path + " cannot be opened: " + TTF_GetError());
     failed_[bold] = true;
     return bold && !failed_[0] ? Get(pixelSize, false) : nullptr;
   }
-  fonts_[{pixelSize, bold}] = f;
-  return f;
-}
-
-void FontSet::Trim() {
-  // Sizes come and go with animations; a few dozen open fonts are plenty.
-  if (fonts_.size() < kMaxOpen) return;
-  for (auto& [key, f] : fonts_) TTF_CloseFont(f);
-  fonts_.clear();
+  TTF_CloseFont(f.font);
+  f = {opened, pixelSize};
+  return opened;
 }
 
 engine::FontMetrics::Face TtfFontMetrics::Metrics(int pixelSize, bool bold) {

@@ -172,6 +172,107 @@ TEST(DrawCommands, TwoEqualFramesCompareEqualAndAMoveDoesNot) {
   EXPECT_FALSE(a == Build(r));
 }
 
+// A picture far wider than the screen is drawn in tiles: exactly the tiles
+// that overlap the screen (a tile that only touches its edge is not), each a
+// quad over its own pixels whose texture coordinates span the tile; those
+// within the margin are noted as near, the rest are nothing.
+TEST(DrawCommands, ABigPictureDrawsTheTilesOnTheScreenAndNotesThoseInTheMargin) {
+  HeadlessRunner r;  // 720 × 1280, one design unit a pixel
+  auto wide = std::make_shared<engine::Sprite>("Test/wide", "wide.svg", Vec2{3000, 1200}, true);
+  GameObject& o = test::Box(r, "Wide", {0, 640});
+  o.transform().sizeDelta = {3000, 1200};  // top at y 1240, bottom at 40
+  o.GetComponent<engine::Image>()->sprite = wide;
+  engine::Tiling tiling;
+  tiling.screen = {720, 1280};
+  tiling.tileW = 240;
+  tiling.tileH = 1024;
+  tiling.margin = 128;
+  const auto build = [&](float left) {
+    o.transform().anchoredPosition = {left + 1500, 640};
+    r.scene().InvalidateDrawList();
+    engine::FixedFontMetrics metrics;
+    DrawFrame f;
+    engine::BuildDrawCommands(r.scene().drawList(), &metrics, nullptr, f, tiling);
+    return f;
+  };
+  const auto columns = [](const auto& tiles) {
+    std::vector<int> xs;
+    for (const auto& t : tiles)
+      if (t.tile.y == 0) xs.push_back(t.tile.x);
+    return xs;
+  };
+
+  // Tile edges at 0 and 720: the columns from 0 to 720 are drawn.
+  const DrawFrame f = build(-480);
+  ASSERT_EQ(f.commands.size(), 6u);  // three columns, two rows (1024 and the 176 left)
+  EXPECT_EQ(columns(f.commands), (std::vector<int>{480, 720, 960}));
+  for (const DrawCommand& c : f.commands) {
+    EXPECT_EQ(c.kind, DrawCommand::Kind::Sprite);
+    EXPECT_EQ(c.sprite, wide.get());
+    EXPECT_EQ(c.pixelW, 3000);
+    EXPECT_EQ(c.pixelH, 1200);
+    EXPECT_TRUE(c.upright);
+    EXPECT_EQ(c.tile.w, 240);
+    EXPECT_EQ(c.tile.h, c.tile.y == 0 ? 1024 : 176);
+    const engine::Rect box = Box(f, c);
+    EXPECT_EQ(box.x, -480.0f + static_cast<float>(c.tile.x));
+    EXPECT_EQ(box.width, 240);
+    EXPECT_EQ(box.y + box.height, 1240.0f - static_cast<float>(c.tile.y));
+    EXPECT_EQ(box.height, static_cast<float>(c.tile.h));
+    EXPECT_EQ(f.Vertices(c)[1].uv, (Vec2{0, 0}));
+    EXPECT_EQ(f.Vertices(c)[3].uv, (Vec2{1, 1}));
+  }
+  // The margin of 128 reaches the columns either side, not the next ones.
+  ASSERT_EQ(f.nearTiles.size(), 4u);
+  EXPECT_EQ(columns(f.nearTiles), (std::vector<int>{240, 1200}));
+
+  // A pixel further left: the next column reaches into the screen by a pixel.
+  EXPECT_EQ(columns(build(-481).commands), (std::vector<int>{480, 720, 960, 1200}));
+  // The far end: the last column keeps what is left of the picture.
+  const DrawFrame end = build(720 - 3000);
+  EXPECT_EQ(columns(end.commands), (std::vector<int>{2160, 2400, 2640, 2880}));
+  EXPECT_EQ(end.commands.back().tile.w, 120);
+  EXPECT_EQ(columns(end.nearTiles), (std::vector<int>{1920}));
+}
+
+TEST(DrawCommands, OnlyBigUprightWholePicturesAreDrawnInTiles) {
+  engine::Tiling tiling;
+  tiling.screen = {720, 1280};
+  tiling.tileW = 240;
+  tiling.tileH = 1024;
+  EXPECT_FALSE(engine::DrawnInTiles({960, 1280}, tiling)) << "a tile wider than the screen";
+  EXPECT_TRUE(engine::DrawnInTiles({961, 1280}, tiling));
+  EXPECT_FALSE(engine::DrawnInTiles({720, 2304}, tiling));
+  EXPECT_TRUE(engine::DrawnInTiles({720, 2305}, tiling));
+  EXPECT_FALSE(engine::DrawnInTiles({5000, 5000}, engine::Tiling{})) << "no screen: nothing is tiled";
+
+  HeadlessRunner r;
+  auto wide = std::make_shared<engine::Sprite>("Test/wide", "wide.svg", Vec2{3000, 1200}, true);
+  auto bitmap = std::make_shared<engine::Sprite>("Test/wide_png", "wide.png", Vec2{3000, 1200}, false);
+  GameObject& turned = test::Box(r, "Turned", {360, 640});
+  turned.transform().sizeDelta = {3000, 1200};
+  turned.transform().localRotation = 10;
+  turned.GetComponent<engine::Image>()->sprite = wide;
+  GameObject& filled = test::Box(r, "Filled", {360, 640});
+  filled.transform().sizeDelta = {3000, 1200};
+  auto* fill = filled.GetComponent<engine::Image>();
+  fill->sprite = wide;
+  fill->imageType = engine::Image::Type::Filled;
+  fill->fillMethod = engine::Image::FillMethod::Horizontal;
+  fill->SetFillAmount(0.5f);
+  GameObject& png = test::Box(r, "Bitmap", {360, 640});
+  png.transform().sizeDelta = {3000, 1200};
+  png.GetComponent<engine::Image>()->sprite = bitmap;
+  engine::FixedFontMetrics metrics;
+  DrawFrame f;
+  engine::BuildDrawCommands(r.scene().drawList(), &metrics, nullptr, f, tiling);
+  ASSERT_EQ(f.commands.size(), 3u);
+  for (const DrawCommand& c : f.commands) EXPECT_TRUE(c.tile.whole());
+  EXPECT_TRUE(f.nearTiles.empty());
+  EXPECT_EQ(engine::TilesOf(500, 300, tiling).size(), 3u);
+  EXPECT_EQ(engine::TilesOf(500, 300, tiling).back(), (engine::PictureTile{480, 0, 20, 300}));
+}
+
 // Counts drags; a drag may hide another object, which changes what is hit.
 class Counter : public engine::Behaviour, public engine::IDragHandler, public engine::IPointerDownHandler {
   ENGINE_COMPONENT(Counter)

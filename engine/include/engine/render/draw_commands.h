@@ -42,6 +42,33 @@ struct TextRun {
   bool operator==(const TextRun&) const = default;
 };
 
+// A part of a picture drawn at pixelW × pixelH: pixels of the picture at
+// that size (whole pixels), counted from its upper-left corner. A picture far
+// bigger than the screen (a map's wide background) is drawn as tiles, so that
+// only the tiles on the screen, and a margin of them around it, need to be
+// held as textures; w == 0 is the whole picture.
+struct PictureTile {
+  std::int32_t x = 0, y = 0, w = 0, h = 0;
+  bool whole() const { return w == 0; }
+  bool operator==(const PictureTile&) const = default;
+};
+
+// When and how big pictures are drawn in tiles. Tiles are narrow columns
+// by default: wide pictures scroll sideways, and what a column of a screen's
+// height holds is what a scroll brings in.
+struct Tiling {
+  Vec2 screen{0, 0};  // the screen in pixels; zero: nothing is tiled
+  int tileW = 256, tileH = 1024;  // a tile in the picture's pixels (the last row and column keep what is left)
+  int margin = 128;   // pixels around the screen whose tiles are kept ready, not drawn
+  bool operator==(const Tiling&) const = default;
+};
+
+// Whether a picture drawn upright at `pixels` is drawn in tiles: when it
+// exceeds the screen by more than a tile in either direction.
+bool DrawnInTiles(Vec2 pixels, const Tiling& tiling);
+// The tiles of a picture of w × h pixels, row by row from the upper-left.
+std::vector<PictureTile> TilesOf(int w, int h, const Tiling& tiling);
+
 struct DrawCommand {
   enum class Kind : std::uint8_t {
     Fill,    // a plain colour
@@ -59,12 +86,23 @@ struct DrawCommand {
   const Sprite* sprite = nullptr;
   std::uint32_t run = 0;
   float pixelW = 0, pixelH = 0;
+  PictureTile tile;  // a sprite drawn in tiles: this command's tile (its quad's uv span the tile)
   std::uint32_t firstVertex = 0, vertexCount = 0;
   bool operator==(const DrawCommand&) const = default;
 };
 
+// A tile of a picture that is not on the screen but near it (within the
+// tiling's margin): kept ready so that a scroll finds it made.
+struct NearTile {
+  const Sprite* sprite = nullptr;
+  float pixelW = 0, pixelH = 0;
+  PictureTile tile;
+  bool operator==(const NearTile&) const = default;
+};
+
 struct DrawFrame {
   std::vector<DrawCommand> commands;
+  std::vector<NearTile> nearTiles;
   std::vector<DrawVertex> vertices;
   std::vector<Rect> clips;  // screen pixels
   std::vector<TextRun> runs;
@@ -77,8 +115,11 @@ struct DrawFrame {
 };
 
 // Builds the frame's commands from a draw list. Texts need metrics (none: no
-// text is drawn) and are laid out through `layouts` when given.
+// text is drawn) and are laid out through `layouts` when given. With a
+// tiling whose screen is set, big upright pictures are drawn in tiles: only
+// those on the screen (and inside their clip) become commands, those within
+// the margin go to `nearTiles`.
 void BuildDrawCommands(const std::vector<DrawItem>& items, FontMetrics* metrics, TextLayoutCache* layouts,
-                       DrawFrame& out);
+                       DrawFrame& out, const Tiling& tiling = {});
 
 }  // namespace engine

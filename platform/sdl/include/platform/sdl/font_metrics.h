@@ -5,6 +5,7 @@
 // measure the shipped texts with it.
 #include <SDL_ttf.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -22,16 +23,23 @@ class FontSet {
   ~FontSet();
   FontSet(const FontSet&) = delete;
   FontSet& operator=(const FontSet&) = delete;
-  static constexpr std::size_t kMaxOpen = 64;
   // The font at a pixel size, or null when the font file cannot be opened
-  // (logged once; bold falls back to regular).
+  // (logged once; bold falls back to regular). One font is open per weight,
+  // set to the size asked for: an open font holds its face, its shaper's
+  // tables and its glyphs (a few hundred KB), and sizes come and go with
+  // animations. So the font got is valid until the next Get: use it at once.
   TTF_Font* Get(int pixelSize, bool bold);
-  // Closes every font once too many are open; fonts got before stay valid until then.
-  void Trim();
+  // Called once a frame, before the layout (kept for the renderer's frame).
+  void Trim() {}
+  std::size_t open() const { return (fonts_[0].font ? 1 : 0) + (fonts_[1].font ? 1 : 0); }
 
  private:
+  struct Open {
+    TTF_Font* font = nullptr;
+    int size = 0;  // the pixel size it is set to
+  };
   std::string regular_, bold_;
-  std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+  Open fonts_[2];
   bool failed_[2] = {false, false};
   bool ttf_ = false;
 };

@@ -49,6 +49,12 @@ class RasterDiskCache {
   // The entry's file (tests damage it).
   std::string FileFor(std::string_view path, int askedW, int askedH) const;
 
+  // Removes every entry of the folder whose file is not in `keep` (FileFor
+  // names), and temporaries that a writer stopped half-way left (older than
+  // a minute, so a writer at work keeps its own). Files not named as entries
+  // or temporaries are left alone. Returns how many went.
+  std::size_t Sweep(const std::vector<std::string>& keep) const;
+
   // 64-bit FNV-1a.
   static std::uint64_t Hash(std::string_view bytes, std::uint64_t seed = 14695981039346656037ull);
 

@@ -61,6 +61,9 @@ class SdlRenderer final : public engine::Renderer {
     // A folder where packed pictures are kept between launches and read back
     // instead of made again (raster_disk_cache.h); empty: made at every start.
     std::string pictureCacheFolder;
+    // Pictures far bigger than the viewport drawn in tiles (engine::Tiling),
+    // so that only the tiles on and near the screen hold textures.
+    bool tileBigPictures = true;
   };
 
   // `renderer` stays owned by the caller and must outlive this object.
@@ -99,6 +102,7 @@ class SdlRenderer final : public engine::Renderer {
   struct Stats {
     std::size_t drawCalls = 0;      // in the last frame
     std::size_t spriteTextures = 0;
+    std::size_t tileTextures = 0;    // of which tiles of pictures drawn in tiles
     std::size_t rasterisations = 0;  // SVG rasterisations since the start
     std::size_t inflations = 0;
     std::size_t pictureDiskReads = 0;  // rasters read back from the picture cache folder since the start
