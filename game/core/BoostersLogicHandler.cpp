@@ -30,22 +30,8 @@ void Stat(const char* group, const char* name) { StatisticIncrement::Instance().
 }  // namespace
 
 BoostersLogicHandler::BoostersLogicHandler(UserBoostersContainer& boosters, UserCoreProgressContainer& progress,
-                                           Definition definition)
-    : boosterCutRopeSprites(std::move(definition.boosterCutRopeSprites)),
-      boosterCutRopeBackgroundImage(std::move(definition.boosterCutRopeBackgroundImage)),
-      CutEffect(std::move(definition.CutEffect)),
-      boosterTimerButton(std::move(definition.boosterTimerButton)),
-      boosterCutRopeTooltip(std::move(definition.boosterCutRopeTooltip)),
-      boosterCutRopeButton(std::move(definition.boosterCutRopeButton)),
-      boosterRopeCount(std::move(definition.boosterRopeCount)),
-      boosterTimeCount(std::move(definition.boosterTimeCount)),
-      boosterNormalSprite(std::move(definition.boosterNormalSprite)),
-      boosterAdsSprite(std::move(definition.boosterAdsSprite)),
-      defaultScreenWidth(definition.screenWidth),
-      defaultScreenHeight(definition.screenHeight),
-      roundFinished(std::move(definition.roundFinished)),
-      boosters_(boosters),
-      progress_(progress) {}
+                                           Definition definitionGiven)
+    : definition(std::move(definitionGiven)), boosters_(boosters), progress_(progress) {}
 
 int BoostersLogicHandler::Count(int id) const { return boosters_.GetBoostersCountById(id); }
 
@@ -63,14 +49,14 @@ void BoostersLogicHandler::InitializeListeners() {
   DragNDropTriggers::OnFinishDraggedObject.Subscribe(this, &BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler);
   DragNDropTriggers::SuccessfulDropOnSceneObject.Subscribe(this, &BoostersLogicHandler::OnBoosterDroppedOnRope);
   DragNDropTriggers::OnPointerDownObject.Subscribe(this, &BoostersLogicHandler::OnBoosterPointerDown);
-  if (boosterTimerButton)
-    timerListener_ = boosterTimerButton->onClick.AddListener([this] { OnBoosterTimerClickButtonHandler(); });
+  if (definition.boosterTimerButton)
+    timerListener_ = definition.boosterTimerButton->onClick.AddListener([this] { OnBoosterTimerClickButtonHandler(); });
   GameEventsManager::OnBoosterCountChanged.Subscribe(this, &BoostersLogicHandler::OnBoosterChanged);
 }
 
 void BoostersLogicHandler::KillListeners() {
   // Every click action of the time booster button goes, the round's own included.
-  if (boosterTimerButton) boosterTimerButton->onClick.RemoveAllListeners();
+  if (definition.boosterTimerButton) definition.boosterTimerButton->onClick.RemoveAllListeners();
   timerListener_ = 0;
   if (!listening_) return;
   listening_ = false;
@@ -89,14 +75,14 @@ void BoostersLogicHandler::InitializeCounter() {
 }
 
 void BoostersLogicHandler::OnBoosterChanged(int id, int count) {
-  engine::Text* badge = id == kCut ? boosterRopeCount.get() : boosterTimeCount.get();
+  engine::Text* badge = id == kCut ? definition.boosterRopeCount.get() : definition.boosterTimeCount.get();
   if (!badge) return;
   badge->text = count <= 0 ? "" : count >= 100 ? "99+" : std::to_string(count);
   badge->gameObject().SetActive(count != 0);
   if (GameObject* parent = badge->gameObject().parent())
     if (GameObject* bg = parent->Find("CountBg"))
       if (auto* img = bg->GetComponent<engine::Image>())
-        img->sprite = count != 0 ? boosterNormalSprite : boosterAdsSprite;
+        img->sprite = count != 0 ? definition.boosterNormalSprite : definition.boosterAdsSprite;
 }
 
 // --- the cut booster -----------------------------------------------------------
@@ -178,20 +164,20 @@ engine::Task<void> BoostersLogicHandler::BoosterAd(int id) {
 void BoostersLogicHandler::OnBeginDraggedBoosterCutRopeHandler(GameObject* boosterCutRope) {
   if (!IsBooster(boosterCutRope) || Count(kCut) < 1) return;
   cutRopeDragginActive = true;
-  if (boosterCutRopeTooltip) boosterCutRopeTooltip->SetActive(false);
-  if (auto* bg = boosterCutRopeBackgroundImage.get()) {
-    if (boosterCutRopeSprites.size() > 1) bg->sprite = boosterCutRopeSprites[1];
+  if (definition.boosterCutRopeTooltip) definition.boosterCutRopeTooltip->SetActive(false);
+  if (auto* bg = definition.boosterCutRopeBackgroundImage.get()) {
+    if (definition.boosterCutRopeSprites.size() > 1) bg->sprite = definition.boosterCutRopeSprites[1];
     bg->color = engine::Color::White();
   }
 }
 
 void BoostersLogicHandler::DraggedTestAction(GameObject*, GameObject* rope) {
-  GameObject* effect = CutEffect.get();
+  GameObject* effect = definition.CutEffect.get();
   if (!rope || !effect) return;
   // The rope's place on the board, relative to the centre of the design screen.
   engine::Vec2 board = rope->transform().localPosition();
   if (GameObject* area = rope->parent()) board = board - area->transform().rect().min();
-  effect->transform().anchoredPosition = {board.x - defaultScreenWidth * 0.5f, board.y - defaultScreenHeight * 0.5f};
+  effect->transform().anchoredPosition = {board.x - definition.screenWidth * 0.5f, board.y - definition.screenHeight * 0.5f};
   effect->SetActive(true);
   AudioManager::Instance().PlaySFX(CatsConfig::Sound::BOOSTER_CUT_ROPE);
   if (GameObject* blow = effect->Find("CutBlow"); blow && blow->activeSelf())
@@ -209,14 +195,14 @@ void BoostersLogicHandler::OnBoosterDroppedOnRope(GameObject* booster, GameObjec
 
 void BoostersLogicHandler::OnFinishDraggedBoosterCutRopeHandler(GameObject* boosterCutRope) {
   if (!IsBooster(boosterCutRope)) return;
-  if (auto* bg = boosterCutRopeBackgroundImage.get()) {
-    if (!boosterCutRopeSprites.empty()) bg->sprite = boosterCutRopeSprites[0];
+  if (auto* bg = definition.boosterCutRopeBackgroundImage.get()) {
+    if (!definition.boosterCutRopeSprites.empty()) bg->sprite = definition.boosterCutRopeSprites[0];
     bg->color = {1, 1, 1, 0};
   }
 }
 
 void BoostersLogicHandler::ShowTooltip() {
-  GameObject* tip = boosterCutRopeTooltip.get();
+  GameObject* tip = definition.boosterCutRopeTooltip.get();
   if (!tip || cutRopeDragginActive) return;
   tip->SetActive(true);
   engine::Ref<GameObject> ref(tip);

@@ -19,28 +19,14 @@ class UserCoreProgressContainer;
 
 class BoostersLogicHandler {
  public:
-  std::vector<std::shared_ptr<engine::Sprite>> boosterCutRopeSprites;  // 0 at rest, 1 while dragged
-  engine::Ref<engine::Image> boosterCutRopeBackgroundImage;
-  engine::Ref<engine::GameObject> CutEffect;
-  engine::Ref<engine::Button> boosterTimerButton;
-  engine::Ref<engine::GameObject> boosterCutRopeTooltip;
-  engine::Ref<engine::GameObject> boosterCutRopeButton;
-  engine::Ref<engine::Text> boosterRopeCount;
-  engine::Ref<engine::Text> boosterTimeCount;
-  std::shared_ptr<engine::Sprite> boosterNormalSprite;
-  std::shared_ptr<engine::Sprite> boosterAdsSprite;
-  float defaultScreenWidth = 720;
-  float defaultScreenHeight = 1280;
   bool isLockBooster = false;
   bool cutRopeDragginActive = false;
-  // Whether the round's board is solved: no booster works any more.
-  std::function<bool()> roundFinished;
 
   // What the round gives its boosters: the scene's buttons, badges, pictures
   // and the cut effect, the design screen's size the effect is placed in, and
   // the question whether the board is solved.
   struct Definition {
-    std::vector<std::shared_ptr<engine::Sprite>> boosterCutRopeSprites;
+    std::vector<std::shared_ptr<engine::Sprite>> boosterCutRopeSprites;  // 0 at rest, 1 while dragged
     engine::Ref<engine::Image> boosterCutRopeBackgroundImage;
     engine::Ref<engine::GameObject> CutEffect;
     engine::Ref<engine::Button> boosterTimerButton;
@@ -52,8 +38,10 @@ class BoostersLogicHandler {
     std::shared_ptr<engine::Sprite> boosterAdsSprite;
     float screenWidth = 720;
     float screenHeight = 1280;
+    // Whether the round's board is solved: no booster works any more.
     std::function<bool()> roundFinished;
   };
+  Definition definition;
 
   // `boosters` holds the player's counts; `progress` says the highest level
   // (level 4 gives its time booster whatever the count).
@@ -84,7 +72,7 @@ class BoostersLogicHandler {
   bool AdRequestUnderWay() const { return isLockBooster; }
 
  private:
-  bool RoundFinished() const { return roundFinished && roundFinished(); }
+  bool RoundFinished() const { return definition.roundFinished && definition.roundFinished(); }
   // Shows a rewarded ad and waits until it closes; true when it paid.
   engine::Task<bool> ShowRewardedAndWait();
   // Asks for an ad for booster `id`; a paid one is credited (and the time

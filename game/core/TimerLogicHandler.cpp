@@ -8,18 +8,10 @@
 #include "game/data/UserBoostersContainer.h"
 #include "game/i18n/TextKeys.h"
 
-TimerLogicHandler::TimerLogicHandler(UserBoostersContainer& boosters, Definition definition)
-    : timerObject(std::move(definition.timerObject)),
-      timerAnimationObject(std::move(definition.timerAnimationObject)),
-      timerStarsImages(std::move(definition.timerStarsImages)),
-      defaultStarsSprites(std::move(definition.defaultStarsSprites)),
-      timerStarsDisablingConfig(std::move(definition.timerStarsDisablingConfig)),
-      timerPauseButton(std::move(definition.timerPauseButton)),
+TimerLogicHandler::TimerLogicHandler(UserBoostersContainer& boosters, Definition definitionGiven)
+    : definition(std::move(definitionGiven)),
+      timerStarsDisablingConfig(definition.timerStarsDisablingConfig),
       timerCapacity(definition.timerCapacity),
-      timerFillImage(std::move(definition.timerFillImage)),
-      starDisableSprite(std::move(definition.starDisableSprite)),
-      bonusTimeText(std::move(definition.bonusTimeText)),
-      holdsPause(std::move(definition.holdsPause)),
       boosters_(boosters) {
   Instance = this;
 }
@@ -36,23 +28,23 @@ TimerSetup TimerSetupFor(const LevelModel* level, const TimerSetup& sceneDefault
 
 void TimerLogicHandler::InitializeGameTimer(const LevelModel* level) {
   isPaused = false;
-  if (bonusTimeText) bonusTimeText->gameObject().SetActive(false);
-  if (timerFillImage) timerFillImage->SetFillAmount(1);
+  if (definition.bonusTimeText) definition.bonusTimeText->gameObject().SetActive(false);
+  if (definition.timerFillImage) definition.timerFillImage->SetFillAmount(1);
   const TimerSetup setup = TimerSetupFor(level, TimerSetup{timerCapacity, timeLeft, timerStarsDisablingConfig});
   timerCapacity = setup.capacity;
   timeLeft = setup.timeLeft;
   timerStarsDisablingConfig = setup.starThresholds;
   SetStarsPositions();
-  if (timerAnimationObject) timerAnimationObject->SetActive(false);
+  if (definition.timerAnimationObject) definition.timerAnimationObject->SetActive(false);
 }
 
 void TimerLogicHandler::SetStarsPositions() {
-  if (!timerFillImage || timerCapacity <= 0) return;
-  const engine::RectTransform& bar = timerFillImage->transform();
+  if (!definition.timerFillImage || timerCapacity <= 0) return;
+  const engine::RectTransform& bar = definition.timerFillImage->transform();
   const engine::Rect r = bar.rect();
   const engine::Affine toWorld = bar.LocalToWorld();
-  for (std::size_t i = 0; i < timerStarsImages.size() && i < timerStarsDisablingConfig.size(); ++i) {
-    engine::Image* star = timerStarsImages[i].get();
+  for (std::size_t i = 0; i < definition.timerStarsImages.size() && i < timerStarsDisablingConfig.size(); ++i) {
+    engine::Image* star = definition.timerStarsImages[i].get();
     if (!star) continue;
     // Where the bar ends when exactly the threshold is left.
     float along =
@@ -72,21 +64,21 @@ void TimerLogicHandler::InitializeListeners() {
   KillListeners();
   GameEventsManager::OnCoreGameTimerTick.Subscribe(this, &TimerLogicHandler::OnTimerTickHandler);
   GameEventsManager::OnBoosterTimerClick.Subscribe(this, &TimerLogicHandler::OnBoosterTimerClickHandler);
-  if (timerPauseButton) {
-    timerPauseButton->onClick.RemoveAllListeners();
-    pauseListener_ = timerPauseButton->onClick.AddListener([this] { SetPause(!isPaused); });
+  if (definition.timerPauseButton) {
+    definition.timerPauseButton->onClick.RemoveAllListeners();
+    pauseListener_ = definition.timerPauseButton->onClick.AddListener([this] { SetPause(!isPaused); });
   }
 }
 
 void TimerLogicHandler::KillListeners() {
   GameEventsManager::OnCoreGameTimerTick.Unsubscribe(this, &TimerLogicHandler::OnTimerTickHandler);
   GameEventsManager::OnBoosterTimerClick.Unsubscribe(this, &TimerLogicHandler::OnBoosterTimerClickHandler);
-  if (timerPauseButton && pauseListener_) timerPauseButton->onClick.RemoveListener(pauseListener_);
+  if (definition.timerPauseButton && pauseListener_) definition.timerPauseButton->onClick.RemoveListener(pauseListener_);
   pauseListener_ = 0;
 }
 
 void TimerLogicHandler::SetPause(bool isPausedToSet) {
-  if (!isPausedToSet && holdsPause && holdsPause()) return;
+  if (!isPausedToSet && definition.holdsPause && definition.holdsPause()) return;
   isPaused = isPausedToSet;
   GameEventsManager::OnTimerPauseChange.Raise();
 }
@@ -97,18 +89,18 @@ int TimerLogicHandler::GetCurStarsCount() const {
 }
 
 void TimerLogicHandler::SetStarsAvailability() {
-  for (std::size_t i = 0; i < timerStarsDisablingConfig.size() && i < timerStarsImages.size(); ++i) {
-    engine::Image* star = timerStarsImages[i].get();
+  for (std::size_t i = 0; i < timerStarsDisablingConfig.size() && i < definition.timerStarsImages.size(); ++i) {
+    engine::Image* star = definition.timerStarsImages[i].get();
     if (!star) continue;
     const auto& sprites =
-        timeLeft >= static_cast<float>(timerStarsDisablingConfig[i]) ? defaultStarsSprites : starDisableSprite;
+        timeLeft >= static_cast<float>(timerStarsDisablingConfig[i]) ? definition.defaultStarsSprites : definition.starDisableSprite;
     if (i < sprites.size()) star->sprite = sprites[i];
   }
 }
 
 void TimerLogicHandler::UpdateFill() {
-  if (!timerFillImage) return;
-  timerFillImage->SetFillAmount(timeLeft >= static_cast<float>(timerCapacity) || timerCapacity <= 0
+  if (!definition.timerFillImage) return;
+  definition.timerFillImage->SetFillAmount(timeLeft >= static_cast<float>(timerCapacity) || timerCapacity <= 0
                                     ? 1.0f
                                     : timeLeft / static_cast<float>(timerCapacity));
 }
@@ -123,23 +115,23 @@ void TimerLogicHandler::OnTimerTickHandler() {
 void TimerLogicHandler::OnBoosterTimerClickHandler() {
   timeLeft = static_cast<float>(timerCapacity);
   SetStarsAvailability();
-  if (timerAnimationObject) {
-    timerAnimationObject->SetActive(false);
-    timerAnimationObject->SetActive(true);
+  if (definition.timerAnimationObject) {
+    definition.timerAnimationObject->SetActive(false);
+    definition.timerAnimationObject->SetActive(true);
   }
   GameEventsManager::OnCoreGameTimerTick.Raise();
-  if (bonusTimeText) {
-    bonusTimeText->SetKey("round.bonus_time", {engine::TextArg::Number("seconds", timerCapacity)});
-    bonusTimeText->gameObject().SetActive(true);
+  if (definition.bonusTimeText) {
+    definition.bonusTimeText->SetKey("round.bonus_time", {engine::TextArg::Number("seconds", timerCapacity)});
+    definition.bonusTimeText->gameObject().SetActive(true);
   }
   SetPause(true);
-  if (timerObject) timerObject->SetActive(false);
+  if (definition.timerObject) definition.timerObject->SetActive(false);
   if (!nextRefillIsGift) boosters_.ChangeBoosterCountById(CatsConfig::Boosters::BOOSTER_TYPE_TIME, -1);
   nextRefillIsGift = false;
 }
 
 void TimerLogicHandler::OnTimerAnimationEnd() {
-  if (timerObject) timerObject->SetActive(true);
+  if (definition.timerObject) definition.timerObject->SetActive(true);
   SetPause(false);
 }
 

@@ -49,28 +49,22 @@ class TimerLogicHandler {
   static inline TimerLogicHandler* Instance = nullptr;  // the most recently created timer
   static constexpr float TIMER_FREQUENCY = 0.05f;
 
-  engine::Ref<engine::GameObject> timerObject;
-  engine::Ref<engine::GameObject> timerAnimationObject;
-  std::vector<engine::Ref<engine::Image>> timerStarsImages;
-  std::vector<std::shared_ptr<engine::Sprite>> defaultStarsSprites;
+  using Definition = TimerDefinition;
+  // The scene's pieces of the bar as the round gave them (`holdsPause`:
+  // whoever may keep the timer paused against an unpause, the round's pause
+  // popup while it is shown; an unpause is refused while it answers true).
+  Definition definition;
+  // The level's set-up: the bar's capacity and the star thresholds (the
+  // definition's defaults until a level is given).
   std::vector<int> timerStarsDisablingConfig;
-  engine::Ref<engine::Button> timerPauseButton;
   int timerCapacity = 60;
-  engine::Ref<engine::Image> timerFillImage;
-  std::vector<std::shared_ptr<engine::Sprite>> starDisableSprite;
-  engine::Ref<engine::Text> bonusTimeText;
   float timeLeft = 0;
   bool isPaused = false;
-  // Whoever may keep the timer paused against an unpause (the round's pause
-  // popup while it is shown); an unpause is refused while it answers true.
-  std::function<bool()> holdsPause;
   // Set by the timer tutorial around its own press: that refill uses no booster.
   bool nextRefillIsGift = false;
   // Set by the timer tutorial while it waits for the booster: no tick counts,
   // whether or not the timer is paused.
   bool heldByTutorial = false;
-
-  using Definition = TimerDefinition;
 
   // `boosters` is the store a refill spends its booster from.
   explicit TimerLogicHandler(UserBoostersContainer& boosters, Definition definition = {});

@@ -160,8 +160,8 @@ void TutorialController::Step3() {
   if (TimerLogicHandler* t = timer()) {
     // The cat sits on the star that wins it.
     const std::size_t catStar = CatStarIndex(t->timerStarsDisablingConfig);
-    if (catStar < t->defaultStarsSprites.size()) t->defaultStarsSprites[catStar] = timerStarWithCatEnabled;
-    if (catStar < t->starDisableSprite.size()) t->starDisableSprite[catStar] = timerStarWithCatDisabled;
+    if (catStar < t->definition.defaultStarsSprites.size()) t->definition.defaultStarsSprites[catStar] = timerStarWithCatEnabled;
+    if (catStar < t->definition.starDisableSprite.size()) t->definition.starDisableSprite[catStar] = timerStarWithCatDisabled;
     t->SetStarsAvailability();
   }
   StartCoroutine(TimerFlight());

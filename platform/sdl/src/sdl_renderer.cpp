@@ -192,7 +192,6 @@ void SdlRenderer::Impl::Render(engine::Scene& scene) {
   const std::size_t textsBefore = runs.renders();
   const auto t0 = Clock::now();
   if (o.asyncPictures && !prepared) Prepare(scene);
-  fonts.Trim();  // before the layout, which asks for fonts by size
   engine::BuildDrawCommands(scene.drawList(), &metrics, &layouts, frame, Tiles());
   const auto t1 = Clock::now();
   const bool pictures = sprites.Pump(o.uploadBudgetMs / 1000.0);

@@ -153,7 +153,7 @@ TEST(ShippedTimerPanel, RefillAnimationCallsTheTimerBackWhenItEnds) {
   // The booster hides the panel and restarts the refill, which lives beside it.
   timer.SetPause(true);
   inner->SetActive(false);
-  timer.timerAnimationObject->SetActive(true);
+  timer.definition.timerAnimationObject->SetActive(true);
   runner.Advance(1.0);
   EXPECT_TRUE(timer.IsTimerPaused());
   runner.Advance(0.4);

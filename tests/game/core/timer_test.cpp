@@ -33,17 +33,17 @@ struct TimerRig {
     bar->transform().sizeDelta = {500, 30};
     auto* fill = bar->AddComponent<engine::Image>();
     fill->imageType = engine::Image::Type::Filled;
-    timer->timerObject = panel;
-    timer->timerFillImage = fill;
+    timer->definition.timerObject = panel;
+    timer->definition.timerFillImage = fill;
     for (std::size_t i = 0; i < thresholds.size(); ++i) {
       engine::GameObject& star = panel->AddChild("StarTier" + std::to_string(i + 1));
       star.transform().anchoredPosition = {0, 40};
-      timer->timerStarsImages.emplace_back(star.AddComponent<engine::Image>());
-      timer->defaultStarsSprites.push_back(std::make_shared<engine::Sprite>("on", "", engine::Vec2{}, true));
-      timer->starDisableSprite.push_back(std::make_shared<engine::Sprite>("off", "", engine::Vec2{}, true));
+      timer->definition.timerStarsImages.emplace_back(star.AddComponent<engine::Image>());
+      timer->definition.defaultStarsSprites.push_back(std::make_shared<engine::Sprite>("on", "", engine::Vec2{}, true));
+      timer->definition.starDisableSprite.push_back(std::make_shared<engine::Sprite>("off", "", engine::Vec2{}, true));
     }
     engine::GameObject& bonus = panel->AddChild("Bonus");
-    timer->bonusTimeText = bonus.AddComponent<engine::Text>();
+    timer->definition.bonusTimeText = bonus.AddComponent<engine::Text>();
     timer->InitializeListeners();
     timer->InitializeGameTimer(level.get());
   }
@@ -57,11 +57,11 @@ TEST(Timer, FourHundredTicksLeaveFortySecondsAndThreeStars) {
   r.Tick(400);
   EXPECT_NEAR(r.timer->GetTimeLeft(), 40.0f, 1e-3);
   EXPECT_EQ(r.timer->GetCurStarsCount(), 3);
-  EXPECT_NEAR(r.timer->timerFillImage->fillAmount(), 40.0f / 60, 1e-4);
+  EXPECT_NEAR(r.timer->definition.timerFillImage->fillAmount(), 40.0f / 60, 1e-4);
   r.Tick(1);
   EXPECT_EQ(r.timer->GetCurStarsCount(), 2);
-  EXPECT_EQ(r.timer->timerStarsImages[0]->sprite->path(), "off");
-  EXPECT_EQ(r.timer->timerStarsImages[1]->sprite->path(), "on");
+  EXPECT_EQ(r.timer->definition.timerStarsImages[0]->sprite->path(), "off");
+  EXPECT_EQ(r.timer->definition.timerStarsImages[1]->sprite->path(), "on");
 }
 
 // Each tier is earned with the time left exactly on its threshold and lost a
@@ -78,9 +78,9 @@ TEST(Timer, EachStarTierIsEarnedExactlyOnItsThreshold) {
 TEST(Timer, StarsSitWhereTheBarEndsAtTheirThreshold) {
   TimerRig r({40, 20, -1});
   float left = r.bar->transform().LocalToWorld().Apply({r.bar->transform().rect().x, 0}).x;
-  EXPECT_NEAR(r.timer->timerStarsImages[0]->transform().position().x, left + 500 * 40 / 60.0f, 1e-3);
-  EXPECT_NEAR(r.timer->timerStarsImages[2]->transform().position().x, left, 1e-3) << "a negative threshold sits at the left end";
-  EXPECT_NEAR(r.timer->timerStarsImages[0]->transform().anchoredPosition.y, 40, 1e-3) << "stars keep their height";
+  EXPECT_NEAR(r.timer->definition.timerStarsImages[0]->transform().position().x, left + 500 * 40 / 60.0f, 1e-3);
+  EXPECT_NEAR(r.timer->definition.timerStarsImages[2]->transform().position().x, left, 1e-3) << "a negative threshold sits at the left end";
+  EXPECT_NEAR(r.timer->definition.timerStarsImages[0]->transform().anchoredPosition.y, 40, 1e-3) << "stars keep their height";
   r.Tick(1201);  // one tick past the end, as the clock stops: the -1 threshold is still reached
   EXPECT_LT(r.timer->GetTimeLeft(), 0);
   EXPECT_EQ(r.timer->GetCurStarsCount(), 1);
@@ -93,8 +93,8 @@ TEST(Timer, BoosterRefillsToCapacityMinusTheOneTickAndSpendsOne) {
   r.timer->SetTimeLeft(5);
   GameEventsManager::OnBoosterTimerClick.Raise();
   EXPECT_NEAR(r.timer->GetTimeLeft(), 60 - 0.05f, 1e-4);
-  EXPECT_EQ(r.timer->bonusTimeText->text, "+60 сек.");
-  EXPECT_TRUE(r.timer->bonusTimeText->gameObject().activeSelf());
+  EXPECT_EQ(r.timer->definition.bonusTimeText->text, "+60 сек.");
+  EXPECT_TRUE(r.timer->definition.bonusTimeText->gameObject().activeSelf());
   EXPECT_TRUE(r.timer->IsTimerPaused());
   EXPECT_FALSE(r.panel->activeSelf());
   EXPECT_EQ(UserBoostersContainer::Instance().GetBoostersCountById(2), 1);
@@ -112,7 +112,7 @@ TEST(Timer, UnpauseIsRefusedWhileThePausePopupIsShown) {
   auto* popup = host.AddComponent<PausePopupController>();
   popup->HandSession(Session::OverStores());  // as the layer switcher hands it
   host.SetActive(true);
-  r.timer->holdsPause = &PausePopupController::HoldsPause;  // as the round gives it
+  r.timer->definition.holdsPause = &PausePopupController::HoldsPause;  // as the round gives it
   r.timer->SetPause(true);
   r.timer->SetPause(false);
   EXPECT_TRUE(r.timer->IsTimerPaused());

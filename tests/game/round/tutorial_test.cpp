@@ -191,10 +191,10 @@ TEST(TimerTutorial, StepOneLastsTwoSecondsThenTheFaceFliesAndTheTimerFalls) {
   EXPECT_NEAR((face->transform().position() - star).Length(), 0, 0.01);
   EXPECT_FLOAT_EQ(face->transform().localScale.x, 0.1f);
   EXPECT_FALSE(face->activeSelf());
-  auto& stars = g.tutorial->timer()->defaultStarsSprites;
+  auto& stars = g.tutorial->timer()->definition.defaultStarsSprites;
   EXPECT_EQ(stars.front(), g.tutorial->timerStarWithCatEnabled);
   EXPECT_NE(stars.back(), g.tutorial->timerStarWithCatEnabled);
-  EXPECT_EQ(g.tutorial->timer()->starDisableSprite.front(), g.tutorial->timerStarWithCatDisabled);
+  EXPECT_EQ(g.tutorial->timer()->definition.starDisableSprite.front(), g.tutorial->timerStarWithCatDisabled);
   // The timer falls, and the booster is asked for.
   ASSERT_TRUE(g.ReachStep3());
   EXPECT_LT(g.tutorial->timer()->GetTimeLeft(), 24.0f);
@@ -217,7 +217,7 @@ TEST(TimerTutorial, TheTimerFallsBetweenTheLastTwoThresholds) {
     g.TapCard();
     ASSERT_TRUE(g.ReachStep3());
     EXPECT_EQ(g.tutorial->timer()->GetTimeLeft(), c.expect) << c.thresholds.size() << " thresholds";
-    EXPECT_FLOAT_EQ(g.tutorial->timer()->timerFillImage->fillAmount(), c.expect / 60) << "the bar follows";
+    EXPECT_FLOAT_EQ(g.tutorial->timer()->definition.timerFillImage->fillAmount(), c.expect / 60) << "the bar follows";
   }
   EXPECT_EQ(TutorialController::FallTarget({}, 17.5f), 17.5f) << "no threshold: no fall";
 }

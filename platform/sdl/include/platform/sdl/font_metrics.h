@@ -29,8 +29,6 @@ class FontSet {
   // tables and its glyphs (a few hundred KB), and sizes come and go with
   // animations. So the font got is valid until the next Get: use it at once.
   TTF_Font* Get(int pixelSize, bool bold);
-  // Called once a frame, before the layout (kept for the renderer's frame).
-  void Trim() {}
   std::size_t open() const { return (fonts_[0].font ? 1 : 0) + (fonts_[1].font ? 1 : 0); }
 
  private:
