@@ -187,6 +187,18 @@ class TestDatabase {
 // Every case runs against both databases.
 class BackendServerTest : public ::testing::TestWithParam<Db> {
  protected:
+  // Both signed routes answer 401 to these headers, and the configuration is
+  // not in the answer.
+  void ExpectRefusedOnBothRoutes(const httplib::Headers& headers) {
+    auto get = client_->Get("/v1/config", headers);
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->status, 401);
+    EXPECT_EQ(get->body.find("config_version"), std::string::npos);
+    auto post = client_->Post("/v1/firebase", headers, httplib::Params{{"token", "t"}});
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->status, 401);
+  }
+
   void SetUp() override {
     engine::Log::SetConsoleLevel(engine::LogType::Error);
     dir_ = fs::temp_directory_path() /
@@ -312,13 +324,7 @@ TEST_P(BackendServerTest, BadSignaturesAreRefusedOnBothRoutes) {
   };
   for (const auto& [name, headers] : cases) {
     SCOPED_TRACE(name);
-    auto get = client_->Get("/v1/config", headers);
-    ASSERT_TRUE(get);
-    EXPECT_EQ(get->status, 401);
-    EXPECT_EQ(get->body.find("config_version"), std::string::npos);
-    auto post = client_->Post("/v1/firebase", headers, httplib::Params{{"token", "t"}});
-    ASSERT_TRUE(post);
-    EXPECT_EQ(post->status, 401);
+    ExpectRefusedOnBothRoutes(headers);
   }
   EXPECT_TRUE(Rows().empty());
 }
@@ -361,13 +367,7 @@ TEST_P(BackendServerTest, NearMissSignaturesAreRefusedAndTheRightOneTaken) {
   };
   for (const auto& [name, headers] : cases) {
     SCOPED_TRACE(name);
-    auto get = client_->Get("/v1/config", headers);
-    ASSERT_TRUE(get);
-    EXPECT_EQ(get->status, 401);
-    EXPECT_EQ(get->body.find("config_version"), std::string::npos);
-    auto post = client_->Post("/v1/firebase", headers, httplib::Params{{"token", "t"}});
-    ASSERT_TRUE(post);
-    EXPECT_EQ(post->status, 401);
+    ExpectRefusedOnBothRoutes(headers);
   }
   EXPECT_TRUE(Rows().empty());
   auto get = client_->Get("/v1/config", good);

@@ -13,27 +13,16 @@
 #include "game/map/CityCardController.h"
 #include "game/map/CityPreviewController.h"
 #include "game/map/MapScroller.h"
+#include "map_markers.h"
 #include "screens_fixture.h"
 
 namespace {
 
 using engine::GameObject;
 using engine::Vec2;
+using map_markers::Marker;
+using map_markers::Style;
 
-GameObject* Marker(MapScreen* map, int index) { return map->CatWrapper->GetChild(static_cast<std::size_t>(index)); }
-
-std::string Style(MapScreen* map, GameObject* m) {
-  auto* picture = m->Find("CatBg")->GetComponent<engine::Image>();
-  if (picture->sprite == map->catLocked) return "closed";
-  if (picture->sprite == map->catTutor) return "tutor";
-  if (picture->sprite == map->catDone) return "done";
-  if (picture->sprite != map->catCurrent) return "?";
-  // The current level and a level won without its cat share the picture, not its size or the arrow.
-  if (m->Find("CatCurrentArrow")->activeSelf() && m->Find("CatBg")->transform().sizeDelta == Vec2{171, 220}) return "current";
-  if (!m->Find("CatCurrentArrow")->activeSelf() && m->Find("CatBg")->transform().sizeDelta == Vec2{190, 224})
-    return "not done";
-  return "?";
-}
 
 std::shared_ptr<engine::Sprite> CityPicture(int city) {
   return engine::Resources::Load<engine::Sprite>("Cities/map_bg_" + std::to_string(city));

@@ -9,23 +9,16 @@
 #include "game/data/UserCatsContainer.h"
 #include "game/map/CityCardController.h"
 #include "game/map/MapScroller.h"
+#include "map_markers.h"
 #include "screens_fixture.h"
 
 namespace {
 
 using engine::GameObject;
 using engine::Vec2;
+using map_markers::Marker;
+using map_markers::Style;
 
-GameObject* Marker(MapScreen* map, int index) { return map->CatWrapper->GetChild(static_cast<std::size_t>(index)); }
-
-std::string Style(MapScreen* map, GameObject* m) {
-  auto* picture = m->Find("CatBg")->GetComponent<engine::Image>();
-  if (picture->sprite == map->catLocked) return "closed";
-  if (picture->sprite == map->catTutor) return "tutor";
-  if (picture->sprite == map->catDone) return "done";
-  if (m->Find("CatCurrentArrow")->activeSelf()) return "current";
-  return "not done";
-}
 
 TEST(MapMarkers, StylesOfTheFirstCityForAGivenProgress) {
   test::Screens g;
