@@ -95,6 +95,13 @@ struct SdlRenderer::Impl {
     engine::DrawFrame key;
     std::size_t count = 0;
     bool valid = false;
+    // Gone with its pixels: a screen's copy is not held through the screens
+    // after it that keep none (5 MB at 864 × 1536).
+    void Drop() {
+      valid = false;
+      SDL_FreeSurface(pixels);
+      pixels = nullptr;
+    }
     ~Bottom() { SDL_FreeSurface(pixels); }
   } bottom;
   std::size_t sharedBefore = 0;  // commands the last drawn frame began with as the one before it
@@ -353,14 +360,14 @@ void SdlRenderer::Impl::PlanBottom(bool pictures) {
   const std::size_t before = std::exchange(sharedBefore, shared);
   SDL_Surface* t = TargetSurface();
   if (!o.keepBottom || !t || SDL_MUSTLOCK(t) || t->format->BytesPerPixel != 4 || force || pictures || sprites.busy()) {
-    bottom.valid = false;
+    bottom.Drop();
     return;
   }
   if (bottom.valid && SharedStart(frame, bottom.key, bottom.count) == bottom.count) {
     fromBottom = bottom.count;
     return;
   }
-  bottom.valid = false;
+  bottom.Drop();
   const std::size_t count = std::min(shared, before);
   if (count < kLeast) return;
   // Kept while the frame is drawn whole: a frame that redraws less than half
